@@ -1,0 +1,57 @@
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/household.h"
+#include "engine/engine.h"
+#include "platform/linux/linux_system.h"
+#include "platform/linux/posix_file_system.h"
+#include "platform/linux/printer_device.h"
+#include "platform/linux/terminal.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: velmora [options]\n"
+    "Household VELMORA: a record keeper for a household, in an 80 x 25 text screen.\n"
+    "The data and key files live in the current directory.\n\n"
+    "Run-time options (slots XVBELSMCF), as /LETTERS switches, LETTER=value, or in order:\n"
+    "  V=minutes  screen blank delay (0 or /V: off; default 10)\n"
+    "  B=Y|N      beep (default on; /B: off)\n"
+    "  E=Y        enhanced keyboard (/E: on)\n"
+    "  L=Y|N      Num Lock control (default on; /L: off)\n"
+    "  S=Y|N      pause the error report after each page (default on; /S: off)\n"
+    "  M=Y        floating-point errors are fatal (/M: on)\n"
+    "  C=Y        no stop dialog on Ctrl-C (/C: on)\n"
+    "  F=Y        fast screen writes (/F: on)\n\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::cout << "velmora 1.3\n";
+        return 0;
+    }
+    using namespace velmora::platform;
+    TerminalConsole console;
+    TerminalDisplay display;
+    TerminalKeyboard keyboard;
+    SystemClock clock;
+    PosixFileSystem files;
+    PrinterDevice printer;
+    LinuxSignals signals;
+    ProcessEnvironment environment(args);
+    Platform platform{display, keyboard, clock, files, printer, console, signals, environment};
+
+    velmora::Engine engine(platform);
+    velmora::app::Household household(engine);
+    return engine.run([&](velmora::Engine&) { return household.build(); });
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include <string_view>
+
+namespace velmora::frame {
+
+struct DescriptorTable;
+
+// What the frame needs of the screen layer, which sits above it.
+class ScreenHooks {
+public:
+    virtual ~ScreenHooks() = default;
+    // RETURN: close the screens on top of the screen stack that this module opened.
+    virtual void close_screens_of(const DescriptorTable& module_table) = 0;
+    // The stop dialog; true when the user chose to continue.
+    virtual bool stop_dialog(std::string_view text) = 0;
+    // The fatal report (window and error log); must not throw.
+    virtual void report_fatal(int code, std::string_view context) = 0;
+    // Exit processing, engine step: show a pending report and wait for a key,
+    // clear the hot key, restore the saved Num Lock states.
+    virtual void engine_exit() = 0;
+    // Exit processing, machine step: cursor shape, blanker, display.
+    virtual void machine_exit() = 0;
+    // The break poll restores a blanked screen before the stop dialog.
+    virtual void unblank() = 0;
+};
+
+// What the frame needs of the file layer.
+class FileHooks {
+public:
+    virtual ~FileHooks() = default;
+    // Close every file still open (exit processing).
+    virtual void close_all() = 0;
+};
+
+}  // namespace velmora::frame

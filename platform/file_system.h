@@ -1,0 +1,68 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora::platform {
+
+// DOS error numbers, the engine's language for file failures.
+namespace dos {
+inline constexpr int kOk = 0;
+inline constexpr int kInvalidFunction = 1;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kInvalidHandle = 6;
+inline constexpr int kInsufficientMemory = 8;
+inline constexpr int kInvalidAccess = 12;
+inline constexpr int kInvalidDrive = 15;
+inline constexpr int kWriteProtect = 19;
+inline constexpr int kNotReady = 21;
+inline constexpr int kWriteFault = 29;
+inline constexpr int kReadFault = 30;
+inline constexpr int kGeneralFailure = 31;
+inline constexpr int kSharingViolation = 32;
+inline constexpr int kLockViolation = 33;
+inline constexpr int kDiskFull = 39;  // "handle disk full"
+inline constexpr int kFileExists = 80;
+}  // namespace dos
+
+using Handle = int;
+inline constexpr Handle kNoHandle = -1;
+
+enum class OpenMode : std::uint8_t {
+    ReadWriteDenyWrite,  // the data and key files: one writer across processes
+    ReadOnly,
+    ReadWrite,
+};
+
+enum class SeekFrom : std::uint8_t { Start, Current, End };
+
+// Files as the DOS file services offered them. Every call returns 0 or a
+// DOS error number and remembers the last failure for the fatal report.
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+    virtual int open(const std::string& path, OpenMode mode, Handle& out) = 0;
+    // Create or truncate; new files are private to the user (mode 0600).
+    virtual int create(const std::string& path, Handle& out) = 0;
+    virtual int read(Handle h, void* buffer, std::size_t size, std::size_t& got) = 0;
+    virtual int write(Handle h, const void* buffer, std::size_t size, std::size_t& written) = 0;
+    virtual int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) = 0;
+    virtual int close(Handle h) = 0;
+    // Make every written byte durable.
+    virtual int flush(Handle h) = 0;
+    virtual int remove(const std::string& path) = 0;
+    virtual bool exists(const std::string& path) = 0;
+    // The current directory, as the OS spells it, with a trailing '/'.
+    virtual std::string current_directory() = 0;
+    // A canonical form of a path for comparing two names of one file.
+    virtual std::string canonical(const std::string& path) = 0;
+    // The last DOS error and the system's own words for it.
+    virtual int last_error() const = 0;
+    virtual std::string last_error_text() const = 0;
+};
+
+}  // namespace velmora::platform

@@ -1,0 +1,52 @@
+#pragma once
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/environment.h"
+
+namespace velmora::platform {
+
+// SIGINT sets the break flag; SIGTERM and SIGHUP ask the run to end. The
+// handlers only set flags (the one place where the process keeps global
+// state: a signal handler has nowhere else to put it).
+class LinuxSignals final : public Signals {
+public:
+    LinuxSignals();
+    ~LinuxSignals() override;
+    bool take_break() override;
+    bool terminate_requested() override;
+    // The break as the raw console delivers it (byte 3 read from the terminal).
+    static void raise_break();
+};
+
+class SystemClock final : public Clock {
+public:
+    SystemClock();
+    DateTime now() override;
+    std::uint32_t ticks() override;
+    void sleep_ms(int milliseconds) override;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+class ProcessEnvironment final : public Environment {
+public:
+    explicit ProcessEnvironment(std::vector<std::string> arguments);
+    std::optional<std::string> get(const std::string& name) override;
+    std::string command_tail() override;
+    std::uint32_t random_seed() override;
+
+private:
+    std::vector<std::string> arguments_;
+};
+
+// Builds the DOS command tail from the program's arguments: joined by single
+// spaces, an argument holding a space or a comma wrapped in double quotes,
+// cut to 127 characters.
+std::string build_command_tail(const std::vector<std::string>& arguments);
+
+}  // namespace velmora::platform

@@ -1,0 +1,165 @@
+#include "platform/linux/posix_file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace velmora::platform {
+
+namespace {
+
+struct ErrnoMapping {
+    int error;
+    int dos;
+};
+
+// errno to DOS error number; anything else is a general failure.
+constexpr std::array kErrnoTable{
+    ErrnoMapping{ENOENT, dos::kFileNotFound},     ErrnoMapping{ENOTDIR, dos::kPathNotFound},
+    ErrnoMapping{ENAMETOOLONG, dos::kPathNotFound}, ErrnoMapping{ELOOP, dos::kPathNotFound},
+    ErrnoMapping{EMFILE, dos::kTooManyOpenFiles}, ErrnoMapping{ENFILE, dos::kTooManyOpenFiles},
+    ErrnoMapping{EACCES, dos::kAccessDenied},     ErrnoMapping{EPERM, dos::kAccessDenied},
+    ErrnoMapping{EISDIR, dos::kAccessDenied},     ErrnoMapping{EEXIST, dos::kFileExists},
+    ErrnoMapping{EROFS, dos::kWriteProtect},      ErrnoMapping{EBADF, dos::kInvalidHandle},
+    ErrnoMapping{ENOMEM, dos::kInsufficientMemory}, ErrnoMapping{EINVAL, dos::kInvalidAccess},
+    ErrnoMapping{ENOSPC, dos::kDiskFull},         ErrnoMapping{EDQUOT, dos::kDiskFull},
+    ErrnoMapping{EFBIG, dos::kDiskFull},          ErrnoMapping{EIO, dos::kReadFault},
+    ErrnoMapping{EWOULDBLOCK, dos::kSharingViolation}, ErrnoMapping{ETXTBSY, dos::kSharingViolation},
+    ErrnoMapping{ENXIO, dos::kNotReady},          ErrnoMapping{ENODEV, dos::kNotReady},
+};
+
+std::string working_directory() {
+    std::array<char, PATH_MAX> buffer{};
+    if (::getcwd(buffer.data(), buffer.size()) == nullptr) return "./";
+    std::string dir = buffer.data();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+}  // namespace
+
+int dos_error_from_errno(int error) {
+    for (const auto& m : kErrnoTable)
+        if (m.error == error) return m.dos;
+    return dos::kGeneralFailure;
+}
+
+PosixFileSystem::PosixFileSystem() : directory_(working_directory()) {}
+
+PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {
+    if (directory_.empty() || directory_.back() != '/') directory_ += '/';
+}
+
+PosixFileSystem::~PosixFileSystem() = default;
+
+int PosixFileSystem::fail(int error) {
+    last_error_ = dos_error_from_errno(error);
+    last_text_ = std::strerror(error);
+    return last_error_;
+}
+
+std::string PosixFileSystem::resolve(const std::string& path) const {
+    if (!path.empty() && path.front() == '/') return path;
+    return directory_ + path;
+}
+
+int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
+    out = kNoHandle;
+    const int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    const int fd = ::open(resolve(path).c_str(), flags);
+    if (fd < 0) return fail(errno);
+    if (mode == OpenMode::ReadWriteDenyWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        // Another process holds the file open for writing: DOS's sharing refusal.
+        return fail(error == EWOULDBLOCK ? EACCES : error);
+    }
+    out = fd;
+    return dos::kOk;
+}
+
+int PosixFileSystem::create(const std::string& path, Handle& out) {
+    out = kNoHandle;
+    const int fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return fail(errno);
+    out = fd;
+    return dos::kOk;
+}
+
+int PosixFileSystem::read(Handle h, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (got < size) {
+        const ssize_t n = ::read(h, p + got, size - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return dos::kOk;
+}
+
+int PosixFileSystem::write(Handle h, const void* buffer, std::size_t size, std::size_t& written) {
+    written = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (written < size) {
+        const ssize_t n = ::write(h, p + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return fail(errno);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return dos::kOk;
+}
+
+int PosixFileSystem::seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) {
+    const int whence = from == SeekFrom::Start ? SEEK_SET : from == SeekFrom::Current ? SEEK_CUR : SEEK_END;
+    const off_t r = ::lseek(h, static_cast<off_t>(offset), whence);
+    if (r < 0) return fail(errno);
+    position = static_cast<std::uint64_t>(r);
+    return dos::kOk;
+}
+
+int PosixFileSystem::close(Handle h) {
+    if (::close(h) != 0) return fail(errno);
+    return dos::kOk;
+}
+
+int PosixFileSystem::flush(Handle h) {
+    if (::fdatasync(h) != 0 && errno != EINVAL) return fail(errno);
+    return dos::kOk;
+}
+
+int PosixFileSystem::remove(const std::string& path) {
+    if (::unlink(resolve(path).c_str()) != 0) return fail(errno);
+    return dos::kOk;
+}
+
+bool PosixFileSystem::exists(const std::string& path) {
+    struct stat st{};
+    return ::stat(resolve(path).c_str(), &st) == 0;
+}
+
+std::string PosixFileSystem::current_directory() { return directory_; }
+
+std::string PosixFileSystem::canonical(const std::string& path) {
+    const std::string full = resolve(path);
+    char* real = ::realpath(full.c_str(), nullptr);
+    if (real == nullptr) return full;
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+}  // namespace velmora::platform

@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+
+#include "platform/file_system.h"
+
+namespace velmora::platform {
+
+// Maps an errno value to the DOS error number the engine reports.
+int dos_error_from_errno(int error);
+
+// Files on Linux. The "current directory" is fixed at construction (the
+// process's working directory by default), so tests can point it anywhere.
+class PosixFileSystem final : public FileSystem {
+public:
+    PosixFileSystem();
+    explicit PosixFileSystem(std::string directory);
+    ~PosixFileSystem() override;
+
+    int open(const std::string& path, OpenMode mode, Handle& out) override;
+    int create(const std::string& path, Handle& out) override;
+    int read(Handle h, void* buffer, std::size_t size, std::size_t& got) override;
+    int write(Handle h, const void* buffer, std::size_t size, std::size_t& written) override;
+    int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) override;
+    int close(Handle h) override;
+    int flush(Handle h) override;
+    int remove(const std::string& path) override;
+    bool exists(const std::string& path) override;
+    std::string current_directory() override;
+    std::string canonical(const std::string& path) override;
+    int last_error() const override { return last_error_; }
+    std::string last_error_text() const override { return last_text_; }
+
+private:
+    int fail(int error);
+    std::string resolve(const std::string& path) const;
+
+    std::string directory_;
+    int last_error_ = 0;
+    std::string last_text_;
+};
+
+}  // namespace velmora::platform
