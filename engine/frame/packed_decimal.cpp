@@ -1,0 +1,106 @@
+#include "engine/frame/packed_decimal.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace velmora::frame {
+
+namespace {
+
+int nibble(const std::uint8_t* p, int k) {
+    if (k == 0) return p[0] & 0x0F;
+    const std::uint8_t b = p[(k + 1) / 2];
+    return (k % 2 == 1) ? (b >> 4) : (b & 0x0F);
+}
+
+void set_nibble(std::uint8_t* p, int k, int v) {
+    if (k == 0) {
+        p[0] = static_cast<std::uint8_t>((p[0] & 0xF0) | v);
+        return;
+    }
+    std::uint8_t& b = p[(k + 1) / 2];
+    if (k % 2 == 1) b = static_cast<std::uint8_t>((b & 0x0F) | (v << 4));
+    else b = static_cast<std::uint8_t>((b & 0xF0) | v);
+}
+
+// The integer and fraction digits of |value|, exact, rounded half away from
+// zero at `places` places.
+void round_digits(double value, int places, std::string& integer, std::string& fraction) {
+    // %f prints the exact binary value; enough digits to see every tie.
+    std::vector<char> buffer(400 + places);
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", places + 30, std::fabs(value));
+    std::string text = buffer.data();
+    const auto point = text.find('.');
+    integer = text.substr(0, point);
+    std::string rest = text.substr(point + 1);
+    fraction = rest.substr(0, places);
+    const bool up = rest[places] >= '5';
+    if (!up) return;
+    std::string all = integer + fraction;
+    int i = static_cast<int>(all.size()) - 1;
+    while (i >= 0) {
+        if (all[i] == '9') {
+            all[i] = '0';
+            --i;
+        } else {
+            ++all[i];
+            break;
+        }
+    }
+    if (i < 0) all.insert(all.begin(), '1');
+    integer = all.substr(0, all.size() - places);
+    fraction = all.substr(all.size() - places);
+}
+
+}  // namespace
+
+std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {
+    std::string text;
+    if (p[0] & 0x80) text += '-';
+    const int d = shape.digits;
+    int k = 0;
+    for (; k < d; ++k) text += static_cast<char>('0' + (nibble(p, k) % 10));
+    if (d == 0) text += '0';
+    if (shape.places > 0) {
+        text += '.';
+        for (int i = 0; i < shape.places; ++i, ++k) text += static_cast<char>('0' + (nibble(p, k) % 10));
+    }
+    return text;
+}
+
+double decimal_to_real(const std::uint8_t* p, DecimalShape shape) {
+    return std::strtod(decimal_text(p, shape).c_str(), nullptr);
+}
+
+void decimal_from_real(std::uint8_t* out, DecimalShape shape, double value) {
+    std::memset(out, 0, static_cast<std::size_t>(shape.bytes()));
+    if (!std::isfinite(value)) return;
+    std::string integer, fraction;
+    round_digits(value, shape.places, integer, fraction);
+    const int d = shape.digits;
+    // Leading zeros fill the integer digits; a longer integer keeps its leading d.
+    if (static_cast<int>(integer.size()) < d) integer.insert(0, static_cast<std::size_t>(d) - integer.size(), '0');
+    integer.resize(static_cast<std::size_t>(d));
+    const std::string digits = integer + fraction;
+    bool any = false;
+    for (std::size_t k = 0; k < digits.size(); ++k) {
+        const int v = digits[k] - '0';
+        any = any || v != 0;
+        set_nibble(out, static_cast<int>(k), v);
+    }
+    // A value that rounds to zero carries no sign.
+    if (value < 0 && any) out[0] |= 0x80;
+}
+
+void decimal_assign(std::uint8_t* out, DecimalShape to, const std::uint8_t* in, DecimalShape from) {
+    if (to.digits == from.digits && to.places == from.places) {
+        std::memmove(out, in, static_cast<std::size_t>(to.bytes()));
+        return;
+    }
+    decimal_from_real(out, to, decimal_to_real(in, from));
+}
+
+}  // namespace velmora::frame

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace velmora::frame {
+
+// The shape of a packed decimal: d integer digits and p places in
+// (d + p + 2) / 2 bytes. The high bit of the first byte is the sign; the BCD
+// digits start in the low half of the first byte.
+struct DecimalShape {
+    std::uint8_t digits = 0;
+    std::uint8_t places = 0;
+    int bytes() const { return (digits + places + 2) / 2; }
+};
+
+// The exact digit text: "-12.34", "0.50", "7" (no point when p is 0).
+std::string decimal_text(const std::uint8_t* p, DecimalShape shape);
+// The value as a real, read through its digit text.
+double decimal_to_real(const std::uint8_t* p, DecimalShape shape);
+// Stores a real: the exact value rounded to p places, halves away from zero;
+// a value with more integer digits than d keeps its leading d digits.
+void decimal_from_real(std::uint8_t* out, DecimalShape shape, double value);
+// Copies a decimal of the same shape, or converts through the real value.
+void decimal_assign(std::uint8_t* out, DecimalShape to, const std::uint8_t* in, DecimalShape from);
+
+}  // namespace velmora::frame
