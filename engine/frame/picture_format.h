@@ -3,15 +3,17 @@
 #include <string>
 #include <string_view>
 
+#include "engine/frame/national_texts.h"
+
 namespace velmora::frame {
 
 // Format and deformat through a picture record (the kind-19 descriptor
 // without its kind byte). `value` is the text the number-to-text rule
 // produces (for dates and times the digits of the day count or time value).
-std::string format_picture(const std::uint8_t* record, std::string_view value);
+std::string format_picture(const std::uint8_t* record, std::string_view value, const NationalTexts& texts);
 // The plain text that the text-to-number rule reads: digits with an optional
 // "-" and ".", a date's day count, a time's value. No picture (nullptr):
 // the plain numeric clean-up.
-std::string deformat_picture(const std::uint8_t* record, std::string_view text);
+std::string deformat_picture(const std::uint8_t* record, std::string_view text, const NationalTexts& texts);
 
 }  // namespace velmora::frame

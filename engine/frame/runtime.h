@@ -13,6 +13,7 @@
 #include "engine/frame/engine_stack.h"
 #include "engine/frame/error_table.h"
 #include "engine/frame/hooks.h"
+#include "engine/frame/national_texts.h"
 #include "engine/frame/program.h"
 #include "engine/frame/swap_stores.h"
 #include "engine/store/memory_manager.h"
@@ -149,6 +150,9 @@ public:
     void break_poll();
     // Ends the run at once when the OS asked for it (SIGTERM, SIGHUP).
     void check_terminate();
+
+    // --- national texts (built in; the options file may replace them)
+    NationalTexts national;
 
     // --- options
     ParameterSlots slots;
