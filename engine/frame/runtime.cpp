@@ -221,6 +221,7 @@ void Runtime::fatal(int code, std::string_view context) {
         } catch (const RunEnded&) {
         }
     }
+    in_fatal_ = false;
     error_code = error::kRunTimeHalt;
     end_run(255);
 }
