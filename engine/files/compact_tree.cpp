@@ -1,0 +1,162 @@
+#include "engine/files/compact_tree.h"
+
+#include <cstring>
+
+#include "engine/frame/bytes.h"
+
+namespace velmora::files {
+
+using frame::get16;
+using frame::get32;
+using frame::put16;
+using frame::put32;
+
+CompactShape CompactShape::for_entries(std::uint64_t entries, std::uint32_t capacity) {
+    CompactShape s;
+    std::uint64_t n = entries == 0 ? 1 : (entries + capacity - 1) / capacity;
+    s.level_nodes.push_back(static_cast<std::uint32_t>(n));
+    while (n > 1) {
+        n = (n + capacity - 1) / capacity;
+        s.level_nodes.push_back(static_cast<std::uint32_t>(n));
+    }
+    return s;
+}
+
+std::uint32_t CompactShape::node_count() const {
+    std::uint32_t total = 0;
+    for (auto n : level_nodes) total += n;
+    return total;
+}
+
+std::uint32_t CompactShape::first_node(std::uint32_t level) const {
+    std::uint32_t number = 1;
+    for (std::uint32_t l = depth() - 1; l > level; --l) number += level_nodes[l];
+    return number;
+}
+
+void KeyFileHeader::encode(std::uint8_t* b) const {
+    std::memset(b, 0, kKeyHeaderBytes);
+    put32(b + 0, root);
+    put32(b + 4, entries);
+    put32(b + 8, nodes);
+    put32(b + 12, last_leaf);
+    put32(b + 16, last_record);
+    put32(b + 20, first_record);
+    b[28] = flags;
+    b[29] = capacity;
+    b[30] = components;
+    put16(b + 31, entry_size);
+    put16(b + 33, depth);
+}
+
+KeyFileHeader KeyFileHeader::decode(const std::uint8_t* b) {
+    KeyFileHeader h;
+    h.root = get32(b + 0);
+    h.entries = get32(b + 4);
+    h.nodes = get32(b + 8);
+    h.last_leaf = get32(b + 12);
+    h.last_record = get32(b + 16);
+    h.first_record = get32(b + 20);
+    h.flags = b[28];
+    h.capacity = b[29];
+    h.components = b[30];
+    h.entry_size = get16(b + 31);
+    h.depth = get16(b + 33);
+    return h;
+}
+
+CompactTreeWriter::CompactTreeWriter(platform::FileSystem& files, platform::Handle key_file, KeyFileHeader header,
+                                     std::uint64_t entry_count)
+    : files_(files), file_(key_file), header_(header), entry_count_(entry_count) {}
+
+int CompactTreeWriter::write_node(std::uint32_t number, const std::vector<std::uint8_t>& node) {
+    std::uint64_t pos = 0;
+    int error = files_.seek(file_, static_cast<std::int64_t>(number) * kNodeBytes, platform::SeekFrom::Start, pos);
+    std::size_t written = 0;
+    if (!error) error = files_.write(file_, node.data(), node.size(), written);
+    if (!error && written != node.size()) error = platform::dos::kDiskFull;
+    return error;
+}
+
+int CompactTreeWriter::write(const std::function<int(const std::uint8_t*&)>& next) {
+    const std::uint32_t cap = header_.capacity;
+    const std::uint32_t es = header_.entry_size;
+    const CompactShape shape = CompactShape::for_entries(entry_count_, cap);
+    const std::uint32_t depth = shape.depth();
+    const std::uint32_t total = shape.node_count();
+
+    // The links of node i of a level with n nodes, whose parent level starts at p.
+    auto set_links = [&](std::vector<std::uint8_t>& node, std::uint32_t level, std::uint32_t i) {
+        const std::uint32_t first = shape.first_node(level);
+        const std::uint32_t n = shape.level_nodes[level];
+        put32(node.data() + 1, i + 1 < n ? first + i + 1 : 0);
+        put32(node.data() + 5, i > 0 ? first + i - 1 : 0);
+        put32(node.data() + 9, level + 1 < depth ? shape.first_node(level + 1) + i / cap : 0);
+    };
+
+    std::vector<std::uint8_t> node(kNodeBytes, 0);
+    // Highest value of each node of the level just written, for its parents.
+    std::vector<std::uint8_t> highest;
+    std::uint32_t first_record = 0, last_record = 0;
+    if (entry_count_ == 0) {
+        if (const int e = write_node(1, node)) return e;
+    } else {
+        const std::uint32_t leaves = shape.level_nodes[0];
+        const std::uint32_t first_leaf = shape.first_node(0);
+        highest.reserve(static_cast<std::size_t>(leaves) * (es - 4));
+        std::uint64_t taken = 0;
+        for (std::uint32_t i = 0; i < leaves; ++i) {
+            std::fill(node.begin(), node.end(), 0);
+            const std::uint64_t in_leaf = std::min<std::uint64_t>(cap, entry_count_ - taken);
+            node[0] = static_cast<std::uint8_t>(in_leaf);
+            for (std::uint64_t k = 0; k < in_leaf; ++k) {
+                const std::uint8_t* entry = nullptr;
+                if (const int e = next(entry)) return e;
+                if (entry == nullptr) return platform::dos::kReadFault;
+                std::memcpy(node.data() + 13 + k * es, entry, es);
+                if (taken == 0) first_record = get32(entry);
+                last_record = get32(entry);
+                ++taken;
+            }
+            const std::uint8_t* last = node.data() + 13 + (in_leaf - 1) * es + 4;
+            highest.insert(highest.end(), last, last + es - 4);
+            set_links(node, 0, i);
+            if (const int e = write_node(first_leaf + i, node)) return e;
+        }
+        for (std::uint32_t level = 1; level < depth; ++level) {
+            const std::uint32_t n = shape.level_nodes[level];
+            const std::uint32_t children = shape.level_nodes[level - 1];
+            const std::uint32_t child_first = shape.first_node(level - 1);
+            std::vector<std::uint8_t> above;
+            for (std::uint32_t i = 0; i < n; ++i) {
+                std::fill(node.begin(), node.end(), 0);
+                const std::uint32_t from = i * cap;
+                const std::uint32_t count = std::min(cap, children - from);
+                node[0] = static_cast<std::uint8_t>(count);
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    std::uint8_t* entry = node.data() + 13 + k * es;
+                    put32(entry, child_first + from + k);
+                    std::memcpy(entry + 4, highest.data() + static_cast<std::size_t>(from + k) * (es - 4), es - 4);
+                }
+                const std::uint8_t* last = node.data() + 13 + (count - 1) * es + 4;
+                above.insert(above.end(), last, last + es - 4);
+                set_links(node, level, i);
+                if (const int e = write_node(shape.first_node(level) + i, node)) return e;
+            }
+            highest.swap(above);
+        }
+    }
+
+    header_.root = 1;
+    header_.entries = static_cast<std::uint32_t>(entry_count_);
+    header_.nodes = total;
+    header_.last_leaf = total;
+    header_.first_record = first_record;
+    header_.last_record = last_record;
+    header_.depth = static_cast<std::uint16_t>(depth);
+    std::vector<std::uint8_t> block(kNodeBytes, 0);
+    header_.encode(block.data());
+    return write_node(0, block);
+}
+
+}  // namespace velmora::files

@@ -1,0 +1,131 @@
+#include "engine/files/key_sort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <queue>
+
+#include "engine/frame/bytes.h"
+
+namespace velmora::files {
+
+bool entry_less(const std::uint8_t* a, const std::uint8_t* b, std::size_t entry_size) {
+    const int c = std::memcmp(a + 4, b + 4, entry_size - 4);
+    if (c != 0) return c < 0;
+    return frame::get32(a) < frame::get32(b);
+}
+
+KeySort::KeySort(platform::FileSystem& files, std::string run_path, std::size_t entry_size, std::size_t ceiling_bytes)
+    : files_(files),
+      run_path_(std::move(run_path)),
+      entry_size_(entry_size),
+      capacity_entries_(std::max<std::size_t>(1, ceiling_bytes / entry_size)) {}
+
+KeySort::~KeySort() { discard_runs(); }
+
+void KeySort::discard_runs() {
+    if (run_file_ != platform::kNoHandle) {
+        files_.close(run_file_);
+        run_file_ = platform::kNoHandle;
+        files_.remove(run_path_);
+    }
+    runs_.clear();
+}
+
+void KeySort::sort_buffer() {
+    const std::size_t n = buffer_.size() / entry_size_;
+    std::vector<std::uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    const std::uint8_t* base = buffer_.data();
+    const std::size_t es = entry_size_;
+    std::sort(order.begin(), order.end(),
+              [base, es](std::uint32_t x, std::uint32_t y) { return entry_less(base + x * es, base + y * es, es); });
+    std::vector<std::uint8_t> sorted(buffer_.size());
+    for (std::size_t i = 0; i < n; ++i) std::memcpy(sorted.data() + i * es, base + order[i] * es, es);
+    buffer_.swap(sorted);
+}
+
+int KeySort::spill() {
+    if (buffer_.empty()) return 0;
+    if (run_file_ == platform::kNoHandle) {
+        const int error = files_.create(run_path_, run_file_);
+        if (error) return error;
+    }
+    sort_buffer();
+    std::uint64_t pos = 0;
+    int error = files_.seek(run_file_, static_cast<std::int64_t>(run_bytes_), platform::SeekFrom::Start, pos);
+    std::size_t written = 0;
+    if (!error) error = files_.write(run_file_, buffer_.data(), buffer_.size(), written);
+    if (!error && written != buffer_.size()) error = platform::dos::kDiskFull;
+    if (error) return error;
+    runs_.push_back(Run{run_bytes_, buffer_.size() / entry_size_});
+    run_bytes_ += buffer_.size();
+    buffer_.clear();
+    return 0;
+}
+
+int KeySort::add(const std::uint8_t* entry) {
+    if (buffer_.size() / entry_size_ >= capacity_entries_) {
+        const int error = spill();
+        if (error) return error;
+    }
+    buffer_.insert(buffer_.end(), entry, entry + entry_size_);
+    ++count_;
+    return 0;
+}
+
+int KeySort::drain(const std::function<int(const std::uint8_t*)>& visit) {
+    if (runs_.empty()) {
+        sort_buffer();
+        for (std::size_t at = 0; at < buffer_.size(); at += entry_size_)
+            if (const int e = visit(buffer_.data() + at)) return e;
+        return 0;
+    }
+    // The buffer becomes the last run; then a k-way merge with a block per run.
+    if (const int e = spill()) return e;
+    constexpr std::size_t kBlockEntries = 1024;
+    struct Reader {
+        Run run;
+        std::vector<std::uint8_t> block;
+        std::size_t at = 0;
+        std::size_t held = 0;
+    };
+    std::vector<Reader> readers(runs_.size());
+    auto refill = [&](Reader& r) -> int {
+        const std::uint64_t n = std::min<std::uint64_t>(kBlockEntries, r.run.left);
+        r.block.resize(static_cast<std::size_t>(n) * entry_size_);
+        r.at = 0;
+        r.held = static_cast<std::size_t>(n);
+        if (n == 0) return 0;
+        std::uint64_t pos = 0;
+        int error = files_.seek(run_file_, static_cast<std::int64_t>(r.run.offset), platform::SeekFrom::Start, pos);
+        std::size_t got = 0;
+        if (!error) error = files_.read(run_file_, r.block.data(), r.block.size(), got);
+        if (!error && got != r.block.size()) error = platform::dos::kReadFault;
+        r.run.offset += r.block.size();
+        r.run.left -= n;
+        return error;
+    };
+    const std::size_t es = entry_size_;
+    auto head = [&](std::size_t i) { return readers[i].block.data() + readers[i].at * es; };
+    auto greater = [&](std::size_t x, std::size_t y) { return entry_less(head(y), head(x), es); };
+    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(greater)> heap(greater);
+    for (std::size_t i = 0; i < runs_.size(); ++i) {
+        readers[i].run = runs_[i];
+        if (const int e = refill(readers[i])) return e;
+        if (readers[i].held) heap.push(i);
+    }
+    while (!heap.empty()) {
+        const std::size_t i = heap.top();
+        heap.pop();
+        if (const int e = visit(head(i))) return e;
+        Reader& r = readers[i];
+        if (++r.at == r.held) {
+            if (const int e = refill(r)) return e;
+        }
+        if (r.at < r.held) heap.push(i);
+    }
+    return 0;
+}
+
+}  // namespace velmora::files
