@@ -19,6 +19,6 @@ void ScreenEngine::engine_exit() {}
 void ScreenEngine::machine_exit() {}
 void ScreenEngine::unblank() {}
 void ScreenEngine::read_options_file() {}
-void ScreenEngine::start_display() {}
+void ScreenEngine::start_display() { text.start(); }
 
 }  // namespace velmora::screen

@@ -1,0 +1,174 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "engine/frame/runtime.h"
+#include "platform/cell.h"
+#include "platform/display.h"
+
+namespace velmora::screen {
+
+inline constexpr int kRows = platform::kRows;
+inline constexpr int kColumns = platform::kColumns;
+
+// Mode bits of write_text.
+namespace mode {
+inline constexpr std::uint16_t kAttribute = 0x001;   // take the given attribute
+inline constexpr std::uint16_t kReverse = 0x002;     // swap foreground and background bits
+inline constexpr std::uint16_t kIntense = 0x004;     // set intensity
+inline constexpr std::uint16_t kBlink = 0x008;       // set blink
+inline constexpr std::uint16_t kZeroSkips = 0x010;   // a zero character leaves the cell untouched
+inline constexpr std::uint16_t kCells = 0x080;       // the source holds character, attribute pairs
+inline constexpr std::uint16_t kZeroSpace = 0x100;   // a zero character is written as a space
+inline constexpr std::uint16_t kZeroRepeat = 0x200;  // a zero character repeats the one before
+inline constexpr std::uint16_t kKeepBack = 0x400;    // keep the screen's background bits
+}  // namespace mode
+
+// The rectangle the drawing operations leave behind.
+struct Area {
+    int row = 1;
+    int column = 1;
+    int height = 1;
+    int width = 0;
+};
+
+// A cursor shape as first and last scan line (0x2F as first line: hidden).
+struct ScanLines {
+    std::uint8_t start = 6;
+    std::uint8_t end = 7;
+    bool hidden() const { return (start & 0x20) != 0; }
+    friend bool operator==(const ScanLines&, const ScanLines&) = default;
+};
+
+// A window background kept in the movable store: its block and size.
+struct WindowHandle {
+    std::uint32_t block = 0;
+    std::uint32_t size = 0;
+    explicit operator bool() const { return block != 0; }
+};
+
+// The monochrome form of a text attribute.
+std::uint8_t monochrome_attribute(std::uint8_t attribute);
+
+// The engine's 25 x 80 text memory, shown through the platform display on
+// flush. Positions are 1-based and clamped.
+class TextScreen {
+public:
+    explicit TextScreen(frame::Runtime& rt);
+
+    // Start-up: the display's colour depth decides the monochrome mapping;
+    // the options give sound and the blanker's limit.
+    void start();
+
+    bool monochrome() const { return monochrome_; }
+    void set_monochrome(bool on) { monochrome_ = on; }
+    // An attribute as the display needs it.
+    std::uint8_t shown(std::uint8_t attribute) const { return monochrome_ ? monochrome_attribute(attribute) : attribute; }
+
+    // --- cells
+    void write_text(int row, int column, int count, const std::uint8_t* source, std::uint8_t attribute,
+                    std::uint16_t mode);
+    void write_text(int row, int column, std::string_view text, std::uint8_t attribute,
+                    std::uint16_t mode = mode::kAttribute);
+    void read_characters(int row, int column, int count, std::uint8_t* buffer) const;
+    void read_cells(int row, int column, int count, std::uint8_t* buffer) const;
+    int is_blank(int row, int column, int count) const;
+    const platform::Cell& cell(int row, int column) const;
+    const platform::CellGrid& cells() const { return cells_; }
+    // Fills a rectangle with blanks; the override colour replaces the attribute while active.
+    void blank_area(int row, int column, int height, int width, std::uint8_t attribute);
+    // Scrolls a rectangle up by lines, blanking what comes in at the bottom.
+    void scroll_up(int row, int column, int height, int width, int lines, std::uint8_t attribute);
+
+    // --- saved regions (9 bytes of header, then the cells row after row)
+    static constexpr std::size_t kRegionHeader = 9;
+    std::vector<std::uint8_t> save_region(int row, int column, int height, int width) const;
+    void restore_region(std::span<const std::uint8_t> block);
+    WindowHandle save_window(int row, int column, int height, int width);
+    void restore_window(WindowHandle handle);
+
+    // --- current area
+    void set_area(int row, int column, int height, int width);
+    const Area& area() const { return area_; }
+    int area_row() const { return area_.row; }
+    int area_column() const { return area_.column; }
+    int area_height() const { return area_.height; }
+    int area_width() const { return area_.width; }
+
+    // --- override colour and border
+    void set_override(std::uint8_t attribute) {
+        override_attr_ = attribute;
+        override_active_ = true;
+    }
+    void clear_override() { override_active_ = false; }
+    bool override_active() const { return override_active_; }
+    std::uint8_t override_attribute() const { return override_attr_; }
+    bool program_border = false;
+    // -1 when refused (monochrome display or a colour above 254).
+    int set_border(int colour);
+    std::uint8_t border() const { return border_; }
+
+    // --- cursor (0-based position inside)
+    void place_cursor(int row, int column);
+    void cursor_normal() { set_cursor_shape({6, 7}); }
+    void cursor_block() { set_cursor_shape({1, 7}); }
+    void cursor_half() { set_cursor_shape({4, 7}); }
+    void cursor_hidden() { set_cursor_shape({0x2F, 0x0F}); }
+    void set_cursor_shape(ScanLines shape) { cursor_shape_ = shape; }
+    ScanLines cursor_shape() const { return cursor_shape_; }
+    int cursor_row() const { return cursor_row_; }      // 0-based
+    int cursor_column() const { return cursor_column_; }  // 0-based
+
+    // --- the blanker. The key reader calls reset_idle when it starts to
+    // wait and when a key arrives, idle_poll while it waits, and wake with
+    // each key: true means the screen was dark and the key is to be dropped.
+    void reset_idle();
+    void idle_poll();
+    bool wake();
+    void blank_screen();
+    void unblank_screen();
+    bool blanked() const { return blanked_; }
+    std::uint32_t idle_limit() const { return idle_limit_; }
+    void set_idle_limit(std::uint32_t ticks) { idle_limit_ = ticks; }
+
+    // --- sound
+    // Frequency in hertz, duration in hundredths of a second.
+    void tone(int frequency, int duration);
+    void error_beep();
+    bool sound_on = true;
+
+    // Shows the cells on the display (done when the engine waits for a key).
+    void flush();
+
+    // --- program operations, with their arguments already read (nullopt: omitted)
+    void set_colours(std::optional<std::int32_t> foreground, std::optional<std::int32_t> background,
+                     std::optional<std::int32_t> border);
+    void sound_tone(std::optional<std::int32_t> frequency, std::optional<std::int32_t> duration);
+    int back_colour_at(std::optional<std::int32_t> row, std::optional<std::int32_t> column);
+    void place_cursor_operation(std::optional<std::int32_t> row, std::optional<std::int32_t> column);
+
+private:
+    platform::Cell& at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
+
+    frame::Runtime& rt_;
+    platform::CellGrid cells_{};
+    bool monochrome_ = false;
+    Area area_{1, 1, 1, 0};
+    std::uint8_t override_attr_ = 0x07;
+    bool override_active_ = false;
+    std::uint8_t border_ = 0;
+    int cursor_row_ = 0;
+    int cursor_column_ = 0;
+    ScanLines cursor_shape_{6, 7};
+
+    std::uint32_t idle_limit_ = 10920;
+    std::uint32_t idle_since_ = 0;
+    bool blanked_ = false;
+    ScanLines saved_shape_{};
+    std::uint8_t saved_border_ = 0;
+};
+
+}  // namespace velmora::screen
