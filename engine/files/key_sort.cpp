@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <numeric>
-#include <queue>
 
 #include "engine/frame/bytes.h"
 
@@ -74,58 +73,93 @@ int KeySort::add(const std::uint8_t* entry) {
     return 0;
 }
 
-int KeySort::drain(const std::function<int(const std::uint8_t*)>& visit) {
+namespace {
+constexpr std::size_t kBlockEntries = 1024;
+}  // namespace
+
+int KeySort::refill(Reader& r) {
+    const std::uint64_t n = std::min<std::uint64_t>(kBlockEntries, r.run.left);
+    r.block.resize(static_cast<std::size_t>(n) * entry_size_);
+    r.at = 0;
+    r.held = static_cast<std::size_t>(n);
+    if (n == 0) return 0;
+    std::uint64_t pos = 0;
+    int error = files_.seek(run_file_, static_cast<std::int64_t>(r.run.offset), platform::SeekFrom::Start, pos);
+    std::size_t got = 0;
+    if (!error) error = files_.read(run_file_, r.block.data(), r.block.size(), got);
+    if (!error && got != r.block.size()) error = platform::dos::kReadFault;
+    r.run.offset += r.block.size();
+    r.run.left -= n;
+    return error;
+}
+
+// A min-heap of reader indexes by their head entries.
+void KeySort::heap_push(std::size_t i) {
+    heap_.push_back(i);
+    auto greater = [this](std::size_t x, std::size_t y) { return entry_less(head(y), head(x), entry_size_); };
+    std::push_heap(heap_.begin(), heap_.end(), greater);
+}
+
+std::size_t KeySort::heap_pop() {
+    auto greater = [this](std::size_t x, std::size_t y) { return entry_less(head(y), head(x), entry_size_); };
+    std::pop_heap(heap_.begin(), heap_.end(), greater);
+    const std::size_t i = heap_.back();
+    heap_.pop_back();
+    return i;
+}
+
+int KeySort::start() {
+    buffer_at_ = 0;
+    pending_ = SIZE_MAX;
+    heap_.clear();
     if (runs_.empty()) {
         sort_buffer();
-        for (std::size_t at = 0; at < buffer_.size(); at += entry_size_)
-            if (const int e = visit(buffer_.data() + at)) return e;
         return 0;
     }
-    // The buffer becomes the last run; then a k-way merge with a block per run.
+    // The buffer becomes the last run; the runs are merged a block at a time.
     if (const int e = spill()) return e;
-    constexpr std::size_t kBlockEntries = 1024;
-    struct Reader {
-        Run run;
-        std::vector<std::uint8_t> block;
-        std::size_t at = 0;
-        std::size_t held = 0;
-    };
-    std::vector<Reader> readers(runs_.size());
-    auto refill = [&](Reader& r) -> int {
-        const std::uint64_t n = std::min<std::uint64_t>(kBlockEntries, r.run.left);
-        r.block.resize(static_cast<std::size_t>(n) * entry_size_);
-        r.at = 0;
-        r.held = static_cast<std::size_t>(n);
-        if (n == 0) return 0;
-        std::uint64_t pos = 0;
-        int error = files_.seek(run_file_, static_cast<std::int64_t>(r.run.offset), platform::SeekFrom::Start, pos);
-        std::size_t got = 0;
-        if (!error) error = files_.read(run_file_, r.block.data(), r.block.size(), got);
-        if (!error && got != r.block.size()) error = platform::dos::kReadFault;
-        r.run.offset += r.block.size();
-        r.run.left -= n;
-        return error;
-    };
-    const std::size_t es = entry_size_;
-    auto head = [&](std::size_t i) { return readers[i].block.data() + readers[i].at * es; };
-    auto greater = [&](std::size_t x, std::size_t y) { return entry_less(head(y), head(x), es); };
-    std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(greater)> heap(greater);
+    readers_.assign(runs_.size(), Reader{});
     for (std::size_t i = 0; i < runs_.size(); ++i) {
-        readers[i].run = runs_[i];
-        if (const int e = refill(readers[i])) return e;
-        if (readers[i].held) heap.push(i);
+        readers_[i].run = runs_[i];
+        if (const int e = refill(readers_[i])) return e;
+        if (readers_[i].held) heap_push(i);
     }
-    while (!heap.empty()) {
-        const std::size_t i = heap.top();
-        heap.pop();
-        if (const int e = visit(head(i))) return e;
-        Reader& r = readers[i];
+    return 0;
+}
+
+int KeySort::next(const std::uint8_t*& entry) {
+    entry = nullptr;
+    if (runs_.empty()) {
+        if (buffer_at_ < buffer_.size()) {
+            entry = buffer_.data() + buffer_at_;
+            buffer_at_ += entry_size_;
+        }
+        return 0;
+    }
+    // Advance the reader whose entry was handed out last (its block stays
+    // valid until now).
+    if (pending_ != SIZE_MAX) {
+        Reader& r = readers_[pending_];
         if (++r.at == r.held) {
             if (const int e = refill(r)) return e;
         }
-        if (r.at < r.held) heap.push(i);
+        if (r.at < r.held) heap_push(pending_);
+        pending_ = SIZE_MAX;
     }
+    if (heap_.empty()) return 0;
+    pending_ = heap_pop();
+    entry = head(pending_);
     return 0;
+}
+
+int KeySort::drain(const std::function<int(const std::uint8_t*)>& visit) {
+    if (const int e = start()) return e;
+    for (;;) {
+        const std::uint8_t* entry = nullptr;
+        if (const int e = next(entry)) return e;
+        if (entry == nullptr) return 0;
+        if (const int e = visit(entry)) return e;
+    }
 }
 
 }  // namespace velmora::files

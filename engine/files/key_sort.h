@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <cstddef>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,6 +27,10 @@ public:
 
     // 0 or a DOS error (of the run file).
     int add(const std::uint8_t* entry);
+    // Reading the entries back in order: start() once, then next() until it
+    // yields nullptr. Both return 0 or a DOS error.
+    int start();
+    int next(const std::uint8_t*& entry);
     // Calls visit for every entry in order; returns 0 or a DOS error.
     int drain(const std::function<int(const std::uint8_t*)>& visit);
     // Closes and deletes the run file, if there is one. Always safe to call.
@@ -39,8 +45,18 @@ private:
         std::uint64_t offset;
         std::uint64_t left;
     };
+    struct Reader {
+        Run run;
+        std::vector<std::uint8_t> block;
+        std::size_t at = 0;
+        std::size_t held = 0;
+    };
     int spill();
     void sort_buffer();
+    int refill(Reader& r);
+    const std::uint8_t* head(std::size_t i) const { return readers_[i].block.data() + readers_[i].at * entry_size_; }
+    void heap_push(std::size_t i);
+    std::size_t heap_pop();
 
     platform::FileSystem& files_;
     std::string run_path_;
@@ -51,6 +67,11 @@ private:
     platform::Handle run_file_ = platform::kNoHandle;
     std::uint64_t run_bytes_ = 0;
     std::uint64_t count_ = 0;
+    // Reading back.
+    std::vector<Reader> readers_;
+    std::vector<std::size_t> heap_;
+    std::size_t buffer_at_ = 0;
+    std::size_t pending_ = SIZE_MAX;  // reader whose head was handed out last
 };
 
 }  // namespace velmora::files
