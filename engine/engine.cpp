@@ -24,6 +24,7 @@ int Engine::run(const std::function<frame::Program(Engine&)>& build_program) {
             const std::uint64_t memory_store = rt.swap_stores.set_up(p.environment, p.files, p.environment.random_seed());
             if (memory_store > 0) rt.memory.set_budget(static_cast<std::size_t>(memory_store));
             if (!rt.read_command_line()) rt.end_run(255);
+            keyboard.start();
 
             rt.error_code = 0;
             rt.comparison = 0;

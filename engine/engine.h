@@ -4,6 +4,7 @@
 #include "engine/files/file_engine.h"
 #include "engine/frame/program.h"
 #include "engine/frame/runtime.h"
+#include "engine/screen/keyboard.h"
 #include "engine/screen/screen_engine.h"
 #include "platform/platform.h"
 
@@ -20,6 +21,7 @@ public:
     frame::Runtime rt;
     files::FileEngine files{rt};
     screen::ScreenEngine screen{rt};
+    screen::Keyboard keyboard{rt};
 
     // The engine entry: start-up, the main module's start entry, exit
     // processing. Returns the exit code (0 or 255).

@@ -1,0 +1,98 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/frame/runtime.h"
+#include "engine/screen/key_codes.h"
+#include "platform/keyboard.h"
+
+namespace velmora::screen {
+
+// What the key wait needs of the text screen: show the text memory before
+// waiting, the blanker, and the error beep for a key that was refused.
+class KeyWaitScreen {
+public:
+    virtual ~KeyWaitScreen() = default;
+    virtual void show() = 0;
+    virtual bool blanked() const = 0;
+    virtual void blank() = 0;
+    virtual void unblank() = 0;
+    virtual void error_beep() = 0;
+};
+
+struct AlertSlot {
+    KeyCode lowest = 0;  // 0: the slot is free
+    KeyCode highest = 0;
+    bool used() const { return lowest != 0; }
+};
+inline constexpr std::size_t kAlertSlots = 16;
+
+// The engine's key reader: key words from the platform keyboard translated to
+// key codes, the blanker and the break poll around the wait, the help hot key
+// and the alert ranges.
+class Keyboard {
+public:
+    explicit Keyboard(frame::Runtime& rt);
+
+    // Start-up: keyboard setting from option E, all alert slots free, last key 0.
+    void start();
+    // Shutdown: the standard setting again.
+    void stop();
+
+    KeyCode read_key();
+    KeyCode peek_key();
+    KeyCode engine_key();
+    KeyCode last_key() const { return last_key_; }
+    // The last key that engine_key returned as Enter was an alert key.
+    bool alert_struck() const { return alert_struck_; }
+
+    // Standard (false) or enhanced (true) keyboard functions.
+    void set_enhanced(bool enhanced) { enhanced_ = enhanced; }
+    bool enhanced() const { return enhanced_; }
+
+    void clear_alerts();
+    // Puts the range into the first free slot; false when none is free.
+    bool add_alert(KeyCode lowest, KeyCode highest);
+    const std::array<AlertSlot, kAlertSlots>& alerts() const { return alerts_; }
+
+    // Timer ticks since the last key (the blanker's idle counter).
+    std::uint32_t idle_ticks() const;
+    void reset_idle();
+
+    void set_screen(KeyWaitScreen* screen) { screen_ = screen; }
+    // The help hot key: true when a help topic was current and its window shown.
+    std::function<bool()> help_hot_key;
+    // Called each time the wait looked and found no key (tests drive the wait here).
+    std::function<void()> wait_hook;
+
+    // Program operations. Omitted arguments are std::nullopt.
+    void ask();
+    void op_last_key();
+    void op_character_of(std::int32_t value);
+    void op_key_waiting();
+    void op_alert_keys(std::optional<std::int32_t> first, std::optional<std::int32_t> last);
+
+    // Translation of one key word. other_waiting: another key is already in the buffer.
+    static KeyCode translate(const platform::KeyEvent& event, bool other_waiting);
+    // The key word as the standard keyboard functions deliver it; nothing for
+    // keys that only the enhanced functions report.
+    static std::optional<std::uint16_t> standard_word(std::uint16_t word);
+
+private:
+    std::optional<platform::KeyEvent> fetch(int timeout_ms);
+    std::optional<platform::KeyEvent> look();
+    void wait_tick();
+
+    frame::Runtime& rt_;
+    KeyWaitScreen* screen_ = nullptr;
+    std::array<AlertSlot, kAlertSlots> alerts_{};
+    KeyCode last_key_ = 0;
+    bool alert_struck_ = false;
+    bool enhanced_ = false;
+    std::uint32_t idle_start_ = 0;
+};
+
+}  // namespace velmora::screen
