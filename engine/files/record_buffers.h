@@ -1,0 +1,60 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "engine/store/movable_store.h"
+
+namespace velmora::files {
+
+// Free memory every size computation leaves untouched.
+inline constexpr std::size_t kMemoryReserve = 5000;
+inline constexpr std::size_t kCachedNodeBlockBytes = 516;
+inline constexpr std::size_t kCachedNodeMemoryBytes = 526;
+
+// Records for an amount: 0 < a <= 1 a fraction of what fits, 1 < a <= 1000
+// a number of records, above 1000 a number of bytes; limited to what fits
+// and to the file's record count. 0 for an amount of 0 or less.
+std::uint32_t records_for_amount(double amount, std::size_t free_memory, std::uint32_t record_length,
+                                 std::uint32_t record_count);
+// Cached key nodes for an amount, by the same rule, limited to node count - 1.
+std::uint32_t nodes_for_amount(double amount, std::size_t free_memory, std::uint32_t node_count);
+
+// A run of consecutive record slots held in a block of the movable store:
+// the read-ahead buffer and the record cache share it.
+class SlotBlock {
+public:
+    SlotBlock(store::MovableStore& store, std::uint32_t slot_length) : store_(store), slot_length_(slot_length) {}
+    ~SlotBlock() { release(); }
+    SlotBlock(const SlotBlock&) = delete;
+    SlotBlock& operator=(const SlotBlock&) = delete;
+
+    // Room for capacity slots; false when the memory is not there.
+    bool reserve(std::uint32_t capacity);
+    void release();
+    bool active() const { return block_ != 0; }
+    std::uint32_t capacity() const { return capacity_; }
+    std::uint32_t first() const { return first_; }
+    std::uint32_t last() const { return last_; }
+    bool holds(std::uint32_t record) const { return active() && first_ != 0 && record >= first_ && record <= last_; }
+
+    // Loads slots first..last with one read through `read`, which fills
+    // the given bytes for those records; returns its DOS error.
+    int load(std::uint32_t first, std::uint32_t last,
+             const std::function<int(std::uint32_t first, std::uint32_t count, std::uint8_t* out)>& read);
+    // The held slot of a record (prefix and data); nullptr when not held.
+    std::uint8_t* slot(std::uint32_t record);
+    // A change written to disk is written to the held copy as well.
+    void write_through(std::uint32_t record, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size);
+    // Forgets what is held (keeps the memory).
+    void invalidate() { first_ = last_ = 0; }
+
+private:
+    store::MovableStore& store_;
+    std::uint32_t slot_length_;
+    store::MovableStore::BlockHandle block_ = 0;
+    std::uint32_t capacity_ = 0;
+    std::uint32_t first_ = 0;
+    std::uint32_t last_ = 0;
+};
+
+}  // namespace velmora::files
