@@ -7,6 +7,7 @@ namespace velmora {
 Engine::Engine(platform::Platform& platform) : rt(platform) {
     rt.screen_hooks = &screen;
     rt.file_hooks = &files;
+    keyboard.set_screen(&key_wait);
 }
 
 int Engine::run(const std::function<frame::Program(Engine&)>& build_program) {

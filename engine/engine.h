@@ -5,6 +5,7 @@
 #include "engine/frame/program.h"
 #include "engine/frame/runtime.h"
 #include "engine/screen/keyboard.h"
+#include "engine/screen/keyboard_screen.h"
 #include "engine/screen/screen_engine.h"
 #include "platform/platform.h"
 
@@ -22,6 +23,7 @@ public:
     files::FileEngine files{rt};
     screen::ScreenEngine screen{rt};
     screen::Keyboard keyboard{rt};
+    screen::TextScreenKeyWait key_wait{screen.text};
 
     // The engine entry: start-up, the main module's start entry, exit
     // processing. Returns the exit code (0 or 255).

@@ -34,7 +34,10 @@ void Keyboard::stop() { enhanced_ = false; }
 
 std::uint32_t Keyboard::idle_ticks() const { return rt_.platform.clock.ticks() - idle_start_; }
 
-void Keyboard::reset_idle() { idle_start_ = rt_.platform.clock.ticks(); }
+void Keyboard::reset_idle() {
+    idle_start_ = rt_.platform.clock.ticks();
+    if (screen_ != nullptr) screen_->reset_idle();
+}
 
 std::optional<std::uint16_t> Keyboard::standard_word(std::uint16_t word) {
     const auto scan = static_cast<std::uint8_t>(word >> 8);
@@ -102,8 +105,7 @@ std::optional<platform::KeyEvent> Keyboard::look() {
 }
 
 void Keyboard::wait_tick() {
-    const std::uint16_t limit = rt_.options.blank_delay_ticks;
-    if (screen_ != nullptr && limit != 0 && idle_ticks() >= limit && !screen_->blanked()) screen_->blank();
+    if (screen_ != nullptr) screen_->idle_poll();
     if (rt_.break_callback) rt_.break_callback();
     rt_.check_terminate();
     if (wait_hook) wait_hook();
@@ -112,17 +114,14 @@ void Keyboard::wait_tick() {
 KeyCode Keyboard::read_key() {
     reset_idle();
     for (;;) {
-        if (screen_ != nullptr && !screen_->blanked()) screen_->show();
+        if (screen_ != nullptr) screen_->show();
         auto event = fetch(kPollMs);
         if (!event) {
             wait_tick();
             continue;
         }
-        reset_idle();
-        if (screen_ != nullptr && screen_->blanked()) {
-            screen_->unblank();
-            continue;
-        }
+        idle_start_ = rt_.platform.clock.ticks();
+        if (screen_ != nullptr && screen_->wake()) continue;
         const KeyCode code = translate(*event, look().has_value());
         if (code == 0) continue;
         last_key_ = code;

@@ -12,14 +12,16 @@
 namespace velmora::screen {
 
 // What the key wait needs of the text screen: show the text memory before
-// waiting, the blanker, and the error beep for a key that was refused.
+// waiting; the blanker (its idle counter reset when the wait starts and when a
+// key arrives, polled while waiting; wake is true when the screen was dark and
+// the key is to be dropped); the error beep for a key that was refused.
 class KeyWaitScreen {
 public:
     virtual ~KeyWaitScreen() = default;
     virtual void show() = 0;
-    virtual bool blanked() const = 0;
-    virtual void blank() = 0;
-    virtual void unblank() = 0;
+    virtual void reset_idle() = 0;
+    virtual void idle_poll() = 0;
+    virtual bool wake() = 0;
     virtual void error_beep() = 0;
 };
 

@@ -9,15 +9,27 @@ namespace {
 
 namespace sh = platform::shift;
 
+// The blanker as the text screen keeps it: dark after `limit` idle ticks.
 struct FakeScreen final : KeyWaitScreen {
+    explicit FakeScreen(platform::Clock& c) : clock(c) {}
     void show() override { ++shows; }
-    bool blanked() const override { return is_blanked; }
-    void blank() override {
-        is_blanked = true;
-        ++blanks;
+    void reset_idle() override { since = clock.ticks(); }
+    void idle_poll() override {
+        if (limit != 0 && !is_blanked && clock.ticks() - since >= limit) {
+            is_blanked = true;
+            ++blanks;
+        }
     }
-    void unblank() override { is_blanked = false; }
+    bool wake() override {
+        reset_idle();
+        const bool was = is_blanked;
+        is_blanked = false;
+        return was;
+    }
     void error_beep() override { ++beeps; }
+    platform::Clock& clock;
+    std::uint32_t limit = 0;
+    std::uint32_t since = 0;
     bool is_blanked = false;
     int shows = 0;
     int blanks = 0;
@@ -29,7 +41,7 @@ protected:
     platform::HeadlessPlatform hp{"/tmp"};
     frame::Runtime rt{hp.platform()};
     Keyboard kb{rt};
-    FakeScreen screen;
+    FakeScreen screen{hp.clock};
 
     void SetUp() override {
         kb.set_screen(&screen);
@@ -200,7 +212,7 @@ TEST_F(KeyboardTest, WaitPollsTheBreakCallbackAndTerminate) {
 }
 
 TEST_F(KeyboardTest, BlankerDarkensAfterTheIdleLimitAndTheWakingKeyIsDiscarded) {
-    rt.options.blank_delay_ticks = 1092;  // one minute
+    screen.limit = 1092;  // one minute
     int waits = 0;
     kb.wait_hook = [&] {
         hp.clock.advance_ms(1000);
@@ -213,7 +225,7 @@ TEST_F(KeyboardTest, BlankerDarkensAfterTheIdleLimitAndTheWakingKeyIsDiscarded) 
     EXPECT_EQ(screen.blanks, 1);
     EXPECT_FALSE(screen.is_blanked);
     EXPECT_LT(kb.idle_ticks(), 2u);
-    rt.options.blank_delay_ticks = 0;  // blanking off
+    screen.limit = 0;  // blanking off
     waits = 0;
     EXPECT_EQ(kb.read_key(), 'a');
     EXPECT_EQ(kb.read_key(), 'b');
