@@ -1,0 +1,337 @@
+#include "engine/files/file_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "engine/frame/bytes.h"
+
+namespace velmora::files {
+
+namespace {
+
+using frame::get16;
+using frame::get32;
+
+class Reader {
+public:
+    Reader(platform::FileSystem& files, platform::Handle h) : files_(files), h_(h) {}
+    // Reads size bytes at offset; false on a short read.
+    bool at(std::uint64_t offset, void* out, std::size_t size) {
+        std::uint64_t pos = 0;
+        std::size_t got = 0;
+        if (files_.seek(h_, static_cast<std::int64_t>(offset), platform::SeekFrom::Start, pos) != 0) return false;
+        if (files_.read(h_, out, size, got) != 0) return false;
+        return got == size;
+    }
+    std::uint64_t size() {
+        std::uint64_t end = 0;
+        files_.seek(h_, 0, platform::SeekFrom::End, end);
+        return end;
+    }
+
+private:
+    platform::FileSystem& files_;
+    platform::Handle h_;
+};
+
+std::string num(std::uint64_t v) { return std::to_string(v); }
+
+struct Checker {
+    FileCheckReport& report;
+    void problem(const std::string& text) { report.problems.push_back(text); }
+};
+
+// The expected descriptor area of the declaration, as the data file holds it.
+std::vector<std::uint8_t> expected_descriptors(const FileDeclaration& d) {
+    std::vector<std::uint8_t> out;
+    for (const auto& f : d.fields) {
+        auto b = field_descriptor(f);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    for (const auto& k : d.keys) {
+        auto b = key_descriptor(k);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    for (const auto& p : d.pictures) {
+        auto b = file_picture_descriptor(p);
+        out.insert(out.end(), b.begin(), b.end());
+    }
+    return out;
+}
+
+using Entry = std::pair<std::vector<std::uint8_t>, std::uint32_t>;  // value, record
+
+void check_key(platform::FileSystem& files, const FileDeclaration& decl, const std::string& key_path,
+               const std::multiset<Entry>& expected, Checker& c) {
+    FileCheckReport& r = c.report;
+    platform::Handle h = platform::kNoHandle;
+    if (files.open(key_path, platform::OpenMode::ReadOnly, h) != 0) {
+        c.problem("the key file " + key_path + " is missing or cannot be read");
+        return;
+    }
+    r.key_present = true;
+    Reader in(files, h);
+    std::uint8_t block[kNodeBytes];
+    if (!in.at(0, block, kKeyHeaderBytes)) {
+        c.problem("the key file header is short");
+        files.close(h);
+        return;
+    }
+    const KeyFileHeader kh = KeyFileHeader::decode(block);
+    r.key = kh;
+    const KeyDeclaration& k = decl.keys.front();
+    const std::uint32_t es = k.length() + 4u;
+    bool usable = true;
+    if (kh.entry_size != es) {
+        c.problem("the key file's entry size is " + num(kh.entry_size) + ", the key needs " + num(es));
+        usable = false;
+    }
+    if (kh.capacity != 499 / es) c.problem("the key file's node capacity is " + num(kh.capacity) + ", not " + num(499 / es));
+    if ((kh.flags & 0x70) != (k.flags & 0x70)) c.problem("the key file's flags differ from the declaration");
+    if (kh.components != k.components.size()) c.problem("the key file's component count differs from the declaration");
+    const std::uint64_t file_nodes = in.size() / kNodeBytes;
+    if (in.size() % kNodeBytes != 0) c.problem("the key file's size is not a whole number of 512-byte blocks");
+    if (kh.nodes == 0 || kh.nodes + 1 > file_nodes) {
+        c.problem("the key file's node count " + num(kh.nodes) + " does not match its size");
+        usable = false;
+    }
+    if (kh.root == 0 || kh.root > kh.nodes) {
+        c.problem("the key file's root node " + num(kh.root) + " is out of range");
+        usable = false;
+    }
+    if (!usable || kh.capacity == 0) {
+        files.close(h);
+        return;
+    }
+
+    const std::uint32_t vlen = es - 4;
+    auto load = [&](std::uint32_t n, std::uint8_t* out) { return n >= 1 && n <= kh.nodes && in.at(std::uint64_t(n) * kNodeBytes, out, kNodeBytes); };
+    auto count_of = [](const std::uint8_t* node) { return static_cast<std::uint32_t>(node[0]); };
+    auto value_at = [&](const std::uint8_t* node, std::uint32_t i) { return node + 13 + i * es + 4; };
+
+    std::set<std::uint32_t> in_tree;
+    std::vector<std::uint32_t> level{kh.root};
+    std::uint32_t depth = 0;
+    std::vector<Entry> leaf_entries;
+    std::uint32_t last_leaf = 0;
+    bool broken = false;
+    while (!level.empty() && !broken) {
+        ++depth;
+        if (depth > 64) {
+            c.problem("the key tree is deeper than 64 levels: a cycle");
+            break;
+        }
+        std::vector<std::uint32_t> below;
+        bool leaf_level = false;
+        for (std::size_t i = 0; i < level.size(); ++i) {
+            const std::uint32_t n = level[i];
+            std::uint8_t node[kNodeBytes];
+            if (!in_tree.insert(n).second) {
+                c.problem("node " + num(n) + " is reached twice");
+                broken = true;
+                break;
+            }
+            if (!load(n, node)) {
+                c.problem("node " + num(n) + " cannot be read");
+                broken = true;
+                break;
+            }
+            const std::uint32_t cnt = count_of(node);
+            if (cnt > kh.capacity) c.problem("node " + num(n) + " holds " + num(cnt) + " entries, above the capacity");
+            if (cnt == 0 && !(n == kh.root && kh.entries == 0)) c.problem("node " + num(n) + " is empty");
+            const std::uint32_t want_left = i > 0 ? level[i - 1] : 0;
+            const std::uint32_t want_right = i + 1 < level.size() ? level[i + 1] : 0;
+            if (get32(node + 5) != want_left)
+                c.problem("node " + num(n) + " links left to " + num(get32(node + 5)) + ", not " + num(want_left));
+            if (get32(node + 1) != want_right)
+                c.problem("node " + num(n) + " links right to " + num(get32(node + 1)) + ", not " + num(want_right));
+            const bool is_leaf = depth == kh.depth;
+            leaf_level = is_leaf;
+            if (is_leaf) {
+                for (std::uint32_t e = 0; e < cnt; ++e) {
+                    const std::uint8_t* v = value_at(node, e);
+                    leaf_entries.emplace_back(std::vector<std::uint8_t>(v, v + vlen), get32(v - 4));
+                }
+                last_leaf = n;
+            } else {
+                for (std::uint32_t e = 0; e < cnt; ++e) {
+                    const std::uint32_t child = get32(value_at(node, e) - 4);
+                    std::uint8_t cn[kNodeBytes];
+                    if (!load(child, cn)) {
+                        c.problem("node " + num(n) + " names child " + num(child) + ", which cannot be read");
+                        broken = true;
+                        break;
+                    }
+                    if (get32(cn + 9) != n)
+                        c.problem("node " + num(child) + " names parent " + num(get32(cn + 9)) + ", not " + num(n));
+                    const std::uint32_t ccnt = count_of(cn);
+                    if (ccnt > 0 && std::memcmp(value_at(cn, ccnt - 1), value_at(node, e), vlen) != 0)
+                        c.problem("the entry of node " + num(n) + " for child " + num(child) +
+                                  " does not carry the child's highest value");
+                    below.push_back(child);
+                }
+            }
+            if (n == kh.root && get32(node + 9) != 0) c.problem("the root names a parent");
+        }
+        if (leaf_level) break;
+        level.swap(below);
+    }
+    r.nodes_in_tree = static_cast<std::uint32_t>(in_tree.size());
+    if (!broken) {
+        if (depth != kh.depth) c.problem("the header says depth " + num(kh.depth) + ", the tree has " + num(depth));
+        if (last_leaf != kh.last_leaf) c.problem("the header's last leaf is " + num(kh.last_leaf) + ", the rightmost leaf is " + num(last_leaf));
+        if (leaf_entries.size() != kh.entries)
+            c.problem("the header counts " + num(kh.entries) + " entries, the leaves hold " + num(leaf_entries.size()));
+        for (std::size_t i = 1; i < leaf_entries.size(); ++i)
+            if (!(leaf_entries[i - 1] < leaf_entries[i])) {
+                c.problem("the leaf entries are out of order at entry " + num(i + 1));
+                break;
+            }
+        const std::uint32_t first = leaf_entries.empty() ? 0 : leaf_entries.front().second;
+        const std::uint32_t last = leaf_entries.empty() ? 0 : leaf_entries.back().second;
+        if (kh.first_record != first) c.problem("the header's first entry record is " + num(kh.first_record) + ", not " + num(first));
+        if (kh.last_record != last) c.problem("the header's last entry record is " + num(kh.last_record) + ", not " + num(last));
+        // Nodes outside the tree are emptied ones: zero-filled.
+        for (std::uint32_t n = 1; n <= kh.nodes; ++n) {
+            if (in_tree.count(n)) continue;
+            std::uint8_t node[kNodeBytes];
+            if (load(n, node) && std::any_of(node, node + kNodeBytes, [](std::uint8_t b) { return b != 0; })) {
+                c.problem("node " + num(n) + " is outside the tree but not zero-filled");
+                break;
+            }
+        }
+        // Exactly one entry per live record with a non-blank key.
+        const std::multiset<Entry> found(leaf_entries.begin(), leaf_entries.end());
+        if (found != expected) {
+            std::vector<Entry> missing, extra;
+            std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(), std::back_inserter(missing));
+            std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+            if (!missing.empty())
+                c.problem(num(missing.size()) + " live records have no key entry (the first: record " + num(missing.front().second) + ")");
+            if (!extra.empty())
+                c.problem(num(extra.size()) + " key entries match no live record (the first names record " + num(extra.front().second) + ")");
+        }
+    }
+    files.close(h);
+}
+
+}  // namespace
+
+FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclaration& decl,
+                                  const std::string& data_path, const std::string& key_path,
+                                  const KeyEncoder& encode) {
+    FileCheckReport report;
+    Checker c{report};
+    platform::Handle h = platform::kNoHandle;
+    if (files.open(data_path, platform::OpenMode::ReadOnly, h) != 0) {
+        c.problem("the data file " + data_path + " is missing or cannot be read");
+        return report;
+    }
+    Reader in(files, h);
+    std::uint8_t head[kHeaderBytes];
+    if (!in.at(0, head, kHeaderBytes)) {
+        c.problem("the data file header is short");
+        files.close(h);
+        return report;
+    }
+    if (head[0] != 'Q' || head[1] != '3') {
+        c.problem("the data file does not begin with the signature Q3");
+        files.close(h);
+        return report;
+    }
+    const std::uint16_t record_length = get16(head + 19);
+    const std::uint32_t data_offset = get32(head + 21);
+    report.records = get32(head + 5);
+    report.deleted = get32(head + 9);
+    report.change_time = get32(head + 75);
+    report.change_date = get32(head + 79);
+    const std::uint32_t last_live = get32(head + 25), first_live = get32(head + 29), deleted_head = get32(head + 33);
+
+    const std::vector<std::uint8_t> descriptors = expected_descriptors(decl);
+    bool layout_ok = true;
+    if (record_length != decl.data_length + kRecordPrefixBytes) {
+        c.problem("the record length is " + num(record_length) + ", the declaration's is " + num(decl.data_length + 5));
+        layout_ok = false;
+    }
+    if (head[4] != decl.keys.size()) c.problem("the header counts " + num(head[4]) + " keys, the declaration " + num(decl.keys.size()));
+    if (get16(head + 13) != decl.fields.size()) c.problem("the header counts " + num(get16(head + 13)) + " fields, the declaration " + num(decl.fields.size()));
+    if (get16(head + 15) != decl.pictures.size()) c.problem("the header counts " + num(get16(head + 15)) + " pictures, the declaration " + num(decl.pictures.size()));
+    if (data_offset != kHeaderBytes + descriptors.size()) {
+        c.problem("the data offset is " + num(data_offset) + ", the declaration gives " + num(kHeaderBytes + descriptors.size()));
+        layout_ok = false;
+    }
+    const std::uint16_t attributes = get16(head + 2);
+    if ((attributes & 0x2E) != (decl.attributes & 0x2E)) c.problem("the attribute bits differ from the declaration");
+    if (std::string(reinterpret_cast<char*>(head + 61), 3) != (decl.prefix + "   ").substr(0, 3)) c.problem("the file prefix differs from the declaration");
+    std::vector<std::uint8_t> on_disk(descriptors.size());
+    if (!in.at(kHeaderBytes, on_disk.data(), on_disk.size()) || on_disk != descriptors)
+        c.problem("the field, key or picture descriptors differ from the declaration");
+    if (!layout_ok) {
+        files.close(h);
+        return report;
+    }
+    const std::uint64_t needed = data_offset + std::uint64_t(report.records) * record_length;
+    if (in.size() < needed) {
+        c.problem("the data file is shorter than its " + num(report.records) + " record slots");
+        files.close(h);
+        return report;
+    }
+
+    // Every slot: status, and the key entries the live ones need.
+    std::vector<std::uint8_t> slot(record_length);
+    std::vector<bool> deleted(report.records + 1, false);
+    std::multiset<Entry> expected;
+    std::uint32_t first = 0, last = 0, deleted_slots = 0;
+    const std::uint32_t vlen = decl.keys.front().length();
+    std::vector<std::uint8_t> value(vlen);
+    for (std::uint32_t n = 1; n <= report.records; ++n) {
+        if (!in.at(data_offset + std::uint64_t(n - 1) * record_length, slot.data(), record_length)) {
+            c.problem("record slot " + num(n) + " cannot be read");
+            break;
+        }
+        if (slot[0] & 0x10) {
+            deleted[n] = true;
+            ++deleted_slots;
+            continue;
+        }
+        ++report.live;
+        if (!first) first = n;
+        last = n;
+        if (encode(slot.data() + kRecordPrefixBytes, value.data())) expected.emplace(value, n);
+    }
+    if (first != first_live) c.problem("the header's first live record is " + num(first_live) + ", not " + num(first));
+    if (last != last_live) c.problem("the header's last live record is " + num(last_live) + ", not " + num(last));
+
+    // The deleted chain: no cycle, every link a deleted slot, the count right.
+    std::set<std::uint32_t> chain;
+    for (std::uint32_t n = deleted_head; n != 0;) {
+        if (n > report.records) {
+            c.problem("the deleted chain links to record " + num(n) + ", beyond the file");
+            break;
+        }
+        if (!deleted[n]) {
+            c.problem("the deleted chain links to record " + num(n) + ", which is live");
+            break;
+        }
+        if (!chain.insert(n).second) {
+            c.problem("the deleted chain runs in a cycle at record " + num(n));
+            break;
+        }
+        std::uint8_t prefix[kRecordPrefixBytes];
+        if (!in.at(data_offset + std::uint64_t(n - 1) * record_length, prefix, sizeof prefix)) break;
+        n = get32(prefix + 1);
+    }
+    if (chain.size() != report.deleted)
+        c.problem("the header counts " + num(report.deleted) + " deleted slots, the chain holds " + num(chain.size()));
+    if (deleted_slots != chain.size())
+        c.problem(num(deleted_slots) + " slots are deleted, " + num(chain.size()) + " of them on the chain");
+    files.close(h);
+
+    check_key(files, decl, key_path, expected, c);
+    return report;
+}
+
+}  // namespace velmora::files
