@@ -4,6 +4,7 @@
 #include "engine/files/file_engine.h"
 #include "engine/frame/program.h"
 #include "engine/frame/runtime.h"
+#include "engine/frame/value_interface.h"
 #include "engine/screen/keyboard.h"
 #include "engine/screen/keyboard_screen.h"
 #include "engine/screen/screen_engine.h"
@@ -20,6 +21,7 @@ public:
     Engine& operator=(const Engine&) = delete;
 
     frame::Runtime rt;
+    frame::ValueInterface values{rt};
     files::FileEngine files{rt};
     screen::ScreenEngine screen{rt};
     screen::Keyboard keyboard{rt};

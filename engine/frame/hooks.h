@@ -1,9 +1,12 @@
 #pragma once
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace velmora::frame {
 
 struct DescriptorTable;
+struct Descriptor;
 
 // What the frame needs of the screen layer, which sits above it.
 class ScreenHooks {
@@ -30,6 +33,20 @@ public:
     virtual ~FileHooks() = default;
     // Close every file still open (exit processing).
     virtual void close_all() = 0;
+};
+
+// What the values layer needs of the screen layer to read and write screen
+// fields (kinds 10, 11, 12, 56). Without an implementation no field is live.
+class ScreenFieldAccess {
+public:
+    virtual ~ScreenFieldAccess() = default;
+    // Live: a screen is open and the field lies within the current screen structure.
+    virtual bool field_live(const Descriptor& field) = 0;
+    // The characters of the field's cells, `width` of them.
+    virtual std::string read_field(const Descriptor& field, std::size_t width) = 0;
+    // Writes the text (already cut or padded to the field's width) into the
+    // field's cells with the field's attribute.
+    virtual void write_field(const Descriptor& field, std::string_view text) = 0;
 };
 
 }  // namespace velmora::frame

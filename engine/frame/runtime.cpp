@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/frame/declaration_kinds.h"
+#include "engine/frame/parameter_binding.h"
 
 namespace velmora::frame {
 
@@ -19,6 +20,7 @@ VariableRef VariableRef::load(const std::uint8_t* p) { return VariableRef{get32(
 Runtime::Runtime(platform::Platform& p) : platform(p) {
     break_callback = [this] { break_poll(); };
     memory.set_failure_handler(nullptr);
+    install_parameter_binding(*this);
 }
 
 void Runtime::load(Program program) {

@@ -163,6 +163,8 @@ public:
     // --- hooks the upper layers fill in
     ScreenHooks* screen_hooks = nullptr;
     FileHooks* file_hooks = nullptr;
+    // Screen fields as values; none: every field reads blank or 0 and ignores writes.
+    ScreenFieldAccess* screen_fields = nullptr;
 
     // Exit processing: the engine step, then the machine step. Idempotent.
     void exit_processing();
