@@ -8,6 +8,7 @@ Engine::Engine(platform::Platform& platform) : rt(platform) {
     rt.screen_hooks = &screen;
     rt.file_hooks = &files;
     keyboard.set_screen(&key_wait);
+    screen.set_keyboard(&keyboard);
 }
 
 int Engine::run(const std::function<frame::Program(Engine&)>& build_program) {
@@ -26,6 +27,7 @@ int Engine::run(const std::function<frame::Program(Engine&)>& build_program) {
             if (memory_store > 0) rt.memory.set_budget(static_cast<std::size_t>(memory_store));
             if (!rt.read_command_line()) rt.end_run(255);
             keyboard.start();
+            screen.apply_options();
 
             rt.error_code = 0;
             rt.comparison = 0;

@@ -5,6 +5,17 @@
 
 namespace velmora::platform {
 
+// What the fatal report's system information says about the machine.
+struct SystemInformation {
+    std::string machine = "PC-AT";  // the hardware class
+    unsigned processor = 386;       // 86, 186, 286, 386 (0: not an x86)
+    bool coprocessor = true;        // a floating-point unit
+    unsigned os_major = 5;          // the operating system's version
+    unsigned os_minor = 0;
+    std::uint64_t memory_total = 0;  // bytes of RAM (0: unknown)
+    std::uint64_t memory_free = 0;
+};
+
 class Environment {
 public:
     virtual ~Environment() = default;
@@ -14,6 +25,7 @@ public:
     // DOS version the engine reports: major in the high byte (5.00 on Linux).
     virtual std::uint16_t dos_version() { return 0x0500; }
     virtual std::uint32_t random_seed() = 0;
+    virtual SystemInformation system_information() { return {}; }
 };
 
 }  // namespace velmora::platform

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/device_failure.h"
+
 namespace velmora::platform {
 
 // DOS error numbers, the engine's language for file failures.
@@ -63,6 +65,15 @@ public:
     // The last DOS error and the system's own words for it.
     virtual int last_error() const = 0;
     virtual std::string last_error_text() const = 0;
+    // DOS's extended error for the last failure: 32 when an access denied
+    // came from another process's hold on the file.
+    virtual int extended_error() const { return last_error(); }
+
+    // Asked what to do when the device fails (read-only file system, I/O error).
+    void set_failure_handler(DeviceFailureHandler* handler) { failure_handler_ = handler; }
+
+protected:
+    DeviceFailureHandler* failure_handler_ = nullptr;
 };
 
 }  // namespace velmora::platform

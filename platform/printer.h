@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/device_failure.h"
+
 namespace velmora::platform {
 
 // The standard printer device. Returns 0 or a DOS error number.
@@ -11,6 +13,12 @@ public:
     virtual ~Printer() = default;
     virtual int write(std::span<const std::uint8_t> bytes) = 0;
     virtual int flush() = 0;
+
+    // Asked what to do when the printer cannot be written (off-line).
+    void set_failure_handler(DeviceFailureHandler* handler) { failure_handler_ = handler; }
+
+protected:
+    DeviceFailureHandler* failure_handler_ = nullptr;
 };
 
 }  // namespace velmora::platform

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/frame/runtime.h"
+
 namespace velmora::frame {
 
 namespace {
@@ -94,6 +96,25 @@ std::string_view error_text(int code) {
     if (code >= 0 && code < static_cast<int>(kMessages.size())) return kMessages[code];
     if (code == error::kProgramText) return "";
     return "UNKNOWN ERROR";
+}
+
+std::string error_help_topic(int code) {
+    std::string topic;
+    if (code > 72) topic = "1000";
+    else if (code == 1 || code == 6 || code == 7 || (code >= 9 && code <= 14) || (code >= 16 && code <= 18))
+        topic = "999";
+    else topic = std::to_string(code);
+    topic.resize(8, ' ');
+    return topic;
+}
+
+void error_text_operation(Runtime& rt) { rt.push_string(error_text(rt.error_code)); }
+
+void error_number_operation(Runtime& rt) { rt.push_long(rt.error_code); }
+
+double floating_point_failure(Runtime& rt) {
+    if (rt.options.float_errors_fatal) rt.fatal(error::kFloatingPoint, "");
+    return 0.0;
 }
 
 }  // namespace velmora::frame

@@ -1,7 +1,15 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 namespace velmora::frame {
+
+class Runtime;
+
+// The engine's name and version text, shown in the fatal report and in the
+// stop dialog's title.
+inline constexpr std::string_view kEngineName = "QUENDAL";
+inline constexpr std::string_view kEngineVersion = "1.00";
 
 // Error codes the engine itself raises by name.
 namespace error {
@@ -55,5 +63,16 @@ inline constexpr int kInvalidSymbol = 1011;
 std::string_view error_message(int code);
 // What ERROR_TEXT gives: as error_message, but "UNKNOWN ERROR" above 72.
 std::string_view error_text(int code);
+// The help topic shown while the error report waits: 8 characters.
+std::string error_help_topic(int code);
+
+// ERROR_TEXT: the message of the current error code on the string stack.
+void error_text_operation(Runtime& rt);
+// ERROR_NUMBER: the current error code on the long stack.
+void error_number_operation(Runtime& rt);
+
+// What a failing mathematical library function gives: 0, or fatal error 26
+// when the M option makes floating-point errors fatal.
+double floating_point_failure(Runtime& rt);
 
 }  // namespace velmora::frame

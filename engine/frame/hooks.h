@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmora::frame {
 
@@ -27,12 +28,22 @@ public:
     virtual void unblank() = 0;
 };
 
+// One line of the open files list in the fatal report's system information.
+struct OpenFileEntry {
+    int handle = 0;
+    std::string type;          // "FILE", "KEY", "INDX", "MEMO", "DOS", "RPT" or "OTHR"
+    std::string flags = "   ";  // C/O/S, L, R or blanks
+    std::string name;
+};
+
 // What the frame needs of the file layer.
 class FileHooks {
 public:
     virtual ~FileHooks() = default;
     // Close every file still open (exit processing).
     virtual void close_all() = 0;
+    // The table of open files, in its order (never any record contents).
+    virtual std::vector<OpenFileEntry> open_files() const { return {}; }
 };
 
 // What the values layer needs of the screen layer to read and write screen

@@ -215,6 +215,7 @@ void Runtime::do_return(bool literal, std::int16_t value) {
 void Runtime::fatal(int code, std::string_view context) {
     if (in_fatal_) end_run(255);
     in_fatal_ = true;
+    in_error = true;
     last_fatal = FatalRecord{code, std::string(context)};
     error_code = code;
     if (screen_hooks) {

@@ -138,6 +138,9 @@ public:
     int error_code = 0;
     std::int8_t comparison = 0;
     int last_dos_error = 0;
+    // The run is ending in error (a fatal report or a break in the stop
+    // dialog); the file layer reads it when it closes the files at exit.
+    bool in_error = false;
     FatalRecord last_fatal;
     std::string error_log_name = "QUENDAL.DMP";
     [[noreturn]] void fatal(int code, std::string_view context);

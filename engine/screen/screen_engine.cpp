@@ -1,24 +1,58 @@
 #include "engine/screen/screen_engine.h"
 
-#include <string>
+#include "engine/screen/critical_error_texts.h"
+#include "engine/screen/options_file.h"
 
 namespace velmora::screen {
 
-void ScreenEngine::close_screens_of(const frame::DescriptorTable&) {}
-
-bool ScreenEngine::stop_dialog(std::string_view) { return false; }
-
-void ScreenEngine::report_fatal(int code, std::string_view context) {
-    std::string text = "ERROR " + std::to_string(code) + ": " + std::string(frame::error_message(code));
-    if (!context.empty()) text += " " + std::string(context);
-    rt_.platform.console.restore();
-    rt_.platform.console.write_stderr(text + "\n");
+ScreenEngine::ScreenEngine(frame::Runtime& rt)
+    : text(rt), fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }), rt_(rt) {
+    install_critical_texts(rt.national);
 }
 
-void ScreenEngine::engine_exit() {}
-void ScreenEngine::machine_exit() {}
-void ScreenEngine::unblank() {}
-void ScreenEngine::read_options_file() {}
-void ScreenEngine::start_display() { text.start(); }
+void ScreenEngine::close_screens_of(const frame::DescriptorTable&) {}
+
+void ScreenEngine::read_options_file() { screen::read_options_file(rt_.platform.files, rt_.national); }
+
+void ScreenEngine::start_display() {
+    text.start();
+    start_shape_ = text.cursor_shape();
+    rt_.platform.files.set_failure_handler(this);
+    rt_.platform.printer.set_failure_handler(this);
+}
+
+void ScreenEngine::apply_options() { text.apply_options(); }
+
+KeyCode ScreenEngine::dialog_key() {
+    if (keyboard_ == nullptr) rt_.end_run(255);  // no key reader: nobody to ask
+    return keyboard_->read_key();
+}
+
+void ScreenEngine::wait_for_report_key(std::string_view topic) {
+    const std::string saved = help_topic;
+    help_topic = std::string(topic);
+    if (keyboard_ != nullptr) keyboard_->engine_key();
+    help_topic = saved;
+}
+
+void ScreenEngine::report_fatal(int code, std::string_view context) {
+    while (rt_.table_save_depth() > 0) rt_.pop_tables();
+    text.unblank_screen();
+    fatal_report.report(code, context);
+}
+
+void ScreenEngine::engine_exit() {
+    fatal_report.show_pending();
+    if (keyboard_ != nullptr) keyboard_->help_hot_key = nullptr;
+}
+
+void ScreenEngine::machine_exit() {
+    text.unblank_screen();
+    text.set_cursor_shape(start_shape_);
+    text.flush();
+    if (keyboard_ != nullptr) keyboard_->stop();
+    rt_.platform.files.set_failure_handler(nullptr);
+    rt_.platform.printer.set_failure_handler(nullptr);
+}
 
 }  // namespace velmora::screen

@@ -1,35 +1,61 @@
 #pragma once
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
+#include "engine/screen/fatal_report.h"
+#include "engine/screen/keyboard.h"
 #include "engine/screen/text_screen.h"
+#include "platform/device_failure.h"
 
 namespace velmora::screen {
 
 // The screen layer's services to the frame: screen stack on RETURN, the
-// stop dialog, the fatal report and the screen's part of exit processing.
-class ScreenEngine final : public frame::ScreenHooks {
+// stop dialog, the fatal report and the screen's part of exit processing;
+// the critical-error dialog the
+// platform's file layer and printer ask.
+class ScreenEngine final : public frame::ScreenHooks, public platform::DeviceFailureHandler {
 public:
-    explicit ScreenEngine(frame::Runtime& rt) : text(rt), rt_(rt) {}
+    explicit ScreenEngine(frame::Runtime& rt);
 
+    // The key reader the dialogs and the report wait with.
+    void set_keyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
+
+    // frame::ScreenHooks
     void close_screens_of(const frame::DescriptorTable& module_table) override;
     bool stop_dialog(std::string_view text) override;
     void report_fatal(int code, std::string_view context) override;
     void engine_exit() override;
     void machine_exit() override;
-    void unblank() override;
+    void unblank() override { text.unblank_screen(); }
 
-    // Start-up: the options file and the display.
+    // platform::DeviceFailureHandler: the critical-error dialog.
+    platform::FailureAnswer device_failed(const platform::DeviceFailure& failure) override;
+
+    // Start-up: the options file, the display (and the critical-error
+    // handler), then the run-time options once the command line is read.
     void read_options_file();
     void start_display();
+    void apply_options();
 
-    // The text screen every drawing goes through; the key reader uses its
-    // blanker (reset_idle, idle_poll, wake) and flush.
+    // STOP_PROGRAM, with the message's value as text (nullopt: omitted).
+    void stop_program(std::optional<std::string> message);
+
+    // The text screen every drawing goes through.
     TextScreen text;
+    FatalReport fatal_report;
+    // The help topic in force while a dialog waits (the help window reads it).
+    std::string help_topic;
 
 private:
+    void wait_for_report_key(std::string_view topic);
+    KeyCode dialog_key();
+
     frame::Runtime& rt_;
+    Keyboard* keyboard_ = nullptr;
+    ScanLines start_shape_{6, 7};
 };
 
 }  // namespace velmora::screen

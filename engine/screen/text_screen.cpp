@@ -33,9 +33,29 @@ TextScreen::TextScreen(frame::Runtime& rt) : rt_(rt) {}
 
 void TextScreen::start() {
     monochrome_ = rt_.platform.display.colour_depth() == platform::ColourDepth::Monochrome;
+}
+
+void TextScreen::apply_options() {
     sound_on = rt_.options.beep;
     idle_limit_ = rt_.options.blank_delay_ticks;
-    reset_idle();
+}
+
+void TextScreen::draw_box(int row, int column, int height, int width, std::uint8_t attribute,
+                          std::string_view title) {
+    if (height < 2 || width < 2) return;
+    blank_area(row, column, height, width, attribute);
+    const std::uint8_t a = override_active_ ? override_attr_ : attribute;
+    const std::string top(static_cast<std::size_t>(width - 2), '\xCD');
+    write_text(row, column, "\xC9" + top + "\xBB", a);
+    write_text(row + height - 1, column, "\xC8" + top + "\xBC", a);
+    for (int r = row + 1; r < row + height - 1; ++r) {
+        write_text(r, column, "\xBA", a);
+        write_text(r, column + width - 1, "\xBA", a);
+    }
+    if (!title.empty()) {
+        const std::string t = " " + std::string(title.substr(0, static_cast<std::size_t>(std::max(0, width - 4)))) + " ";
+        write_text(row, column + (width - static_cast<int>(t.size())) / 2, t, a);
+    }
 }
 
 const platform::Cell& TextScreen::cell(int row, int column) const {

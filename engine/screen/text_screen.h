@@ -59,9 +59,10 @@ class TextScreen {
 public:
     explicit TextScreen(frame::Runtime& rt);
 
-    // Start-up: the display's colour depth decides the monochrome mapping;
-    // the options give sound and the blanker's limit.
+    // Start-up: the display's colour depth decides the monochrome mapping.
     void start();
+    // The run-time options this screen obeys (sound, the blanker's limit).
+    void apply_options();
 
     bool monochrome() const { return monochrome_; }
     void set_monochrome(bool on) { monochrome_ = on; }
@@ -82,6 +83,10 @@ public:
     void blank_area(int row, int column, int height, int width, std::uint8_t attribute);
     // Scrolls a rectangle up by lines, blanking what comes in at the bottom.
     void scroll_up(int row, int column, int height, int width, int lines, std::uint8_t attribute);
+
+    // A double-line frame round a rectangle, filled with blanks, with the
+    // title centred in its top line.
+    void draw_box(int row, int column, int height, int width, std::uint8_t attribute, std::string_view title);
 
     // --- saved regions (9 bytes of header, then the cells row after row)
     static constexpr std::size_t kRegionHeader = 9;
@@ -123,14 +128,15 @@ public:
     int cursor_column() const { return cursor_column_; }  // 0-based
 
     // --- the blanker. The key reader calls reset_idle when it starts to
-    // wait and when a key arrives, idle_poll while it waits, and wake with
-    // each key: true means the screen was dark and the key is to be dropped.
+    // wait, idle_poll while it waits, and wake with each key: true means the
+    // screen was dark and the key is to be dropped.
     void reset_idle();
     void idle_poll();
     bool wake();
     void blank_screen();
     void unblank_screen();
     bool blanked() const { return blanked_; }
+    // Idle ticks before the screen goes dark; 0: never.
     std::uint32_t idle_limit() const { return idle_limit_; }
     void set_idle_limit(std::uint32_t ticks) { idle_limit_ = ticks; }
 
@@ -164,9 +170,9 @@ private:
     int cursor_column_ = 0;
     ScanLines cursor_shape_{6, 7};
 
+    bool blanked_ = false;
     std::uint32_t idle_limit_ = 10920;
     std::uint32_t idle_since_ = 0;
-    bool blanked_ = false;
     ScanLines saved_shape_{};
     std::uint8_t saved_border_ = 0;
 };

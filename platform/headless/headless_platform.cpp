@@ -45,7 +45,13 @@ std::uint32_t FixedClock::ticks() {
 }
 
 int CapturedPrinter::write(std::span<const std::uint8_t> data) {
-    if (fail_with != 0) return fail_with;
+    while (fail_with != 0) {
+        const int error = fail_with;
+        if (failures_left > 0 && --failures_left == 0) fail_with = 0;
+        const FailureAnswer answer = printer_failed(failure_handler_);
+        if (answer == FailureAnswer::Ignore) return 0;
+        if (answer != FailureAnswer::Retry) return error;
+    }
     bytes.insert(bytes.end(), data.begin(), data.end());
     return 0;
 }

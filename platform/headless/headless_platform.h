@@ -79,6 +79,7 @@ public:
 
     std::vector<std::uint8_t> bytes;
     int fail_with = 0;  // a DOS error to return instead of printing
+    int failures_left = 0;  // above 0: the printer comes back after that many failures
 };
 
 class HeadlessConsole final : public Console {

@@ -39,6 +39,8 @@ public:
     std::optional<std::string> get(const std::string& name) override;
     std::string command_tail() override;
     std::uint32_t random_seed() override;
+    // The kernel's name for the machine and its release numbers.
+    SystemInformation system_information() override;
 
 private:
     std::vector<std::string> arguments_;

@@ -60,8 +60,19 @@ PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(d
 
 PosixFileSystem::~PosixFileSystem() = default;
 
+bool PosixFileSystem::retry_after(int error, bool writing) {
+    if (failure_handler_ == nullptr || (error != EROFS && error != EIO)) return false;
+    DeviceFailure failure;
+    failure.reason = error == EROFS ? device_reason::kWriteProtect : device_reason::kGeneralFailure;
+    failure.write = writing;
+    failure.drive = 'C';
+    // Retry repeats the call; Fail returns the error; Abort ends the run.
+    return failure_handler_->device_failed(failure) == FailureAnswer::Retry;
+}
+
 int PosixFileSystem::fail(int error) {
     last_error_ = dos_error_from_errno(error);
+    extended_error_ = last_error_;
     last_text_ = std::strerror(error);
     return last_error_;
 }
@@ -80,7 +91,10 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
         const int error = errno;
         ::close(fd);
         // Another process holds the file open for writing: DOS's sharing refusal.
-        return fail(error == EWOULDBLOCK ? EACCES : error);
+        if (error != EWOULDBLOCK) return fail(error);
+        fail(EACCES);
+        extended_error_ = dos::kSharingViolation;
+        return last_error_;
     }
     out = fd;
     return dos::kOk;
@@ -88,8 +102,12 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
 
 int PosixFileSystem::create(const std::string& path, Handle& out) {
     out = kNoHandle;
-    const int fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return fail(errno);
+    int fd = -1;
+    while ((fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0) {
+        const int error = errno;
+        if (error == EINTR) continue;
+        if (!retry_after(error, true)) return fail(error);
+    }
     out = fd;
     return dos::kOk;
 }
@@ -100,8 +118,9 @@ int PosixFileSystem::read(Handle h, void* buffer, std::size_t size, std::size_t&
     while (got < size) {
         const ssize_t n = ::read(h, p + got, size - got);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
+            const int error = errno;
+            if (error == EINTR || retry_after(error, false)) continue;
+            return fail(error);
         }
         if (n == 0) break;
         got += static_cast<std::size_t>(n);
@@ -115,8 +134,9 @@ int PosixFileSystem::write(Handle h, const void* buffer, std::size_t size, std::
     while (written < size) {
         const ssize_t n = ::write(h, p + written, size - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
+            const int error = errno;
+            if (error == EINTR || retry_after(error, true)) continue;
+            return fail(error);
         }
         written += static_cast<std::size_t>(n);
     }
@@ -137,7 +157,12 @@ int PosixFileSystem::close(Handle h) {
 }
 
 int PosixFileSystem::flush(Handle h) {
-    if (::fdatasync(h) != 0 && errno != EINVAL) return fail(errno);
+    while (::fdatasync(h) != 0) {
+        const int error = errno;
+        if (error == EINVAL) break;
+        if (error == EINTR || retry_after(error, true)) continue;
+        return fail(error);
+    }
     return dos::kOk;
 }
 

@@ -29,13 +29,18 @@ public:
     std::string canonical(const std::string& path) override;
     int last_error() const override { return last_error_; }
     std::string last_error_text() const override { return last_text_; }
+    int extended_error() const override { return extended_error_; }
 
 private:
     int fail(int error);
+    // A device failure (read-only file system, I/O error) put to the handler:
+    // true when the user chose Retry.
+    bool retry_after(int error, bool writing);
     std::string resolve(const std::string& path) const;
 
     std::string directory_;
     int last_error_ = 0;
+    int extended_error_ = 0;
     std::string last_text_;
 };
 

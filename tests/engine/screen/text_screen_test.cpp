@@ -259,9 +259,25 @@ TEST_F(TextScreenTest, ToneAndSoundSetting) {
     EXPECT_EQ(hp.display.tones.size(), 2u);
 }
 
-TEST_F(TextScreenTest, BlankerDarkensAfterTheIdleLimit) {
+TEST_F(TextScreenTest, BlankingKeepsAndRestoresCursorAndBorder) {
     ts.cursor_half();
     ts.set_border(2);
+    ts.blank_screen();
+    EXPECT_TRUE(ts.blanked());
+    EXPECT_TRUE(hp.display.blanked_);
+    EXPECT_EQ(hp.display.border_, 0);
+    const int presents = hp.display.presents;
+    ts.flush();  // nothing is shown while dark
+    EXPECT_EQ(hp.display.presents, presents);
+    ts.unblank_screen();
+    EXPECT_FALSE(hp.display.blanked_);
+    EXPECT_EQ(hp.display.border_, 2);
+    EXPECT_EQ(ts.cursor_shape(), (ScanLines{4, 7}));
+    EXPECT_EQ(hp.display.presents, presents + 1);
+}
+
+TEST_F(TextScreenTest, BlankerDarkensAfterTheIdleLimit) {
+    ts.apply_options();
     ts.reset_idle();
     hp.clock.advance_ms(9 * 60 * 1000);
     ts.idle_poll();
@@ -269,18 +285,25 @@ TEST_F(TextScreenTest, BlankerDarkensAfterTheIdleLimit) {
     hp.clock.advance_ms(61 * 1000);
     ts.idle_poll();
     EXPECT_TRUE(ts.blanked());
-    EXPECT_TRUE(hp.display.blanked_);
-    EXPECT_EQ(hp.display.border_, 0);
     EXPECT_TRUE(ts.wake());  // the waking key is to be dropped
-    EXPECT_FALSE(hp.display.blanked_);
-    EXPECT_EQ(hp.display.border_, 2);
-    EXPECT_EQ(ts.cursor_shape(), (ScanLines{4, 7}));
+    EXPECT_FALSE(ts.blanked());
     EXPECT_FALSE(ts.wake());
 
-    ts.set_idle_limit(0);
+    rt.options.blank_delay_ticks = 0;
+    ts.apply_options();
     hp.clock.advance_ms(100 * 60 * 1000);
     ts.idle_poll();
     EXPECT_FALSE(ts.blanked());
+}
+
+TEST_F(TextScreenTest, BoxWithTitle) {
+    ts.draw_box(8, 10, 12, 63, 0x4F, "Program Halt");
+    EXPECT_EQ(ts.cell(8, 10).ch, 0xC9);
+    EXPECT_EQ(ts.cell(19, 72).ch, 0xBC);
+    EXPECT_EQ(ts.cell(12, 72).ch, 0xBA);
+    EXPECT_EQ(ts.cell(12, 40).ch, ' ');
+    EXPECT_EQ(ts.cell(12, 40).attr, 0x4F);
+    EXPECT_EQ(row_text(8, 34, 14), " Program Halt ");
 }
 
 TEST_F(TextScreenTest, FlushPresentsOnlyOnDemand) {
