@@ -17,24 +17,24 @@ bool equals_memory(const std::string& s) {
 
 }  // namespace
 
-std::optional<SwapStoreSpec> parse_swap_store(const std::string& value) {
+std::optional<SwapStoreSetting> parse_swap_store(const std::string& value) {
     const auto comma = value.find(',');
     if (comma == std::string::npos) return std::nullopt;
-    SwapStoreSpec spec;
+    SwapStoreSetting setting;
     std::string dir = value.substr(0, comma).substr(0, 80);
     std::string rest = value.substr(comma + 1);
     const auto comma2 = rest.find(',');
     std::string size = rest.substr(0, comma2).substr(0, 15);
-    if (comma2 != std::string::npos && comma2 + 1 < rest.size()) spec.letter = rest[comma2 + 1];
+    if (comma2 != std::string::npos && comma2 + 1 < rest.size()) setting.letter = rest[comma2 + 1];
     for (char c : size) {
         if (!std::isdigit(static_cast<unsigned char>(c))) break;
-        spec.kilobytes = spec.kilobytes * 10 + static_cast<std::uint64_t>(c - '0');
+        setting.kilobytes = setting.kilobytes * 10 + static_cast<std::uint64_t>(c - '0');
     }
-    spec.memory = equals_memory(dir);
-    if (!spec.memory && !dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+    setting.memory = equals_memory(dir);
+    if (!setting.memory && !dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
     if (!dir.empty() && dir.back() == '\\') dir.back() = '/';
-    spec.directory = dir;
-    return spec;
+    setting.directory = dir;
+    return setting;
 }
 
 bool SwapStores::reserve(Store& store, platform::FileSystem& files, std::uint32_t& random) {
@@ -42,14 +42,14 @@ bool SwapStores::reserve(Store& store, platform::FileSystem& files, std::uint32_
     std::string path;
     for (int attempt = 0; attempt < 1000; ++attempt) {
         random = random * 1103515245u + 12345u;
-        path = store.spec.directory + "VM" + std::to_string((random >> 16) & 0x7FFF);
+        path = store.setting.directory + "VM" + std::to_string((random >> 16) & 0x7FFF);
         if (!files.exists(path)) break;
         path.clear();
     }
     if (path.empty()) return false;
     platform::Handle h = platform::kNoHandle;
     if (files.create(path, h) != 0) return false;
-    std::int64_t size = static_cast<std::int64_t>(store.spec.kilobytes) * 1024;
+    std::int64_t size = static_cast<std::int64_t>(store.setting.kilobytes) * 1024;
     bool reserved = false;
     while (size >= 10'240) {
         std::uint64_t pos = 0;
@@ -80,11 +80,11 @@ std::uint64_t SwapStores::set_up(platform::Environment& env, platform::FileSyste
         store = Store{};
         const auto value = env.get("QUEVM" + std::to_string(i));
         if (!value) continue;
-        const auto spec = parse_swap_store(*value);
-        if (!spec) continue;
-        store.spec = *spec;
-        if (spec->memory) {
-            store.bytes = spec->kilobytes * 1024;
+        const auto setting = parse_swap_store(*value);
+        if (!setting) continue;
+        store.setting = *setting;
+        if (setting->memory) {
+            store.bytes = setting->kilobytes * 1024;
             store.in_use = true;
             memory_bytes += store.bytes;
         } else {

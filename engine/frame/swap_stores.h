@@ -9,7 +9,7 @@
 namespace velmora::frame {
 
 // One store of the memory manager, as a QUEVM0..QUEVM4 variable describes it.
-struct SwapStoreSpec {
+struct SwapStoreSetting {
     std::string directory;      // with a trailing separator; "MEMORY" for a memory store
     std::uint64_t kilobytes = 0;
     char letter = 0;
@@ -17,14 +17,14 @@ struct SwapStoreSpec {
 };
 
 // "DIR,SIZE[,L]"; nullopt when there is no comma after the directory.
-std::optional<SwapStoreSpec> parse_swap_store(const std::string& value);
+std::optional<SwapStoreSetting> parse_swap_store(const std::string& value);
 
 // The stores 0 to 4. A memory store adds to the heap budget; a directory
 // store reserves a swap file "VM" + random number, deleted at shutdown.
 class SwapStores {
 public:
     struct Store {
-        SwapStoreSpec spec;
+        SwapStoreSetting setting;
         std::string path;         // swap file, empty for memory stores or an unused store
         std::uint64_t bytes = 0;  // size reserved
         bool in_use = false;

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "tests/support/temp_dir.h"
+
 #include "app/household.h"
 #include "engine/engine.h"
 #include "platform/headless/headless_platform.h"
@@ -19,7 +21,7 @@ struct HouseholdRun {
         app::Household household(engine);
         return engine.run([&](Engine&) { return household.build(); });
     }
-    std::filesystem::path dir = std::filesystem::temp_directory_path();
+    velmora::testing::TempDir dir;
     platform::HeadlessPlatform hp{dir.string()};
 };
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "tests/support/temp_dir.h"
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -19,11 +21,6 @@ namespace {
 
 class TreeFiles : public ::testing::Test {
 protected:
-    TreeFiles() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~TreeFiles() override { fs::remove_all(dir); }
 
     std::vector<std::uint8_t> entry(std::uint32_t record, std::uint32_t value) {
         std::vector<std::uint8_t> e(entry_size, 0);
@@ -66,7 +63,8 @@ protected:
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path dir = fs::temp_directory_path() / "velmora-tree-test";
+    velmora::testing::TempDir temp;
+    fs::path dir = temp.path();
     platform::PosixFileSystem fsys{dir.string()};
     std::size_t entry_size = 32;  // capacity 15
 };

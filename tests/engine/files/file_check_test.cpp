@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <filesystem>
+
+#include "tests/support/temp_dir.h"
 #include <fstream>
 #include <iterator>
 
@@ -47,11 +49,6 @@ struct Record {
 
 class FileCheck : public ::testing::Test {
 protected:
-    FileCheck() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~FileCheck() override { fs::remove_all(dir); }
 
 public:
     // Writes the data file by hand, header fields given, and builds its key.
@@ -114,7 +111,8 @@ public:
         f.put(static_cast<char>(value));
     }
 
-    fs::path dir = fs::temp_directory_path() / "velmora-check-test";
+    velmora::testing::TempDir temp;
+    fs::path dir = temp.path();
     platform::PosixFileSystem fsys{dir.string()};
 };
 

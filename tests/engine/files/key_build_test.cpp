@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include "tests/support/temp_dir.h"
 #include <fstream>
 #include <iterator>
 
@@ -23,11 +25,6 @@ struct Slot {
 
 class KeyBuild : public ::testing::Test {
 protected:
-    KeyBuild() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~KeyBuild() override { fs::remove_all(dir); }
 
     files::KeyBuildResult run(const std::vector<Slot>& slots, std::uint8_t flags, std::size_t ceiling = 1 << 20) {
         files::KeyBuildSource source;
@@ -79,7 +76,8 @@ protected:
         return out;
     }
 
-    fs::path dir = fs::temp_directory_path() / "velmora-build-test";
+    velmora::testing::TempDir temp;
+    fs::path dir = temp.path();
     platform::PosixFileSystem fsys{dir.string()};
 };
 

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "tests/support/temp_dir.h"
+
 #include "platform/headless/headless_platform.h"
 
 using namespace velmora;
@@ -24,9 +26,8 @@ TEST(SwapStores, ParsesTheVariable) {
 }
 
 TEST(SwapStores, ReservesSwapFilesAndDeletesThemAtShutdown) {
-    const fs::path dir = fs::temp_directory_path() / "velmora-swap-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    velmora::testing::TempDir temp;
+    const fs::path dir = temp.path();
     platform::HeadlessPlatform hp(dir.string());
     hp.environment.variables["QUEVM0"] = dir.string() + ",100";
     hp.environment.variables["QUEVM1"] = "MEMORY,64";
@@ -41,11 +42,10 @@ TEST(SwapStores, ReservesSwapFilesAndDeletesThemAtShutdown) {
     EXPECT_FALSE(stores.stores()[2].in_use);
     stores.shut_down(hp.files);
     EXPECT_TRUE(fs::is_empty(dir));
-    fs::remove_all(dir);
 }
 
 TEST(SwapStores, AStoreTooSmallIsNotUsed) {
-    const fs::path dir = fs::temp_directory_path();
+    velmora::testing::TempDir dir;
     platform::HeadlessPlatform hp(dir.string());
     hp.environment.variables["QUEVM0"] = dir.string() + ",9";  // below 10,240 bytes
     frame::SwapStores stores;
