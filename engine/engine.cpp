@@ -1,6 +1,8 @@
 #include "engine/engine.h"
 
+#include <exception>
 #include <new>
+#include <string>
 
 namespace velmora {
 
@@ -15,7 +17,6 @@ int Engine::run(const std::function<frame::Program(Engine&)>& build_program) {
     auto& p = rt.platform;
     try {
         try {
-            // A failure of the memory manager itself is a virtual memory error.
             screen.read_options_file();
             p.console.enter_raw();
             screen.start_display();
@@ -47,6 +48,11 @@ int Engine::run(const std::function<frame::Program(Engine&)>& build_program) {
     } catch (const frame::RunEnded& ended) {
         rt.exit_processing();
         return ended.exit_code;
+    } catch (const std::exception& escaped) {
+        // A fault of the engine itself: the machine is restored all the same.
+        rt.exit_processing();
+        p.console.write_stderr(std::string("velmora: internal error: ") + escaped.what() + "\n");
+        return 255;
     }
     return 0;
 }

@@ -58,3 +58,14 @@ TEST(EngineEntry, OldDosIsRefused) {
     EXPECT_EQ(engine.run([&](Engine&) { return household.build(); }), 255);
     EXPECT_EQ(hp.console.out, "\r\nMust be DOS Version 2.00 or greater\r\n");
 }
+
+TEST(EngineEntry, AnEscapingFaultStillRestoresTheTerminal) {
+    velmora::testing::TempDir dir;
+    platform::HeadlessPlatform hp{dir.string()};
+    Engine engine(hp.platform());
+    app::Household household(engine);
+    const int code = engine.run([&](Engine&) -> frame::Program { throw std::logic_error("broken table"); });
+    EXPECT_EQ(code, 255);
+    EXPECT_FALSE(hp.console.raw);
+    EXPECT_NE(hp.console.err.find("broken table"), std::string::npos);
+}
