@@ -156,7 +156,20 @@ public:
     int back_colour_at(std::optional<std::int32_t> row, std::optional<std::int32_t> column);
     void place_cursor_operation(std::optional<std::int32_t> row, std::optional<std::int32_t> column);
 
+    // The same operations as the program calls them, with symbol ids (-1:
+    // omitted); BACK_COLOUR_AT pushes its result on the long stack.
+    void SET_COLOURS(frame::SymbolId foreground, frame::SymbolId background, frame::SymbolId border);
+    void SOUND_TONE(frame::SymbolId frequency, frame::SymbolId duration);
+    void BACK_COLOUR_AT(frame::SymbolId row, frame::SymbolId column);
+    void PLACE_CURSOR(frame::SymbolId row, frame::SymbolId column);
+    // A position or size read from a symbol id, the current area's when omitted.
+    int row_of(frame::SymbolId id);
+    int column_of(frame::SymbolId id);
+    int height_of(frame::SymbolId id);
+    int width_of(frame::SymbolId id);
+
 private:
+    std::optional<std::int32_t> argument(frame::SymbolId id);
     platform::Cell& at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
 
     frame::Runtime& rt_;
