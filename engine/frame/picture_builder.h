@@ -1,41 +1,52 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/frame/picture_record.h"
+
 namespace velmora::frame {
 
-// The kind-19 descriptor (kind byte and picture record) for a picture given
-// in the picture notation: a pattern between P or p delimiters ("P##/##P",
-// "p(###)-###-####p") or a string picture "@S<width>".
-// Other picture types are added by the picture formatting module.
+// The kind-19 descriptor (kind byte, then the picture record) for a picture
+// written in the picture notation. Throws std::invalid_argument for a
+// notation it cannot read.
+//
+//   P##/##P, p(###)-###-####p   pattern as a data file header holds it: the
+//                               positions between the delimiters, # a digit,
+//                               anything else a literal; "p" sets the
+//                               lowercase flag
+//   pattern <t>                 pattern t: # a digit, ^ a digit whose leading
+//                               zero shows as a blank, \c the literal c
+//   text <n>, @S<n>             string picture of width n
+//   number <w>[.<d>] [<t>] [options]
+//                               numeric picture of width w with d places; t
+//                               is the text it produces: # digit, , grouping,
+//                               . point, $ or {text} currency, - or ( before
+//                               the digits a leading sign, - or ) after them
+//                               a trailing sign, other characters literals.
+//                               Without t: w - d - 1 integer digits, point,
+//                               d places. Right-aligned, every integer digit
+//                               but the last shows a leading zero as a
+//                               blank. Options: blank (blank when zero),
+//                               float (sign and currency float next to the
+//                               number), pinned (float, but at their fixed
+//                               places), fill=<c> (leading positions take c),
+//                               nofill (positions left of the number keep
+//                               the template)
+//   exponential [<t>] [blank]   t: an optional leading sign position (blank
+//                               or -), mantissa digits with point and
+//                               grouping, the marker E or e, the exponent
+//                               sign + and its digits, e.g. " #.####E+##"
+//   date style <n> ["<c>"] [blank]
+//                               date picture of style 1 to 12 with separator
+//                               c (default "/", "," for styles 3 and 4, a
+//                               blank for 7 and 8)
+//   time style <n> [blank]      time picture of style 1 to 4
 std::vector<std::uint8_t> picture_descriptor(std::string_view notation);
 
-// Record layout constants.
-namespace picture {
-inline constexpr int kTokens = 24;  // first position token, in the record
-inline constexpr std::uint8_t kTypeNumeric = 0;
-inline constexpr std::uint8_t kTypeExponential = 1;
-inline constexpr std::uint8_t kTypeDate = 2;
-inline constexpr std::uint8_t kTypeTime = 3;
-inline constexpr std::uint8_t kTypePattern = 4;
-inline constexpr std::uint8_t kTypeString = 5;
-inline constexpr std::uint8_t kAlways = 0x10;
-inline constexpr std::uint8_t kBlankWhenZero = 0x08;
-inline constexpr std::uint8_t kLast = 0x10;
-inline constexpr std::uint8_t kZeroAsBlank = 0x20;
-namespace code {
-inline constexpr std::uint8_t kGrouping = 1;
-inline constexpr std::uint8_t kLiteral = 2;
-inline constexpr std::uint8_t kSign = 3;
-inline constexpr std::uint8_t kExponentMarker = 4;
-inline constexpr std::uint8_t kExponentDigit = 5;
-inline constexpr std::uint8_t kPoint = 6;
-inline constexpr std::uint8_t kDigit = 7;
-inline constexpr std::uint8_t kSign2 = 8;
-inline constexpr std::uint8_t kCurrency = 9;
-inline constexpr std::uint8_t kBlank = 10;
-}  // namespace code
-}  // namespace picture
+// The text a data file header holds for a pattern record: its positions
+// between "P" or "p" delimiters by the lowercase flag. Empty for other types.
+std::string pattern_header_text(const std::uint8_t* record);
 
 }  // namespace velmora::frame

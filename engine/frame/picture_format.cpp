@@ -1,14 +1,84 @@
 #include "engine/frame/picture_format.h"
 
+#include <algorithm>
+
+#include "engine/frame/picture_parts.h"
+#include "engine/frame/picture_record.h"
+
 namespace velmora::frame {
 
-// Placeholder until the picture formatter lands: the text, cut or padded to width.
-std::string format_picture(const std::uint8_t* record, std::string_view value, const NationalTexts&) {
-    std::string s(value);
-    if (record) s.resize(record[0], ' ');
+namespace pictures {
+
+namespace {
+constexpr std::size_t kDeformatLimit = 300;
+}
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\b'; }
+
+std::string_view trim_value(std::string_view value) {
+    std::size_t b = 0;
+    while (b < value.size() && value[b] == ' ') ++b;
+    std::size_t e = value.size();
+    while (e > b && is_space(value[e - 1])) --e;
+    return value.substr(b, e - b);
+}
+
+std::string template_text(const PictureRecord& r) {
+    std::string s(static_cast<std::size_t>(r.width()), ' ');
+    for (int i = 0; i < r.width(); ++i) {
+        const int c = r.code(i);
+        if (c != picture::code::kDigit && c != picture::code::kBlank) s[static_cast<std::size_t>(i)] = r.token_char(i);
+    }
     return s;
 }
 
-std::string deformat_picture(const std::uint8_t*, std::string_view text, const NationalTexts&) { return std::string(text); }
+std::int64_t leading_integer(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = std::min<std::int64_t>(v * 10 + (text[i] - '0'), 1000000000000000);
+    return negative ? -v : v;
+}
+
+void strip_fraction_zeros(std::string& s, std::size_t point) {
+    while (s.size() > point + 2 && s.back() == '0') s.pop_back();
+}
+
+}  // namespace pictures
+
+std::string format_picture(const std::uint8_t* record, std::string_view value, const NationalTexts& texts) {
+    const std::string_view v = pictures::trim_value(value);
+    if (!record) return std::string(v);
+    const PictureRecord r(record);
+    switch (r.type()) {
+        case picture::kTypeNumeric: return pictures::format_numeric(r, v);
+        case picture::kTypeExponential: return pictures::format_exponential(r, v);
+        case picture::kTypeDate: return pictures::format_date(r, v, texts);
+        case picture::kTypeTime: return pictures::format_time(r, v, texts);
+        case picture::kTypePattern: return pictures::format_pattern(r, v);
+        default: {
+            std::string s(v);
+            s.resize(static_cast<std::size_t>(r.width()), ' ');
+            return s;
+        }
+    }
+}
+
+std::string deformat_picture(const std::uint8_t* record, std::string_view text, const NationalTexts& texts) {
+    text = text.substr(0, std::min(text.size(), pictures::kDeformatLimit));
+    if (!record) return pictures::deformat_plain(text);
+    const PictureRecord r(record);
+    text = text.substr(0, std::min(text.size(), static_cast<std::size_t>(r.width())));
+    switch (r.type()) {
+        case picture::kTypeNumeric:
+        case picture::kTypeExponential: return pictures::deformat_numeric(r, text);
+        case picture::kTypeDate: return pictures::deformat_date(r, text, texts);
+        case picture::kTypeTime: return pictures::deformat_time(r, text, texts);
+        case picture::kTypePattern: return pictures::deformat_pattern(r, text);
+        default: return pictures::deformat_plain(text);
+    }
+}
 
 }  // namespace velmora::frame
