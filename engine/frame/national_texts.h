@@ -56,7 +56,7 @@ public:
 
     // Slots of the critical-error texts, in CriticalText order, from kCriticalTexts.
     static constexpr std::array<std::uint16_t, kCriticalTextCount> kCriticalSlotWidths = {
-        8, 10, 6, 6, 16, 10, 16, 18, 22, 22, 30, 18, 16, 18, 22, 30, 34, 34, 36};
+        8, 9, 6, 6, 15, 10, 16, 17, 22, 21, 30, 17, 15, 17, 21, 35, 35, 35, 35};
     // Slots in the rest of the block.
     static constexpr std::size_t kHelpSlotWidth = 40;
     static constexpr std::size_t kHelpTexts = kRest;                                 // 3 x 40

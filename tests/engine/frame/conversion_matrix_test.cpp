@@ -208,10 +208,11 @@ TEST_F(ValuesTest, PicturedStrings) {
     auto t = b();
     const SymbolId pattern = t.add(picture_descriptor("P##/##P"));
     const SymbolId string_picture = t.add(picture_descriptor("@S5"));
-    const std::uint8_t* record = rt.resolve(pattern).bytes + 1;
     const SymbolId pictured = t.pictured_variable(t.data(5), pattern);
     const SymbolId other = t.pictured_variable(t.data(5), pattern);
     const SymbolId plain = t.pictured_variable(t.data(5), string_picture);
+    // Taken after the last entry is added: the table may move while it grows.
+    const std::uint8_t* record = rt.resolve(pattern).bytes + 1;
 
     // A string picture makes a plain string.
     Operand op = operand(rt, plain, Access::Read);
