@@ -65,6 +65,7 @@ CriticalErrorLines critical_error_lines(const frame::NationalTexts& block, const
 
 platform::FailureAnswer ScreenEngine::device_failed(const platform::DeviceFailure& failure) {
     const CriticalErrorLines lines = critical_error_lines(rt_.national, failure);
+    const OverrideSuspended own_colours(text);
     const std::vector<std::uint8_t> saved = text.save_region(kTop, kLeft, 10, 55);
     const bool was_blanked = text.blanked();
     text.unblank_screen();

@@ -101,6 +101,7 @@ void FatalReport::end_line() {
 }
 
 void FatalReport::show(std::string_view text) {
+    const OverrideSuspended own_colours(screen_);
     const WindowHandle saved = open_window();
     for (const char c : text) {
         if (c == '\r') continue;
@@ -119,6 +120,7 @@ void FatalReport::show(std::string_view text) {
 
 void FatalReport::show_pending() {
     if (!pending_) return;
+    const OverrideSuspended own_colours(screen_);
     const WindowHandle saved = open_window();
     prompt();
     wait_key_(topic_);

@@ -40,9 +40,6 @@ public:
     void start_display();
     void apply_options();
 
-    // STOP_PROGRAM, with the message's value as text (nullopt: omitted).
-    void stop_program(std::optional<std::string> message);
-
     // The text screen every drawing goes through.
     TextScreen text;
     FatalReport fatal_report;

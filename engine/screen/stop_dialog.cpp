@@ -15,12 +15,6 @@ int centred(std::size_t length) { return 18 + (47 - static_cast<int>(length)) / 
 
 }  // namespace
 
-std::string stop_message(const std::optional<std::string>& value) {
-    if (!value) return "NO REASON GIVEN";
-    if (value->size() >= 252) return *value;
-    return "'" + *value + "'";
-}
-
 std::string stop_dialog_text(std::string_view text) {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return "";
@@ -44,6 +38,7 @@ bool ScreenEngine::stop_dialog(std::string_view message) {
         rt_.end_run(0);
     };
     const std::string t = stop_dialog_text(message);
+    const OverrideSuspended own_colours(text);
     const WindowHandle saved = text.save_window(kTop, kLeft, kHeight, kWidth);
     const std::string title = "Program Stop  " + std::string(frame::kEngineVersion);
     text.draw_box(kTop, kLeft, kHeight, kWidth, kAttribute, title);
@@ -65,11 +60,6 @@ bool ScreenEngine::stop_dialog(std::string_view message) {
     else text.set_cursor_shape(shape);
     rt_.break_callback = saved_callback;
     return true;
-}
-
-void ScreenEngine::stop_program(std::optional<std::string> message) {
-    if (rt_.options.no_stop_dialog) return;
-    if (!stop_dialog(stop_message(message))) rt_.end_run(0);
 }
 
 }  // namespace velmora::screen

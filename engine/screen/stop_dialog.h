@@ -5,10 +5,6 @@
 
 namespace velmora::screen {
 
-// STOP_PROGRAM's message: the value in single quotes (252 characters or more
-// without them), or "NO REASON GIVEN" when it was omitted.
-std::string stop_message(const std::optional<std::string>& value);
-
 // What the stop dialog shows of a text: at most 46 characters, without
 // leading or trailing blanks.
 std::string stop_dialog_text(std::string_view text);

@@ -190,4 +190,24 @@ private:
     std::uint8_t saved_border_ = 0;
 };
 
+// The dialogs and the report draw in their own colours: while one of these
+// lives the override colour is put aside.
+class OverrideSuspended {
+public:
+    explicit OverrideSuspended(TextScreen& screen)
+        : screen_(screen), active_(screen.override_active()), attribute_(screen.override_attribute()) {
+        screen_.clear_override();
+    }
+    ~OverrideSuspended() {
+        if (active_) screen_.set_override(attribute_);
+    }
+    OverrideSuspended(const OverrideSuspended&) = delete;
+    OverrideSuspended& operator=(const OverrideSuspended&) = delete;
+
+private:
+    TextScreen& screen_;
+    bool active_;
+    std::uint8_t attribute_;
+};
+
 }  // namespace velmora::screen

@@ -186,3 +186,26 @@ TEST_F(FatalReportTest, LongReportRunsThroughWithoutOptionS) {
 
 }  // namespace
 }  // namespace velmora::screen
+
+namespace velmora::screen {
+namespace {
+
+TEST_F(FatalReportTest, WindowKeepsItsColoursUnderAnOverride) {
+    rt.options.report_pause = false;
+    ts.set_colours(2, 6, std::nullopt);
+    std::uint8_t frame_attr = 0, scrolled_attr = 0;
+    on_wait = [&] {
+        frame_attr = hp.display.cell(8, 10).attr;
+        scrolled_attr = hp.display.cell(16, 40).attr;
+        hp.keyboard.push(testing::kEnterWord);
+    };
+    screen.fatal_report.show("one\r\n");
+    screen.fatal_report.show_pending();
+    EXPECT_EQ(frame_attr, FatalReport::kAttribute);
+    EXPECT_EQ(scrolled_attr, FatalReport::kAttribute);
+    EXPECT_TRUE(ts.override_active());
+    EXPECT_EQ(ts.override_attribute(), 0x62);
+}
+
+}  // namespace
+}  // namespace velmora::screen

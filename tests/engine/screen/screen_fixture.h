@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/frame/descriptor_table.h"
+#include "engine/frame/value_interface.h"
 #include "platform/headless/headless_platform.h"
 
 namespace velmora::screen::testing {
@@ -33,6 +35,10 @@ struct ScreenFixture : ::testing::Test {
     int dry = 0;
 
     void SetUp() override {
+        frame::Program p;
+        auto& t = p.new_table("GLOBAL", true);
+        p.new_module("MAIN", t);
+        rt.load(std::move(p));
         screen.read_options_file();
         screen.start_display();
         engine.keyboard.start();
@@ -44,6 +50,15 @@ struct ScreenFixture : ::testing::Test {
         };
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
+
+    frame::SymbolId long_constant(std::int32_t v) { return frame::TableBuilder(rt.global_table()).long_constant(v); }
+    frame::SymbolId text_constant(std::string_view v) {
+        return frame::TableBuilder(rt.global_table()).string_constant(v);
+    }
+    // STOP_PROGRAM as a procedure calls it (nullopt: the argument omitted).
+    void stop_program(const std::optional<std::string>& message) {
+        frame::ValueInterface(rt).STOP_PROGRAM(message ? text_constant(*message) : frame::kNoSymbol);
+    }
 
     std::string file(const std::string& name) {
         std::ifstream in(dir + name, std::ios::binary);

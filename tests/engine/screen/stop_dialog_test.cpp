@@ -12,11 +12,7 @@ using testing::kEscWord;
 
 struct StopDialogTest : testing::ScreenFixture {};
 
-TEST(StopMessage, QuotesAndLimits) {
-    EXPECT_EQ(stop_message(std::nullopt), "NO REASON GIVEN");
-    EXPECT_EQ(stop_message("Disk full"), "'Disk full'");
-    EXPECT_EQ(stop_message(std::string(252, 'x')), std::string(252, 'x'));
-    EXPECT_EQ(stop_message(std::string(251, 'x')), "'" + std::string(251, 'x') + "'");
+TEST(StopDialogText, TrimmedAndCut) {
     EXPECT_EQ(stop_dialog_text("   Ctrl-Break   "), "Ctrl-Break");
     EXPECT_EQ(stop_dialog_text(std::string(60, 'y')), std::string(46, 'y'));
     EXPECT_EQ(stop_dialog_text(std::string(45, 'y') + "  z"), std::string(45, 'y'));
@@ -43,7 +39,7 @@ TEST_F(StopDialogTest, ShowsTheMessageCentredAndEnterContinues) {
             title = shown(10, 16, 50);
             hp.keyboard.push(kEnterWord);
         };
-        EXPECT_EQ(ends_with([&] { screen.stop_program(c.message); }), -1);
+        EXPECT_EQ(ends_with([&] { stop_program(c.message); }), -1);
         const int column = 18 + (47 - static_cast<int>(c.shown.size())) / 2;
         std::string expected(48, ' ');
         expected.replace(static_cast<std::size_t>(column - 17), c.shown.size(), c.shown);
@@ -61,14 +57,14 @@ TEST_F(StopDialogTest, QuitKeysEndTheRunWithExitCodeZero) {
     const Case cases[] = {{kEscWord, 0}, {kEscWord, platform::shift::kCtrl}, {0x1011, platform::shift::kCtrl}};
     for (const Case& c : cases) {
         hp.keyboard.push(c.word, c.shift);
-        EXPECT_EQ(ends_with([&] { screen.stop_program("why"); }), 0) << std::hex << c.word;
+        EXPECT_EQ(ends_with([&] { stop_program("why"); }), 0) << std::hex << c.word;
     }
 }
 
 TEST_F(StopDialogTest, OtherKeysBeep) {
     hp.keyboard.type("x");
     hp.keyboard.push(kEnterWord);
-    EXPECT_EQ(ends_with([&] { screen.stop_program(std::nullopt); }), -1);
+    EXPECT_EQ(ends_with([&] { stop_program(std::nullopt); }), -1);
     EXPECT_EQ(hp.display.tones.size(), 1u);
     EXPECT_TRUE(hp.keyboard.empty());
 }
@@ -76,7 +72,7 @@ TEST_F(StopDialogTest, OtherKeysBeep) {
 TEST_F(StopDialogTest, OptionCSkipsTheDialog) {
     rt.options.no_stop_dialog = true;
     hp.keyboard.push(kEscWord);
-    EXPECT_EQ(ends_with([&] { screen.stop_program("ignored"); }), -1);
+    EXPECT_EQ(ends_with([&] { stop_program("ignored"); }), -1);
     // The break poll goes on too.
     rt.break_flag = true;
     EXPECT_EQ(ends_with([&] { rt.break_poll(); }), -1);
@@ -86,7 +82,7 @@ TEST_F(StopDialogTest, OptionCSkipsTheDialog) {
 
 TEST_F(StopDialogTest, BreakInsideTheDialogEndsWithErrorCode70) {
     on_wait = [&] { hp.signals.pending_break = true; };
-    EXPECT_EQ(ends_with([&] { screen.stop_program("x"); }), 0);
+    EXPECT_EQ(ends_with([&] { stop_program("x"); }), 0);
     EXPECT_EQ(rt.error_code, frame::error::kUserAbort);
     EXPECT_TRUE(rt.in_error);
     EXPECT_FALSE(rt.break_flag);

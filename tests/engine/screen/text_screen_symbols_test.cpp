@@ -7,14 +7,7 @@ namespace velmora::screen {
 namespace {
 
 struct TextScreenSymbolsTest : testing::ScreenFixture {
-    void SetUp() override {
-        ScreenFixture::SetUp();
-        frame::Program p;
-        auto& t = p.new_table("GLOBAL", true);
-        p.new_module("MAIN", t);
-        rt.load(std::move(p));
-    }
-    frame::SymbolId constant(std::int32_t v) { return frame::TableBuilder(rt.global_table()).long_constant(v); }
+    frame::SymbolId constant(std::int32_t v) { return long_constant(v); }
 };
 
 TEST_F(TextScreenSymbolsTest, ProgramOperationsReadTheirArguments) {
