@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/frame/date_time.h"
 #include "engine/frame/error_table.h"
 
 namespace velmora::screen {
@@ -11,21 +12,6 @@ namespace {
 constexpr std::string_view kPrompt = "Press any key to continue";
 constexpr int kPromptRow = 18;
 constexpr int kPromptColumn = 29;
-
-std::string date_text(const platform::DateTime& now) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%2u/%02u/%02u", static_cast<unsigned>(now.month), static_cast<unsigned>(now.day),
-                  static_cast<unsigned>(now.year - 1900));
-    return text;
-}
-
-std::string time_text(const platform::DateTime& now, const frame::NationalTexts& national) {
-    const int hour = now.hour % 12 == 0 && now.hour != 0 ? 12 : now.hour % 12;
-    const std::string_view half = now.hour >= 12 ? national.pm() : national.am();
-    char text[32];
-    std::snprintf(text, sizeof text, "%2d:%02d %.*s", hour, now.minute, static_cast<int>(half.size()), half.data());
-    return text;
-}
 
 // The DOS part of the report: the error number and its message.
 std::pair<int, std::string> dos_part(frame::Runtime& rt, int code) {
@@ -52,8 +38,8 @@ std::string FatalReport::build(int code, std::string_view context) {
     const auto [e, dos_message] = dos_part(rt_, code);
     const platform::DateTime now = rt_.platform.clock.now();
     std::string text;
-    text += std::string(frame::kEngineName) + " " + std::string(frame::kEngineVersion) + " " + date_text(now) + " " +
-            time_text(now, rt_.national) + "\r\n";
+    text += std::string(frame::kEngineName) + " " + std::string(frame::kEngineVersion) + " " +
+            frame::report_date_text(now) + " " + frame::report_time_text(now) + "\r\n";
     text += std::string(context) + "\r\n";
     text += "ERROR CODE:" + std::to_string(code) + " " + message + "\r\n";
     text += "DOS ERROR :" + std::to_string(e) + " " + dos_message + "\r\n";

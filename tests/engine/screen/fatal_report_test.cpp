@@ -34,7 +34,7 @@ TEST_F(FatalReportTest, ReportTextAndDosPartRules) {
     for (const Case& c : cases) {
         rt.last_dos_error = c.dos;
         const std::string text = screen.fatal_report.build(c.code, c.context);
-        const std::string expected = std::string("QUENDAL 1.00 12/20/126 10:30 AM\r\n") + c.context + "\r\n" +
+        const std::string expected = std::string("QUENDAL 1.00 12/20/26 10:30 AM\r\n") + c.context + "\r\n" +
                                      c.code_line + "\r\n" + c.dos_line + "\r\n";
         EXPECT_EQ(text, expected) << c.code;
     }
@@ -46,12 +46,12 @@ TEST_F(FatalReportTest, TimeOnATwelveHourClock) {
         int hour, minute;
         const char* text;
     };
-    const Case cases[] = {{0, 5, " 0:05 AM"}, {9, 30, " 9:30 AM"}, {12, 0, "12:00 PM"}, {23, 59, "11:59 PM"}};
+    const Case cases[] = {{0, 5, "12:05 AM"}, {9, 30, " 9:30 AM"}, {12, 0, "12:00 PM"}, {23, 59, "11:59 PM"}};
     for (const Case& c : cases) {
         hp.clock.now_.hour = c.hour;
         hp.clock.now_.minute = c.minute;
         const std::string text = screen.fatal_report.build(5, "");
-        EXPECT_EQ(text.substr(23, 8), c.text) << c.hour;
+        EXPECT_EQ(text.substr(22, 8), c.text) << c.hour;
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(FatalReportTest, FatalErrorShowsLogsAndEndsWithThePendingReport) {
 
     const std::string log = file("QUENDAL.DMP");
     const std::string expected =
-        "QUENDAL 1.00 12/20/126 10:30 AM\r\n"
+        "QUENDAL 1.00 12/20/26 10:30 AM\r\n"
         "ERROR IN OPEN INVENTOR.DAT\r\n"
         "ERROR CODE:2 FILE NOT FOUND\r\n"
         "DOS ERROR :0 \r\n"
