@@ -1,0 +1,53 @@
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/linux/terminal_renderer.h"
+
+namespace {
+
+using namespace velmora::platform;
+
+CellGrid list_screen(int bar_row) {
+    CellGrid g;
+    for (auto& c : g) c = Cell{' ', 0x1B};
+    for (int r = 5; r < 21; ++r)
+        for (int c = 0; c < 77; ++c)
+            g[r * kColumns + 2 + c] = Cell{static_cast<std::uint8_t>('A' + (c + r) % 26),
+                                           static_cast<std::uint8_t>(r == bar_row ? 0x70 : 0x1B)};
+    return g;
+}
+
+// Moving a list's bar by one row: the bytes written per frame.
+void BM_BarMove(benchmark::State& state) {
+    ScreenRenderer r({{static_cast<ColourDepth>(state.range(0)), false}, CursorControl::Decscusr, true});
+    const CellGrid a = list_screen(5), b = list_screen(6);
+    r.frame(a, 0, 0, {0x2F, 0x0F, true});
+    std::size_t bytes = 0;
+    bool flip = false;
+    for (auto _ : state) {
+        const std::string out = r.frame(flip ? a : b, 0, 0, {0x2F, 0x0F, true});
+        bytes = out.size();
+        flip = !flip;
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_BarMove)->Arg(1)->Arg(2)->Arg(3);
+
+// A full redraw after the terminal was invalidated (resize, unblank).
+void BM_FullRedraw(benchmark::State& state) {
+    ScreenRenderer r({{static_cast<ColourDepth>(state.range(0)), false}, CursorControl::Decscusr, true});
+    const CellGrid a = list_screen(5);
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        r.invalidate();
+        const std::string out = r.frame(a, 0, 0, {0x2F, 0x0F, true});
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["bytes_per_frame"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_FullRedraw)->Arg(1)->Arg(2)->Arg(3);
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "platform/linux/terminal_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/linux/cp437.h"
+
+namespace velmora::platform {
+namespace {
+
+// A small terminal that understands what the renderer writes: cursor
+// positioning and forward moves, SGR (kept as the parameter state), clearing,
+// and UTF-8 text, with autowrap off.
+struct MiniTerminal {
+    struct Shown {
+        std::string glyph = " ";
+        std::string sgr;
+    };
+    std::vector<Shown> cells = std::vector<Shown>(kRows * kColumns);
+    int row = 0, column = 0;
+    std::string sgr;  // the current SGR parameters, from the last reset
+    bool cursor_visible = true;
+
+    void feed(const std::string& s) {
+        for (std::size_t i = 0; i < s.size();) {
+            if (s[i] == '\x1b') {
+                ASSERT_EQ(s[i + 1], '[');
+                std::size_t j = i + 2;
+                while (j < s.size() && !(s[j] >= 0x40 && s[j] <= 0x7E)) ++j;
+                ASSERT_LT(j, s.size());
+                const std::string params = s.substr(i + 2, j - i - 2);
+                control(params, s[j]);
+                i = j + 1;
+                continue;
+            }
+            std::size_t n = 1;
+            const auto lead = static_cast<unsigned char>(s[i]);
+            if (lead >= 0xF0) n = 4;
+            else if (lead >= 0xE0) n = 3;
+            else if (lead >= 0xC0) n = 2;
+            cells[row * kColumns + column] = {s.substr(i, n), sgr};
+            if (column < kColumns - 1) ++column;
+            i += n;
+        }
+    }
+    void control(const std::string& p, char final) {
+        switch (final) {
+            case 'H': {
+                const auto semi = p.find(';');
+                row = p.empty() ? 0 : std::stoi(p.substr(0, semi)) - 1;
+                column = semi == std::string::npos ? 0 : std::stoi(p.substr(semi + 1)) - 1;
+                break;
+            }
+            case 'C': column += p.empty() ? 1 : std::stoi(p); break;
+            case 'm':
+                if (p.rfind("0", 0) == 0) sgr = p.substr(p.size() > 1 ? 2 : 1);
+                else sgr = p;  // colours only: replaces the colours of a plain state
+                break;
+            case 'J': cells.assign(kRows * kColumns, Shown{}); break;
+            case 'h': if (p == "?25") cursor_visible = true; break;
+            case 'l': if (p == "?25") cursor_visible = false; break;
+            default: break;
+        }
+    }
+};
+
+std::string sgr_of(std::uint8_t attr, const ColourSettings& s) {
+    std::string out;
+    append_sgr(out, attr, s);
+    return out.substr(4, out.size() - 5);  // the parameters after "0;"
+}
+
+void expect_shows(const MiniTerminal& t, const CellGrid& cells, const ColourSettings& s) {
+    for (int i = 0; i < kRows * kColumns; ++i) {
+        ASSERT_EQ(t.cells[i].glyph, cp437_to_utf8(cells[i].ch)) << "cell " << i;
+        ASSERT_EQ(t.cells[i].sgr, sgr_of(cells[i].attr, s)) << "cell " << i;
+    }
+}
+
+// A list screen as the application shows it: a frame, 16 rows of 77 columns
+// and a bar on one of them.
+CellGrid list_screen(int bar_row) {
+    CellGrid g;
+    for (auto& c : g) c = Cell{' ', 0x1B};
+    for (int c = 0; c < kColumns; ++c) g[c] = g[24 * kColumns + c] = Cell{0xCD, 0x1B};
+    for (int r = 5; r < 21; ++r) {
+        const std::string text = "12/20/26   Television set " + std::to_string(r) + "          SN-4471-" +
+                                 std::to_string(r * 7) + "           1,299.00";
+        for (int c = 0; c < 77; ++c) {
+            const char ch = c < static_cast<int>(text.size()) ? text[c] : ' ';
+            g[r * kColumns + 2 + c] = Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(r == bar_row ? 0x70 : 0x1B)};
+        }
+    }
+    return g;
+}
+
+constexpr CursorShape kHidden{0x2F, 0x0F, true};
+
+TEST(ScreenRenderer, FramesReproduceTheCellsAndRepeatNothing) {
+    for (ColourDepth depth : {ColourDepth::Sixteen, ColourDepth::TwoFiftySix, ColourDepth::TrueColour, ColourDepth::Monochrome}) {
+        SCOPED_TRACE(static_cast<int>(depth));
+        ColourSettings colours{depth, false};
+        ScreenRenderer r({colours, CursorControl::Decscusr, true});
+        MiniTerminal t;
+        std::mt19937 random(7);
+        CellGrid cells;
+        for (auto& c : cells) c = Cell{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+        t.feed(r.frame(cells, 0, 0, kHidden));
+        expect_shows(t, cells, colours);
+        for (int round = 0; round < 20; ++round) {
+            const int edits = 1 + static_cast<int>(random() % 40);
+            for (int e = 0; e < edits; ++e)
+                cells[random() % cells.size()] = Cell{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random() % 4 == 0 ? random() : 0x1F)};
+            t.feed(r.frame(cells, 3, 4, kHidden));
+            expect_shows(t, cells, colours);
+            EXPECT_EQ(r.frame(cells, 3, 4, kHidden), "");
+        }
+    }
+}
+
+TEST(ScreenRenderer, CursorShapesAndVisibility) {
+    EXPECT_EQ(cursor_style({6, 7, false}), CursorStyle::Underline);
+    EXPECT_EQ(cursor_style({4, 7, false}), CursorStyle::Half);
+    EXPECT_EQ(cursor_style({1, 7, false}), CursorStyle::Block);
+    EXPECT_EQ(cursor_style({11, 13, false}), CursorStyle::Underline);
+    EXPECT_EQ(cursor_style({5, 13, false}), CursorStyle::Half);
+    EXPECT_EQ(cursor_style({2, 11, false}), CursorStyle::Block);
+    EXPECT_EQ(cursor_style({0x2F, 0x0F, false}), CursorStyle::Hidden);
+
+    ScreenRenderer r({{ColourDepth::Sixteen, false}, CursorControl::Decscusr, true});
+    CellGrid cells;
+    const std::string first = r.frame(cells, 4, 9, {6, 7, false});
+    EXPECT_NE(first.find("\x1b[5;10H\x1b[3 q"), std::string::npos);
+    EXPECT_EQ(r.frame(cells, 4, 9, {6, 7, false}), "");
+    EXPECT_EQ(r.frame(cells, 4, 9, {1, 7, false}), "\x1b[1 q");
+    EXPECT_EQ(r.frame(cells, 4, 9, kHidden), "\x1b[?25l");
+    EXPECT_EQ(r.frame(cells, 0, 0, {1, 7, false}), "\x1b[1H\x1b[?25h");
+
+    ScreenRenderer console({{ColourDepth::Sixteen, false}, CursorControl::LinuxConsole, true});
+    EXPECT_NE(console.frame(cells, 0, 0, {4, 7, false}).find("\x1b[?4c"), std::string::npos);
+}
+
+TEST(ScreenRenderer, ColourMapping) {
+    const ColourSettings sixteen{ColourDepth::Sixteen, false};
+    EXPECT_EQ(sgr_of(0x1E, sixteen), "93;44");   // yellow on blue
+    EXPECT_EQ(sgr_of(0x06, sixteen), "33;40");   // brown: the terminal's own dark yellow
+    EXPECT_EQ(sgr_of(0x9F, sixteen), "5;97;44");  // blink, with the background not bright
+    EXPECT_EQ(sgr_of(0x9F, {ColourDepth::Sixteen, true}), "97;104");
+    EXPECT_EQ(sgr_of(0x06, {ColourDepth::TwoFiftySix, false}), "38;5;130;48;5;16");
+    EXPECT_EQ(sgr_of(0x60, {ColourDepth::TrueColour, false}), "38;2;0;0;0;48;2;170;85;0");
+    const ColourSettings mono{ColourDepth::Monochrome, false};
+    EXPECT_EQ(sgr_of(0x07, mono), "");
+    EXPECT_EQ(sgr_of(0x70, mono), "7");
+    EXPECT_EQ(sgr_of(0x01, mono), "4");
+    EXPECT_EQ(sgr_of(0x0F, mono), "1");
+    EXPECT_EQ(sgr_of(0x00, mono), "8");
+    EXPECT_EQ(sgr_of(0xF0, mono), "5;7");
+    // Every attribute: the CGA colour order becomes the ANSI order.
+    for (int cga = 0; cga < 16; ++cga) EXPECT_EQ(ansi_colour(ansi_colour(cga)), cga);
+    EXPECT_EQ(ansi_colour(1), 4);
+    EXPECT_EQ(ansi_colour(4), 1);
+    EXPECT_EQ(ansi_colour(14), 11);
+}
+
+TEST(ScreenRenderer, ColourDepthFromTheEnvironment) {
+    EXPECT_EQ(colour_depth_from("xterm", "", false, ""), ColourDepth::Sixteen);
+    EXPECT_EQ(colour_depth_from("xterm-256color", "", false, ""), ColourDepth::TwoFiftySix);
+    EXPECT_EQ(colour_depth_from("tmux-256color", "truecolor", false, ""), ColourDepth::TrueColour);
+    EXPECT_EQ(colour_depth_from("xterm-256color", "truecolor", true, ""), ColourDepth::Monochrome);
+    EXPECT_EQ(colour_depth_from("vt100", "", false, ""), ColourDepth::Monochrome);
+    EXPECT_EQ(colour_depth_from("dumb", "", false, ""), ColourDepth::Monochrome);
+    EXPECT_EQ(colour_depth_from("", "", false, ""), ColourDepth::Monochrome);
+    EXPECT_EQ(colour_depth_from("linux", "", false, ""), ColourDepth::Sixteen);
+    EXPECT_EQ(colour_depth_from("vt100", "", true, "256"), ColourDepth::TwoFiftySix);
+}
+
+// The renderer's byte budget: moving the bar of a list by one row.
+TEST(ScreenRenderer, MovingTheBarWritesOnlyTheTwoRows) {
+    struct Budget {
+        ColourDepth depth;
+        std::size_t limit;
+    };
+    for (const Budget& b : {Budget{ColourDepth::Sixteen, 200}, Budget{ColourDepth::TwoFiftySix, 200},
+                            Budget{ColourDepth::TrueColour, 200}}) {
+        ScreenRenderer r({{b.depth, false}, CursorControl::Decscusr, true});
+        const std::size_t full = r.frame(list_screen(5), 0, 0, kHidden).size();
+        const std::size_t move = r.frame(list_screen(6), 0, 0, kHidden).size();
+        RecordProperty("full_redraw_bytes_" + std::to_string(static_cast<int>(b.depth)), static_cast<int>(full));
+        RecordProperty("bar_move_bytes_" + std::to_string(static_cast<int>(b.depth)), static_cast<int>(move));
+        EXPECT_LT(move, b.limit) << "depth " << static_cast<int>(b.depth);
+        EXPECT_GT(full, 2000u);
+        EXPECT_LT(full, 4000u);
+    }
+}
+
+}  // namespace
+}  // namespace velmora::platform
