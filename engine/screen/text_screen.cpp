@@ -123,16 +123,22 @@ int TextScreen::is_blank(int row, int column, int count) const {
     return 0;
 }
 
-void TextScreen::blank_area(int row, int column, int height, int width, std::uint8_t attribute) {
+void TextScreen::blank_area(int row, int column, int height, int width, std::optional<std::uint8_t> attribute) {
     if (height <= 0 || width <= 0) return;
     row = clamp_row(row);
     column = clamp_column(column);
-    const std::uint8_t a = shown(override_active_ ? override_attr_ : attribute);
+    std::optional<std::uint8_t> a = override_active_ ? std::optional<std::uint8_t>(override_attr_) : attribute;
+    if (a) a = shown(*a);
     for (int r = row; r < row + height && r <= kRows; ++r)
-        for (int c = column; c < column + width && c <= kColumns; ++c) at(r, c) = platform::Cell{' ', a};
+        for (int c = column; c < column + width && c <= kColumns; ++c) {
+            platform::Cell& cell = at(r, c);
+            cell.ch = ' ';
+            if (a) cell.attr = *a;
+        }
 }
 
-void TextScreen::scroll_up(int row, int column, int height, int width, int lines, std::uint8_t attribute) {
+void TextScreen::scroll_up(int row, int column, int height, int width, int lines,
+                           std::optional<std::uint8_t> attribute) {
     if (height <= 0 || width <= 0 || lines <= 0) return;
     row = clamp_row(row);
     column = clamp_column(column);

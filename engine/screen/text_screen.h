@@ -79,10 +79,13 @@ public:
     int is_blank(int row, int column, int count) const;
     const platform::Cell& cell(int row, int column) const;
     const platform::CellGrid& cells() const { return cells_; }
-    // Fills a rectangle with blanks; the override colour replaces the attribute while active.
-    void blank_area(int row, int column, int height, int width, std::uint8_t attribute);
-    // Scrolls a rectangle up by lines, blanking what comes in at the bottom.
-    void scroll_up(int row, int column, int height, int width, int lines, std::uint8_t attribute);
+    // Fills a rectangle with blanks. The attribute is the override colour
+    // while it is active, else the one given, else the screen's own.
+    void blank_area(int row, int column, int height, int width, std::optional<std::uint8_t> attribute = std::nullopt);
+    // Scrolls a rectangle up by lines, blanking what comes in at the bottom
+    // (attributes as blank_area; without one the lines keep the attributes they bring).
+    void scroll_up(int row, int column, int height, int width, int lines,
+                   std::optional<std::uint8_t> attribute = std::nullopt);
 
     // A double-line frame round a rectangle, filled with blanks, with the
     // title centred in its top line.

@@ -221,6 +221,11 @@ TEST_F(TextScreenTest, SetColoursAndOverride) {
     EXPECT_FALSE(ts.program_border);
     ts.scroll_up(1, 1, 2, 5, 1, 0x07);
     EXPECT_EQ(ts.cell(2, 1).attr, 0x07);
+    // Without the override, blanking keeps the colours already on the screen.
+    ts.write_text(3, 1, "abc", 0x5E);
+    ts.blank_area(3, 1, 1, 3);
+    EXPECT_EQ(ts.cell(3, 2).ch, ' ');
+    EXPECT_EQ(ts.cell(3, 2).attr, 0x5E);
     EXPECT_EQ(ts.set_border(255), -1);
 }
 
