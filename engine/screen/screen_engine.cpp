@@ -10,6 +10,13 @@ ScreenEngine::ScreenEngine(frame::Runtime& rt)
     install_critical_texts(rt.national);
 }
 
+// The platform outlives the engine: it must not keep asking a dialog that is gone.
+ScreenEngine::~ScreenEngine() {
+    if (!handling_device_failures_) return;
+    rt_.platform.files.set_failure_handler(nullptr);
+    rt_.platform.printer.set_failure_handler(nullptr);
+}
+
 void ScreenEngine::close_screens_of(const frame::DescriptorTable&) {}
 
 void ScreenEngine::read_options_file() { screen::read_options_file(rt_.platform.files, rt_.national); }
@@ -17,8 +24,10 @@ void ScreenEngine::read_options_file() { screen::read_options_file(rt_.platform.
 void ScreenEngine::start_display() {
     text.start();
     start_shape_ = text.cursor_shape();
+    // The files closed at exit may still fail: the handler stays until the engine goes.
     rt_.platform.files.set_failure_handler(this);
     rt_.platform.printer.set_failure_handler(this);
+    handling_device_failures_ = true;
 }
 
 void ScreenEngine::apply_options() { text.apply_options(); }
@@ -51,8 +60,6 @@ void ScreenEngine::machine_exit() {
     text.set_cursor_shape(start_shape_);
     text.flush();
     if (keyboard_ != nullptr) keyboard_->stop();
-    rt_.platform.files.set_failure_handler(nullptr);
-    rt_.platform.printer.set_failure_handler(nullptr);
 }
 
 }  // namespace velmora::screen

@@ -19,6 +19,9 @@ namespace velmora::screen {
 class ScreenEngine final : public frame::ScreenHooks, public platform::DeviceFailureHandler {
 public:
     explicit ScreenEngine(frame::Runtime& rt);
+    ~ScreenEngine() override;
+    ScreenEngine(const ScreenEngine&) = delete;
+    ScreenEngine& operator=(const ScreenEngine&) = delete;
 
     // The key reader the dialogs and the report wait with.
     void set_keyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
@@ -52,6 +55,7 @@ private:
 
     frame::Runtime& rt_;
     Keyboard* keyboard_ = nullptr;
+    bool handling_device_failures_ = false;
     ScanLines start_shape_{6, 7};
 };
 

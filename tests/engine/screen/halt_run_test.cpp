@@ -91,6 +91,13 @@ TEST_F(HaltRun, CriticalAbortOnThePrinterEndsWithZero) {
     EXPECT_EQ(error_code, frame::error::kCriticalAbort);
 }
 
+TEST_F(HaltRun, NoDialogIsAskedOnceTheEngineIsGone) {
+    run([](Engine&) {});
+    hp.printer.fail_with = platform::dos::kNotReady;
+    const std::uint8_t data[] = {'x'};
+    EXPECT_EQ(hp.printer.write(data), platform::dos::kNotReady);
+}
+
 TEST_F(HaltRun, BeepOptionReachesTheScreen) {
     run([](Engine& e) { e.screen.text.error_beep(); }, "/B");
     EXPECT_TRUE(hp.display.tones.empty());
