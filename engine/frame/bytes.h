@@ -33,6 +33,7 @@ inline void put_offset24(std::uint8_t* p, std::uint32_t v) {
 
 // Appending little-endian values to a growing byte array.
 struct ByteWriter {
+    explicit ByteWriter(std::vector<std::uint8_t>& o) : out(o) {}
     std::vector<std::uint8_t>& out;
     void u8(std::uint8_t v) { out.push_back(v); }
     void u16(std::uint16_t v) {

@@ -140,7 +140,6 @@ constexpr Source source_of(int c) {
     if (c == vc::kPictured) return Source::Pictured;
     return Source::Text;
 }
-constexpr bool is_number(Source s) { return s <= Source::Byte; }
 
 template <typename T>
 T load(const std::uint8_t* p) {

@@ -29,9 +29,12 @@ void set_nibble(std::uint8_t* p, int k, int v) {
 // The integer and fraction digits of |value|, exact, rounded half away from
 // zero at `places` places.
 void round_digits(double value, int places, std::string& integer, std::string& fraction) {
-    // %f prints the exact binary value; enough digits to see every tie.
-    std::vector<char> buffer(400 + places);
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", places + 30, std::fabs(value));
+    // %f prints the exact binary value. A value near a tie at `places` is at
+    // least 2^-53 of itself away from it unless it is the tie: 2p + 32 digits
+    // tell the two apart.
+    const int precision = 2 * places + 32;
+    std::vector<char> buffer(static_cast<std::size_t>(340 + precision));
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", precision, std::fabs(value));
     std::string text = buffer.data();
     const auto point = text.find('.');
     integer = text.substr(0, point);
