@@ -66,7 +66,7 @@ void Runtime::push_string(std::string_view text) {
     StringElement e{};
     const std::size_t n = text.size() > 255 ? 255 : text.size();
     e[0] = static_cast<std::uint8_t>(n);
-    std::memcpy(e.data() + 1, text.data(), n);
+    if (n > 0) std::memcpy(e.data() + 1, text.data(), n);
     if (!strings.push(e)) fatal(error::kInsufficientMemory, "");
 }
 void Runtime::push_reference(const VariableRef& ref) {
