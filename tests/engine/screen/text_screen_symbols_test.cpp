@@ -40,3 +40,43 @@ TEST_F(TextScreenSymbolsTest, ProgramOperationsReadTheirArguments) {
 
 }  // namespace
 }  // namespace velmora::screen
+
+namespace velmora::screen {
+namespace {
+
+struct BlankerWaitTest : testing::ScreenFixture {};
+
+TEST_F(BlankerWaitTest, TenIdleMinutesDarkenTheScreenAndTheWakingKeyIsDropped) {
+    ts.write_text(1, 1, "list", 0x07);
+    bool was_dark = false;
+    int minutes = 0;
+    on_wait = [&] {
+        if (ts.blanked()) {
+            was_dark = true;
+            hp.keyboard.type("xy");
+            return;
+        }
+        hp.clock.advance_ms(60 * 1000);
+        ++minutes;
+    };
+    EXPECT_EQ(engine.keyboard.read_key(), 'y');
+    EXPECT_TRUE(was_dark);
+    EXPECT_EQ(minutes, 10);  // dark at the first look after ten minutes
+    EXPECT_FALSE(ts.blanked());
+    EXPECT_EQ(hp.display.row_text(1).substr(0, 4), "list");
+}
+
+TEST_F(BlankerWaitTest, BlankingOffWithOptionV0) {
+    rt.options.blank_delay_ticks = 0;
+    ts.apply_options();
+    int minutes = 0;
+    on_wait = [&] {
+        EXPECT_FALSE(ts.blanked());
+        hp.clock.advance_ms(60 * 1000);
+        if (++minutes == 120) hp.keyboard.type("k");
+    };
+    EXPECT_EQ(engine.keyboard.read_key(), 'k');
+}
+
+}  // namespace
+}  // namespace velmora::screen
