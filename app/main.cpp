@@ -41,9 +41,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     using namespace velmora::platform;
-    TerminalConsole console;
-    TerminalDisplay display;
-    TerminalKeyboard keyboard;
+    TerminalSession terminal;
+    TerminalConsole console(terminal);
+    TerminalDisplay display(terminal);
+    TerminalKeyboard keyboard(terminal);
     SystemClock clock;
     PosixFileSystem files;
     PrinterDevice printer;

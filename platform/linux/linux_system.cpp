@@ -1,7 +1,12 @@
 #include "platform/linux/linux_system.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <thread>
 
@@ -11,15 +16,67 @@ namespace {
 
 volatile std::sig_atomic_t g_break = 0;
 volatile std::sig_atomic_t g_terminate = 0;
+volatile std::sig_atomic_t g_resize = 0;
+volatile std::sig_atomic_t g_continued = 0;
+
+// What a crash handler needs to put the terminal back.
+struct TerminalRestore {
+    volatile std::sig_atomic_t armed = 0;
+    int input = 0;
+    int output = 1;
+    bool has_termios = false;
+    termios saved{};
+    char sequence[512]{};
+    std::size_t length = 0;
+};
+TerminalRestore g_restore;
+
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
+
+void restore_terminal_now() {
+    if (g_restore.armed == 0) return;
+    std::size_t done = 0;
+    while (done < g_restore.length) {
+        const ssize_t n = ::write(g_restore.output, g_restore.sequence + done, g_restore.length - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    if (g_restore.has_termios) tcsetattr(g_restore.input, TCSANOW, &g_restore.saved);
+}
 
 extern "C" void on_break(int) { g_break = 1; }
 extern "C" void on_terminate(int) { g_terminate = 1; }
+extern "C" void on_resize(int) { g_resize = 1; }
+extern "C" void on_continue(int) {
+    g_continued = 1;
+    g_resize = 1;
+}
 
-void install(int signal, void (*handler)(int)) {
+extern "C" void on_crash(int signal) {
+    restore_terminal_now();
+    g_restore.armed = 0;
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+extern "C" void on_stop(int) {
+    const int saved_errno = errno;
+    restore_terminal_now();
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);  // stops here until SIGCONT
+    struct sigaction again{};
+    again.sa_handler = on_stop;
+    sigemptyset(&again.sa_mask);
+    again.sa_flags = SA_NODEFER;
+    sigaction(SIGTSTP, &again, nullptr);
+    errno = saved_errno;
+}
+
+void install(int signal, void (*handler)(int), int flags = 0) {
     struct sigaction action{};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a blocked read returns and the engine looks at the flags
+    action.sa_flags = flags;  // no SA_RESTART: a blocked read returns and the engine looks at the flags
     sigaction(signal, &action, nullptr);
 }
 
@@ -29,6 +86,10 @@ LinuxSignals::LinuxSignals() {
     install(SIGINT, on_break);
     install(SIGTERM, on_terminate);
     install(SIGHUP, on_terminate);
+    install(SIGWINCH, on_resize);
+    install(SIGCONT, on_continue);
+    install(SIGTSTP, on_stop, SA_NODEFER);
+    for (int signal : kCrashSignals) install(signal, on_crash, SA_RESETHAND);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -36,6 +97,10 @@ LinuxSignals::~LinuxSignals() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGHUP, SIG_DFL);
+    std::signal(SIGWINCH, SIG_DFL);
+    std::signal(SIGCONT, SIG_DFL);
+    std::signal(SIGTSTP, SIG_DFL);
+    for (int signal : kCrashSignals) std::signal(signal, SIG_DFL);
 }
 
 bool LinuxSignals::take_break() {
@@ -47,6 +112,31 @@ bool LinuxSignals::take_break() {
 bool LinuxSignals::terminate_requested() { return g_terminate != 0; }
 
 void LinuxSignals::raise_break() { g_break = 1; }
+
+bool LinuxSignals::take_resize() {
+    if (g_resize == 0) return false;
+    g_resize = 0;
+    return true;
+}
+
+bool LinuxSignals::take_continued() {
+    if (g_continued == 0) return false;
+    g_continued = 0;
+    return true;
+}
+
+void arm_terminal_restore(int input_fd, int output_fd, const termios* saved, std::string_view sequence) {
+    g_restore.armed = 0;
+    g_restore.input = input_fd;
+    g_restore.output = output_fd;
+    g_restore.has_termios = saved != nullptr;
+    if (saved != nullptr) g_restore.saved = *saved;
+    g_restore.length = std::min(sequence.size(), sizeof g_restore.sequence);
+    std::memcpy(g_restore.sequence, sequence.data(), g_restore.length);
+    g_restore.armed = 1;
+}
+
+void disarm_terminal_restore() { g_restore.armed = 0; }
 
 SystemClock::SystemClock() : start_(std::chrono::steady_clock::now()) {}
 

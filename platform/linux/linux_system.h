@@ -1,4 +1,6 @@
 #pragma once
+#include <termios.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -20,7 +22,19 @@ public:
     bool terminate_requested() override;
     // The break as the raw console delivers it (byte 3 read from the terminal).
     static void raise_break();
+    // The terminal changed size (SIGWINCH) or the process continued after a
+    // stop (SIGCONT): everything must be drawn again. Clears what it reports.
+    static bool take_resize();
+    // The process continued after a stop: the terminal modes must be set again.
+    static bool take_continued();
 };
+
+// The terminal state that a crash signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+// SIGABRT, SIGQUIT) or a stop (SIGTSTP) puts back before the default action:
+// the restore sequence is written and the saved termios set, from
+// signal-safe code. Armed while the terminal is in raw mode.
+void arm_terminal_restore(int input_fd, int output_fd, const termios* saved, std::string_view sequence);
+void disarm_terminal_restore();
 
 class SystemClock final : public Clock {
 public:

@@ -1,65 +1,82 @@
 #pragma once
-#include <termios.h>
-
+#include <deque>
 #include <optional>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/linux/terminal_renderer.h"
+#include "platform/linux/terminal_session.h"
 
 namespace velmora::platform {
 
-// The controlling terminal: raw mode and the alternate screen, left exactly
-// as found by restore() on every path.
+// The terminal as the console: raw mode in, everything put back on restore.
+// Text written while the terminal is in raw mode (on the alternate screen)
+// is kept and written after the terminal is restored.
 class TerminalConsole final : public Console {
 public:
-    explicit TerminalConsole(int input_fd = 0, int output_fd = 1);
-    ~TerminalConsole() override;
-    void enter_raw() override;
+    explicit TerminalConsole(TerminalSession& session) : session_(session) {}
+    ~TerminalConsole() override { restore(); }
+    void enter_raw() override { session_.start(); }
     void restore() override;
     void write_stdout(std::string_view text) override;
     void write_stderr(std::string_view text) override;
-    bool is_terminal() const { return is_tty_; }
 
 private:
-    int in_;
-    int out_;
-    bool is_tty_;
-    bool raw_ = false;
-    termios saved_{};
+    TerminalSession& session_;
+    std::string held_out_;
+    std::string held_err_;
 };
 
+// The engine's cells on the terminal: 80 x 25 at the top left, drawn by diff.
 class TerminalDisplay final : public Display {
 public:
-    explicit TerminalDisplay(int output_fd = 1);
+    explicit TerminalDisplay(TerminalSession& session);
     void present(const CellGrid& cells, int cursor_row, int cursor_column, CursorShape shape) override;
     void tone(int frequency_hz, int milliseconds) override;
     void set_blanked(bool blanked) override;
-    void set_border(std::uint8_t) override {}
-    ColourDepth colour_depth() const override { return depth_; }
+    void set_border(std::uint8_t) override {}  // a terminal has no border
+    ColourDepth colour_depth() const override { return session_.colours.depth; }
+
+    // Draws everything again (after a resize or a stop).
+    void redraw();
 
 private:
-    int out_;
-    ColourDepth depth_;
+    void draw();
+
+    TerminalSession& session_;
+    ScreenRenderer renderer_;
+    CellGrid cells_{};
+    int cursor_row_ = 0;
+    int cursor_column_ = 0;
+    CursorShape shape_{};
+    bool have_cells_ = false;
     bool blanked_ = false;
-    CellGrid shown_{};
-    bool valid_ = false;
+    bool small_message_shown_ = false;
 };
 
+// Key presses from the terminal's bytes, through the key decoder.
 class TerminalKeyboard final : public Keyboard {
 public:
-    explicit TerminalKeyboard(int input_fd = 0);
+    explicit TerminalKeyboard(TerminalSession& session) : session_(session) {}
     std::optional<KeyEvent> read(int timeout_ms) override;
     std::optional<KeyEvent> peek() override;
     std::uint16_t shift_state() override { return shift_; }
     void set_shift_state(std::uint16_t state) override { shift_ = state; }
+    bool take_refused() override;
 
 private:
-    std::optional<KeyEvent> fetch(int timeout_ms);
-    int in_;
+    // Waits up to timeout_ms for bytes; false when none came.
+    bool fill(int timeout_ms);
+    std::optional<KeyEvent> next(int timeout_ms);
+
+    TerminalSession& session_;
+    std::string bytes_;
     std::uint16_t shift_ = shift::kNumLock;
     std::optional<KeyEvent> pending_;
+    bool refused_ = false;
+    bool early_taken_ = false;
 };
 
 }  // namespace velmora::platform
