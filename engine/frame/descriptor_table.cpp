@@ -40,7 +40,7 @@ std::uint32_t TableBuilder::data(const std::vector<std::uint8_t>& bytes) {
 namespace {
 std::vector<std::uint8_t> with_offset(std::uint8_t k, std::uint32_t data_offset) {
     std::vector<std::uint8_t> e{k};
-    ByteWriter(e).offset24(data_offset);
+    ByteWriter{e}.offset24(data_offset);
     return e;
 }
 }  // namespace
@@ -55,13 +55,13 @@ SymbolId TableBuilder::byte_constant(std::uint8_t v) { return add({kind::kByteCo
 
 SymbolId TableBuilder::short_constant(std::int16_t v) {
     std::vector<std::uint8_t> e{kind::kShortConstant};
-    ByteWriter(e).u16(static_cast<std::uint16_t>(v));
+    ByteWriter{e}.u16(static_cast<std::uint16_t>(v));
     return add(e);
 }
 
 SymbolId TableBuilder::long_constant(std::int32_t v) {
     std::vector<std::uint8_t> e{kind::kLongConstant};
-    ByteWriter(e).u32(static_cast<std::uint32_t>(v));
+    ByteWriter{e}.u32(static_cast<std::uint32_t>(v));
     return add(e);
 }
 
@@ -74,7 +74,7 @@ SymbolId TableBuilder::real_constant(double v) {
 
 SymbolId TableBuilder::group(std::uint32_t data_offset, std::uint16_t length, std::uint16_t member_count) {
     auto e = with_offset(kind::kGroup, data_offset);
-    ByteWriter w(e);
+    ByteWriter w{e};
     w.u16(length);
     w.u16(member_count);
     return add(e);
@@ -100,7 +100,7 @@ SymbolId TableBuilder::string_variable(std::uint32_t o, std::uint8_t length) {
 
 SymbolId TableBuilder::pictured_variable(std::uint32_t o, SymbolId picture) {
     auto e = with_offset(kind::kPicturedVariable, o);
-    ByteWriter(e).u16(static_cast<std::uint16_t>(picture));
+    ByteWriter{e}.u16(static_cast<std::uint16_t>(picture));
     return add(e);
 }
 
