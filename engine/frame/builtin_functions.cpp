@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/frame/conversion_matrix.h"
+#include "engine/frame/date_time.h"
 #include "engine/frame/declaration_kinds.h"
 #include "engine/frame/operand.h"
 #include "engine/frame/picture_format.h"
@@ -16,19 +17,6 @@ namespace {
 namespace vc = value_class;
 
 bool has_non_blank(std::string_view t) { return t.find_first_not_of(' ') != std::string_view::npos; }
-
-// The standard date (4 is 1 January 1801) of a calendar date, or -1.
-std::int32_t standard_date(int year, int month, int day) {
-    if (year < 100) year += 1900;
-    if (year < 1801 || year > 2099) return -1;
-    const bool leap = year % 4 == 0 && year != 1900;
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    static constexpr int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    if (month < 1 || month > 12) return -1;
-    const int length = kDays[month - 1] + (month == 2 && leap ? 1 : 0);
-    if (day < 1 || day > length) return -1;
-    return day + kBefore[month - 1] + (year - 1801) * 1461 / 4 + (year <= 1900 ? 3 : 2) + (month > 2 && leap ? 1 : 0);
-}
 
 void set_nibble(std::uint8_t* p, int k, int v) {
     if (k == 0) {
@@ -91,7 +79,7 @@ void ValueInterface::SUBSTRING(SymbolId text, SymbolId start, SymbolId length) {
 void ValueInterface::CLIPPED_TEXT(SymbolId text) {
     const std::string t = value_as_text(rt_, text);
     const std::size_t last = t.find_last_not_of(' ');
-    rt_.push_string(last == std::string::npos ? std::string_view{} : std::string_view(t).substr(0, last + 1));
+    rt_.push_string(std::string_view(t).substr(0, last == std::string::npos ? 0 : last + 1));
 }
 
 void ValueInterface::clear_operand(Operand& target, int direction) {
@@ -182,8 +170,7 @@ void ValueInterface::UNFORMAT(SymbolId value, SymbolId picture) {
 }
 
 void ValueInterface::TODAYS_DATE() {
-    const platform::DateTime now = rt_.platform.clock.now();
-    rt_.push_long(standard_date(now.year, now.month, now.day));
+    rt_.push_long(todays_date(rt_.platform.clock.now()));
 }
 
 }  // namespace velmora::frame

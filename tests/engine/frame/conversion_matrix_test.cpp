@@ -364,3 +364,36 @@ TEST_F(ValuesTest, ReferencesToVariablesAndStackElements) {
     vi.ASSIGN(text_const("AB"), kReferenceTop);  // a string element is a fixed string of its length
     EXPECT_EQ(rt.pop_string(), "AB   ");
 }
+
+// Numbers into a numeric picture and back, through the matrix.
+TEST_F(ValuesTest, NumbersThroughANumericPicture) {
+    auto t = b();
+    const SymbolId picture = t.add(picture_descriptor("number 10.2 [###,###.##]"));
+    const SymbolId pictured = t.pictured_variable(t.data(10), picture);
+    const SymbolId d = decimal_var(7, 2), l = long_var(), s = string_var(10);
+    const struct {
+        SymbolId source;
+        const char* shown;
+        const char* back;  // the decimal read back, as text
+    } cases[] = {
+        {real_const(1234.5), "  1,234.50", "1234.5"},
+        {long_const(0), "      0.00", "0"},
+        {real_const(0.005), "      0.01", "0.01"},
+        {long_const(1234567), "**********", "0"},
+        {long_const(-5), "      5.00", "5"},  // no sign position: no sign
+        // A text is copied, not formatted; read back position by position, its
+        // blanks in digit positions count as zeros.
+        {text_const("12"), "12        ", "120000"},
+    };
+    for (const auto& c : cases) {
+        vi.ASSIGN(c.source, pictured);
+        vi.ASSIGN(pictured, s);
+        EXPECT_EQ(string_of(s), c.shown);
+        vi.ASSIGN(pictured, d);
+        vi.PUSH_STRING(d);
+        EXPECT_EQ(rt.pop_string(), c.back) << c.shown;
+    }
+    vi.ASSIGN(real_const(42.25), pictured);
+    vi.ASSIGN(pictured, l);
+    EXPECT_EQ(long_of(l), 42);
+}
