@@ -38,6 +38,7 @@ enum class OpenMode : std::uint8_t {
     ReadWriteDenyWrite,  // the data and key files: one writer across processes
     ReadOnly,
     ReadWrite,
+    ReadOnlyDenyWrite,   // read-only, and no other process may hold the file for writing
 };
 
 enum class SeekFrom : std::uint8_t { Start, Current, End };
@@ -56,6 +57,8 @@ public:
     virtual int close(Handle h) = 0;
     // Make every written byte durable.
     virtual int flush(Handle h) = 0;
+    // The size of an open file in bytes.
+    virtual int size(Handle h, std::uint64_t& bytes) = 0;
     virtual int remove(const std::string& path) = 0;
     virtual bool exists(const std::string& path) = 0;
     // The current directory, as the OS spells it, with a trailing '/'.

@@ -1,8 +1,565 @@
 #include "engine/files/file_engine.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/files/change_stamp.h"
+#include "engine/files/control_blocks.h"
+#include "engine/files/fcb_fields.h"
+#include "engine/files/file_names.h"
+#include "engine/frame/declaration_kinds.h"
+#include "engine/frame/packed_decimal.h"
+
 namespace velmora::files {
 
-void FileEngine::close_all() {}
+using frame::Descriptor;
+using frame::SymbolId;
+namespace err = frame::error;
+
+namespace {
+constexpr std::uint8_t kCompareAttributes = attribute::kMemo | attribute::kOwner | attribute::kScrambled |
+                                            attribute::kReuseDeleted;
+constexpr std::uint8_t kOpenExclusive = 1;
+constexpr std::uint8_t kOpenReadOnly = 0x80;
+
+std::uint32_t key_descriptor_size(const std::uint8_t* d) { return kKeyDescriptorBytes + kKeyComponentBytes * d[0]; }
+}  // namespace
+
 void FileEngine::initialise() {}
+
+void FileEngine::close_all() {
+    std::vector<RecordFile*> open;
+    for (const auto& e : open_files_.entries())
+        if (e.kind == OpenFileKind::Data)
+            for (auto& [fcb, f] : files_)
+                if (f.handle == e.handle && is_open(f)) open.push_back(&f);
+    for (RecordFile* f : open) close_data(*f, "ERROR IN CLOSE");
+}
+
+// --- symbols and arguments
+
+Descriptor FileEngine::resolve_symbol(SymbolId id) {
+    Descriptor d = rt_.resolve(id);
+    if (d && d.kind() == frame::kind::kReferenceParameter) {
+        const frame::VariableRef ref = frame::VariableRef::load(d.data_address());
+        if (!ref.passed() || ref.table >= rt_.program().tables.size()) return {};
+        frame::DescriptorTable& t = rt_.table_by_index(ref.table);
+        if (ref.descriptor >= t.entries.size()) return {};
+        return Descriptor{t.entry(static_cast<std::uint16_t>(ref.descriptor)), &t,
+                          static_cast<std::uint16_t>(ref.descriptor)};
+    }
+    return d;
+}
+
+RecordFile& FileEngine::record_file(SymbolId id, const char* context) {
+    Descriptor d = resolve_symbol(id);
+    if (!d || d.kind() != frame::kind::kFile) rt_.fatal(err::kInvalidRecordDeclaration, context);
+    std::uint8_t* fcb = d.data_address(9);
+    auto [it, inserted] = files_.try_emplace(fcb);
+    RecordFile& f = it->second;
+    if (inserted) {
+        f.symbol = d.id();
+        f.fcb = fcb;
+        f.descriptor = d;
+        attach(f);
+    }
+    return f;
+}
+
+void FileEngine::attach(RecordFile& f) {
+    Fcb c{f.fcb};
+    // The KEY and index declarations of this file, in declaration order.
+    std::vector<Descriptor> key_symbols;
+    frame::DescriptorTable& table = *f.descriptor.table;
+    for (std::uint32_t at = 0; at < table.entries.size();) {
+        std::uint8_t* e = table.entry(static_cast<std::uint16_t>(at));
+        const std::uint32_t size = frame::entry_size(e);
+        if (size == 0) break;
+        if ((e[0] == frame::kind::kKey || e[0] == frame::kind::kIndex) && at + 10 <= table.entries.size()) {
+            Descriptor owner = rt_.resolve(static_cast<SymbolId>(frame::get16(e + 7)));
+            if (owner.bytes == f.descriptor.bytes) key_symbols.push_back(Descriptor{e, &table, static_cast<std::uint16_t>(at)});
+        }
+        at += size;
+    }
+
+    std::uint32_t at = fcb::kDescriptorTables + kFieldDescriptorBytes * c.u16(fcb::kFieldCount);
+    const std::uint8_t keys = c.u8(fcb::kKeyCount);
+    for (std::uint8_t i = 0; i < keys; ++i) {
+        const std::uint8_t* d = f.fcb + at;
+        KeyState k;
+        k.descriptor_at = at;
+        k.shape.flags = d[17];
+        k.shape.length = d[18];
+        k.index = (d[17] & 0x0F) == key_flag::kIndex;
+        const Descriptor* sym = i < key_symbols.size() ? &key_symbols[i] : nullptr;
+        if (sym != nullptr) {
+            k.symbol = sym->id();
+            k.kcb = sym->data_address(1);
+        }
+        for (std::uint8_t j = 0; j < d[0]; ++j) {
+            const std::uint8_t* comp = d + kKeyDescriptorBytes + kKeyComponentBytes * j;
+            std::uint8_t symbol_kind = 0;
+            if (sym != nullptr && j < sym->bytes[9]) {
+                Descriptor field = rt_.resolve(static_cast<SymbolId>(frame::get16(sym->bytes + 10 + 2 * j)));
+                if (field) symbol_kind = field.kind();
+            }
+            k.shape.components.push_back(
+                KeyComponent{encoding_for(comp[0], symbol_kind), frame::get16(comp + 3), comp[5]});
+        }
+        k.saved.assign(k.shape.length, 0);
+        k.entry_value.assign(k.shape.length, 0);
+        f.keys.push_back(std::move(k));
+        at += key_descriptor_size(d);
+    }
+}
+
+FileEngine::Target FileEngine::target(SymbolId id, const char* context, bool keys_allowed) {
+    Descriptor d = resolve_symbol(id);
+    if (d && d.kind() == frame::kind::kFile) return {&record_file(id, context), -1};
+    if (keys_allowed && d && (d.kind() == frame::kind::kKey || d.kind() == frame::kind::kIndex)) {
+        const SymbolId file_id = static_cast<SymbolId>(frame::get16(d.bytes + 7));
+        RecordFile& f = record_file(file_id, context);
+        for (std::size_t i = 0; i < f.keys.size(); ++i)
+            if (f.keys[i].kcb == d.data_address(1)) return {&f, static_cast<int>(i)};
+        rt_.fatal(err::kInvalidRecordDeclaration, context);
+    }
+    rt_.fatal(err::kInvalidRecordDeclaration, context);
+}
+
+FileEngine::Argument FileEngine::argument(RecordFile& f, SymbolId id, bool keys_allowed) {
+    if (id == frame::kNoSymbol) return {};
+    Descriptor d = id < 0 ? Descriptor{} : resolve_symbol(id);
+    if (keys_allowed && d && (d.kind() == frame::kind::kKey || d.kind() == frame::kind::kIndex)) {
+        for (std::size_t i = 0; i < f.keys.size(); ++i)
+            if (f.keys[i].kcb == d.data_address(1)) return {Argument::Key, static_cast<int>(i), 0};
+        rt_.fatal(err::kKeyFileMismatch, "");
+    }
+    return {Argument::Number, -1, read_number(id)};
+}
+
+std::int64_t FileEngine::read_number(SymbolId id) {
+    namespace k = frame::kind;
+    if (id == frame::kNoSymbol) return 0;
+    if (id == frame::kLongTop) return rt_.pop_long();
+    if (id == frame::kRealTop) return static_cast<std::int64_t>(rt_.pop_real());
+    Descriptor d = resolve_symbol(id);
+    if (!d) rt_.fatal(err::kNotReadable, "");
+    double real = 0;
+    switch (d.kind()) {
+        case k::kByteConstant: return d.bytes[1];
+        case k::kShortConstant: return static_cast<std::int16_t>(frame::get16(d.bytes + 1));
+        case k::kLongConstant: return static_cast<std::int32_t>(frame::get32(d.bytes + 1));
+        case k::kRealConstant:
+        case k::kRealConstant2: std::memcpy(&real, d.bytes + 1, 8); return static_cast<std::int64_t>(real);
+        case k::kByteVariable: return *d.data_address();
+        case k::kShortVariable: return static_cast<std::int16_t>(frame::get16(d.data_address()));
+        case k::kLongVariable: return static_cast<std::int32_t>(frame::get32(d.data_address()));
+        case k::kRealVariable: std::memcpy(&real, d.data_address(), 8); return static_cast<std::int64_t>(real);
+        case k::kDecimalVariable:
+            return static_cast<std::int64_t>(frame::decimal_to_real(d.data_address(), {d.bytes[4], d.bytes[5]}));
+        case k::kStringVariable: {
+            const std::string text(reinterpret_cast<const char*>(d.data_address()), d.bytes[4]);
+            return std::strtoll(text.c_str(), nullptr, 10);
+        }
+        default: rt_.fatal(err::kNotReadable, "");
+    }
+}
+
+std::string FileEngine::declared_name(RecordFile& f) {
+    Descriptor n = rt_.resolve(static_cast<SymbolId>(frame::get16(f.descriptor.bytes + 3)));
+    if (!n) return "";
+    if (n.kind() == frame::kind::kStringConstant) return std::string(reinterpret_cast<const char*>(n.bytes + 2), n.bytes[1]);
+    if (n.kind() == frame::kind::kStringVariable)
+        return std::string(reinterpret_cast<const char*>(n.data_address()), n.bytes[4]);
+    return "";
+}
+
+// --- the data file
+
+bool FileEngine::is_open(const RecordFile& f) const { return (f.fcb[fcb::kOpenState] & 0x7F) != 0; }
+
+std::uint8_t* FileEngine::record_memory(RecordFile& f) {
+    Descriptor r = rt_.resolve(static_cast<SymbolId>(frame::get16(f.descriptor.bytes + 1)));
+    return r.data_address(1);
+}
+
+std::uint16_t FileEngine::data_length(RecordFile& f) {
+    return static_cast<std::uint16_t>(Fcb{f.fcb}.record_length() - kRecordPrefixBytes);
+}
+
+std::uint64_t FileEngine::slot_offset(RecordFile& f, std::uint32_t n) {
+    Fcb c{f.fcb};
+    return std::uint64_t{c.u32(fcb::kDataOffset)} + std::uint64_t{n - 1} * c.record_length();
+}
+
+void FileEngine::ensure_open(RecordFile& f, int code, const char* context) {
+    if (!is_open(f)) open_file(f.symbol, code, context);
+}
+
+void FileEngine::read_header(RecordFile& f, std::uint8_t* h) {
+    Fcb c{f.fcb};
+    while (true) {
+        if (io_.read_at(f.handle, 0, h, kHeaderBytes, f.path) < kHeaderBytes) rt_.fatal(err::kInvalidDataFile, f.path);
+        if (h[0] != 'Q' || h[1] != '3') rt_.fatal(err::kInvalidDataFile, f.path);
+        const std::uint16_t attributes = frame::get16(h + 2);
+        if ((attributes ^ c.u16(fcb::kAttributes)) & (attribute::kOwner | attribute::kScrambled))
+            rt_.fatal(err::kInvalidRecordDeclaration, f.path);
+        if ((attributes & attribute::kLocked) == 0 && frame::get32(h + 71) == 0) return;
+        // Another program holds the file: offer the stop dialog, wait a second, look again.
+        if (rt_.break_callback) rt_.break_callback();
+        else rt_.break_poll();
+        rt_.platform.clock.sleep_ms(1000);
+    }
+}
+
+void FileEngine::write_header(RecordFile& f) {
+    Fcb c{f.fcb};
+    std::vector<std::uint8_t> h;
+    frame::ByteWriter w(h);
+    w.u8('Q');
+    w.u8('3');
+    w.u16(c.u16(fcb::kAttributes));
+    w.u8(c.u8(fcb::kKeyCount));
+    w.u32(c.record_count());
+    w.u32(c.u32(fcb::kDeletedCount));
+    w.u16(c.u16(fcb::kFieldCount));
+    w.u16(c.u16(fcb::kPictureCount));
+    w.u16(c.u16(fcb::kArrayCount));
+    w.u16(c.record_length());
+    w.u32(c.u32(fcb::kDataOffset));
+    w.u32(c.last_live());
+    w.u32(c.first_live());
+    w.u32(c.u32(fcb::kDeletedHead));
+    h.insert(h.end(), f.fcb + fcb::kRecordName, f.fcb + fcb::kRecordName + 24);
+    h.insert(h.end(), f.fcb + fcb::kPrefix, f.fcb + fcb::kPrefix + 6);
+    w.u16(c.u16(fcb::kMemoLength));
+    w.u16(c.u16(fcb::kMemoInfo));
+    w.u32(0);
+    w.u32(c.u32(fcb::kChangeTime));
+    w.u32(c.u32(fcb::kChangeDate));
+    w.u16(0);
+    io_.write_at(f.handle, 0, h.data(), h.size(), f.path);
+}
+
+void FileEngine::set_change_stamp(RecordFile& f) {
+    Fcb c{f.fcb};
+    const ChangeStamp s =
+        next_change_stamp(rt_.platform.clock.now(), {c.u32(fcb::kChangeTime), c.u32(fcb::kChangeDate)});
+    c.set32(fcb::kChangeTime, s.time);
+    c.set32(fcb::kChangeDate, s.date);
+}
+
+void FileEngine::flush_data(RecordFile& f) {
+    if (Fcb{f.fcb}.has(position::kFlushAfterChange)) io_.flush(f.handle, f.path);
+}
+
+void FileEngine::close_data(RecordFile& f, const char* context) {
+    close_key_files(f);
+    Fcb c{f.fcb};
+    c.set8(fcb::kOpenState, 0);
+    c.set8(fcb::kSetMode, 0);
+    f.set_key = -1;
+    if (f.handle != platform::kNoHandle) {
+        const platform::Handle h = f.handle;
+        open_files_.remove(h);
+        f.handle = platform::kNoHandle;
+        c.set16(fcb::kHandle, 0);
+        if (const int e = io_.fs().close(h)) {
+            rt_.last_dos_error = e;
+            rt_.fatal(e, context);
+        }
+    }
+}
+
+void FileEngine::fail_open(RecordFile& f) {
+    if (f.handle != platform::kNoHandle) {
+        open_files_.remove(f.handle);
+        io_.fs().close(f.handle);
+        f.handle = platform::kNoHandle;
+    }
+}
+
+int FileEngine::OPEN(SymbolId file) { return open_file(file, operation::kOpen, "ERROR IN OPEN"); }
+
+int FileEngine::open_file(SymbolId id, int code, const char* context) {
+    rt_.error_code = 0;
+    RecordFile& f = record_file(id, "ERROR IN OPEN");
+    auto give = [&](int e, const std::string& text) -> int {
+        if (code != operation::kOpen) rt_.fatal(e, text);
+        rt_.error_code = e;
+        return e;
+    };
+    if (is_open(f)) return give(err::kFileAlreadyOpen, context);
+    Descriptor record = rt_.resolve(static_cast<SymbolId>(frame::get16(f.descriptor.bytes + 1)));
+    if (!record || record.kind() != frame::kind::kGroup) rt_.fatal(err::kInvalidRecordDeclaration, context);
+
+    const ResolvedName name = resolve_data_file_name(declared_name(f), io_.fs().current_directory());
+    if (name.error == err::kInvalidFileExtension) rt_.fatal(name.error, context);
+    if (name.error != 0) return give(name.error, context);
+    f.path = name.path;
+
+    const std::string canonical = io_.fs().canonical(f.path);
+    if (open_files_.contains(canonical)) return give(err::kFileAlreadyOpen, context);
+    bool read_only = false;
+    platform::Handle h = platform::kNoHandle;
+    int e = io_.fs().open(f.path, platform::OpenMode::ReadWriteDenyWrite, h);
+    if (e != 0) {
+        const int first = e;
+        e = io_.fs().open(f.path, platform::OpenMode::ReadOnlyDenyWrite, h);
+        if (e != 0) {
+            rt_.last_dos_error = first;
+            return give(first, context);
+        }
+        read_only = true;
+    }
+    f.handle = h;
+    open_files_.add({h, f.path, canonical, f.symbol, OpenFileKind::Data});
+
+    Fcb c{f.fcb};
+    std::uint8_t header[kHeaderBytes];
+    read_header(f, header);
+    const std::uint16_t file_attributes = frame::get16(header + 2);
+    if (file_attributes & attribute::kForeign) {
+        fail_open(f);
+        return give(err::kDataFileMismatch, context);
+    }
+    const std::uint16_t declared = c.u16(fcb::kAttributes);
+    if (frame::get16(header + 19) != c.record_length() || header[4] != c.u8(fcb::kKeyCount) ||
+        ((file_attributes ^ declared) & kCompareAttributes) != 0)
+        rt_.fatal(err::kInvalidRecordDeclaration, f.path);
+
+    c.set8(fcb::kKeyCount, header[4]);
+    c.set32(fcb::kRecordCount, frame::get32(header + 5));
+    c.set32(fcb::kDeletedCount, frame::get32(header + 9));
+    c.set16(fcb::kFieldCount, frame::get16(header + 13));
+    c.set16(fcb::kPictureCount, frame::get16(header + 15));
+    c.set16(fcb::kArrayCount, frame::get16(header + 17));
+    c.set16(fcb::kRecordLength, frame::get16(header + 19));
+    c.set32(fcb::kDataOffset, frame::get32(header + 21));
+    c.set32(fcb::kLastLive, frame::get32(header + 25));
+    c.set32(fcb::kFirstLive, frame::get32(header + 29));
+    c.set32(fcb::kDeletedHead, frame::get32(header + 33));
+    std::memcpy(f.fcb + fcb::kRecordName, header + 37, 24);
+    std::memcpy(f.fcb + fcb::kPrefix, header + 61, 6);
+    c.set16(fcb::kMemoLength, frame::get16(header + 67));
+    c.set16(fcb::kMemoInfo, frame::get16(header + 69));
+    c.set32(fcb::kChangeTime, frame::get32(header + 75));
+    c.set32(fcb::kChangeDate, frame::get32(header + 79));
+    // Run-time state: flags, last operation, prefix buffer, current record,
+    // position, SET mode and symbol, lock flag, key position, buffers.
+    std::memset(f.fcb + fcb::kPositionFlags, 0, fcb::kRecordCount - fcb::kPositionFlags);
+    std::memset(f.fcb + fcb::kSetMode, 0, 3);
+    std::memset(f.fcb + fcb::kHoldTimeout, 0, fcb::kDescriptorTables - fcb::kHoldTimeout);
+    c.set8(fcb::kPositionFlags, position::kFlushAfterChange);
+    c.set16(fcb::kHandle, static_cast<std::uint16_t>(h));
+    f.set_key = -1;
+
+    if (frame::get16(record.bytes + 4) + kRecordPrefixBytes != c.record_length()) {
+        fail_open(f);
+        rt_.fatal(err::kInvalidRecordDeclaration, name.path);
+    }
+    const std::uint32_t fields = kFieldDescriptorBytes * c.u16(fcb::kFieldCount);
+    std::vector<std::uint8_t> descriptors(fields);
+    if (io_.read_at(h, kHeaderBytes, descriptors.data(), fields, f.path) < fields)
+        rt_.fatal(err::kInvalidRecordDeclaration, f.path);
+
+    std::uint64_t at = kHeaderBytes + fields;
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        k.path = key_file_path(f.path, static_cast<unsigned>(i + 1));
+        std::uint8_t d[kKeyDescriptorBytes];
+        if (io_.read_at(h, at, d, sizeof d, f.path) < sizeof d) rt_.fatal(err::kInvalidKeyFile, k.path);
+        const std::uint32_t components = kKeyComponentBytes * d[0];
+        std::vector<std::uint8_t> rest(components);
+        if (io_.read_at(h, at + sizeof d, rest.data(), components, f.path) < components)
+            rt_.fatal(err::kInvalidKeyFile, k.path);
+        const std::uint8_t* decl = f.fcb + k.descriptor_at;
+        constexpr std::uint8_t kCompared = key_flag::kDuplicates | key_flag::kUpperCase | key_flag::kIndexBlanks;
+        if (!k.index && (d[18] != decl[18] || ((d[17] ^ decl[17]) & kCompared) != 0))
+            rt_.fatal(err::kInvalidKeyDeclaration, k.path);
+        at += sizeof d + components;
+    }
+    f.node_buffer.fill(0);
+
+    if (const int ke = open_key_files(f, read_only)) {
+        c.set8(fcb::kOpenState, kOpenExclusive);
+        close_data(f, "ERROR IN CLOSE");
+        return give(ke, context);
+    }
+    c.set8(fcb::kOpenState, static_cast<std::uint8_t>(kOpenExclusive | (read_only ? kOpenReadOnly : 0)));
+
+    if (((file_attributes ^ declared) & attribute::kCreate) != 0 && !read_only) {
+        read_header(f, header);
+        const std::uint16_t merged = static_cast<std::uint16_t>((frame::get16(header + 2) & ~attribute::kCreate) |
+                                                                (declared & attribute::kCreate));
+        frame::put16(header + 2, merged);
+        io_.write_at(h, 0, header, kHeaderBytes, f.path);
+        io_.flush(h, f.path);
+    }
+    if (read_only) rt_.error_code = err::kOpenedReadOnly;
+    return rt_.error_code;
+}
+
+int FileEngine::CREATE(SymbolId id) {
+    rt_.error_code = 0;
+    RecordFile& f = record_file(id, "ERROR IN CREATE");
+    const ResolvedName name = resolve_data_file_name(declared_name(f), io_.fs().current_directory());
+    if (name.error != 0) return rt_.error_code = name.error;
+    Fcb c{f.fcb};
+    if ((c.u16(fcb::kAttributes) & attribute::kCreate) == 0) return rt_.error_code = err::kNoCreateAttribute;
+    if (io_.fs().exists(with_extension(name.path, "LOG"))) rt_.fatal(err::kLogoutActive, "ERROR IN CREATE");
+    if (is_open(f)) close_data(f, "ERROR IN CLOSE");
+
+    platform::Handle h = platform::kNoHandle;
+    if (const int e = io_.fs().create(name.path, h)) {
+        rt_.last_dos_error = e;
+        return rt_.error_code = e;
+    }
+    f.path = name.path;
+    c.set32(fcb::kRecordCount, 0);
+    c.set32(fcb::kDeletedCount, 0);
+    c.set32(fcb::kDeletedHead, 0);
+    c.set32(fcb::kDataOffset, c.u32(fcb::kDescriptorBytes) + c.u16(fcb::kPictureCount) + kHeaderBytes);
+    c.set32(fcb::kLastLive, 0);
+    c.set32(fcb::kFirstLive, 0);
+    set_change_stamp(f);
+
+    f.handle = h;
+    write_header(f);
+    // The descriptor tables as the file holds them: pictures gain their zero byte.
+    std::vector<std::uint8_t> tables;
+    const std::uint8_t* p = f.fcb + fcb::kDescriptorTables;
+    const std::uint32_t field_bytes = kFieldDescriptorBytes * c.u16(fcb::kFieldCount);
+    tables.insert(tables.end(), p, p + field_bytes);
+    p += field_bytes;
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        const std::uint32_t size = key_descriptor_size(p);
+        tables.insert(tables.end(), p, p + size);
+        p += size;
+    }
+    for (std::uint16_t i = 0; i < c.u16(fcb::kPictureCount); ++i) {
+        const std::uint16_t length = frame::get16(p);
+        const auto with_zero = file_picture_descriptor(std::string(reinterpret_cast<const char*>(p + 2), length));
+        tables.insert(tables.end(), with_zero.begin(), with_zero.end());
+        p += 2 + length;
+    }
+    for (std::uint16_t i = 0; i < c.u16(fcb::kArrayCount); ++i) {
+        const std::uint32_t size = 6 + 4u * frame::get16(p + 2);
+        tables.insert(tables.end(), p, p + size);
+        p += size;
+    }
+    io_.write_at(h, kHeaderBytes, tables.data(), tables.size(), f.path);
+    io_.flush(h, f.path);
+
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        const KeyState& k = f.keys[i];
+        if (k.index) continue;
+        const std::string key_path = key_file_path(f.path, static_cast<unsigned>(i + 1));
+        if (KeyFile::create(io_, key_path, k.shape.flags, static_cast<std::uint8_t>(k.shape.components.size()),
+                            k.shape.length) != 0)
+            rt_.fatal(err::kInvalidFilename, "ERROR IN CREATE");
+    }
+    f.handle = platform::kNoHandle;
+    io_.fs().close(h);
+    return open_file(id, operation::kOpen, "ERROR IN OPEN");
+}
+
+int FileEngine::CLOSE(SymbolId id) {
+    rt_.error_code = 0;
+    RecordFile& f = record_file(id, "ERROR IN CLOSE");
+    if (!is_open(f)) return rt_.error_code = err::kFileNotOpen;
+    close_data(f, "ERROR IN CLOSE");
+    return 0;
+}
+
+// --- key files
+
+int FileEngine::open_key_files(RecordFile& f, bool read_only) {
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index) continue;
+        k.file = std::make_unique<KeyFile>(rt_, io_, k.path, k.shape.length);
+        const std::uint8_t declared = f.fcb[k.descriptor_at + 17];
+        int e = k.file->open(read_only, declared);
+        if (e == 0) {
+            const std::string canonical = io_.fs().canonical(k.path);
+            if (open_files_.contains(canonical)) {
+                k.file->close();
+                e = err::kFileAlreadyOpen;
+            } else {
+                open_files_.add({k.file->handle(), k.path, canonical, k.symbol, OpenFileKind::Key});
+            }
+        }
+        if (e != 0) {
+            k.file.reset();
+            close_key_files(f);
+            return e;
+        }
+        sync_kcb(f, static_cast<int>(i));
+    }
+    return 0;
+}
+
+void FileEngine::close_key_files(RecordFile& f) {
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (!k.file) continue;
+        if (k.file->is_open()) open_files_.remove(k.file->handle());
+        const int e = k.file->close();
+        k.file.reset();
+        sync_kcb(f, static_cast<int>(i));
+        if (e != 0) {
+            rt_.last_dos_error = e;
+            rt_.fatal(e, "ERROR IN CLOSE");
+        }
+    }
+}
+
+KeyFile& FileEngine::key_file(RecordFile& f, int key, const char* context) {
+    KeyState& k = f.keys.at(static_cast<std::size_t>(key));
+    if (!k.file || !k.file->is_open()) rt_.fatal(err::kFileNotOpen, context);
+    return *k.file;
+}
+
+void FileEngine::sync_kcb(RecordFile& f, int key) {
+    KeyState& k = f.keys[static_cast<std::size_t>(key)];
+    if (k.kcb == nullptr) return;
+    std::uint8_t* b = k.kcb;
+    const bool open = k.file && k.file->is_open();
+    if (!open) {
+        frame::put16(b + kcb::kHandle, 0);
+        b[kcb::kOpen] = 0;
+        return;
+    }
+    const KeyHeader& h = k.file->header();
+    frame::put16(b + kcb::kHandle, static_cast<std::uint16_t>(k.file->handle()));
+    b[kcb::kOpen] = 1;
+    b[kcb::kFileFlags] = h.flags;
+    b[kcb::kNodeCapacity] = h.capacity;
+    frame::put16(b + kcb::kDepth, h.depth);
+    frame::put32(b + kcb::kRoot, h.root);
+    frame::put32(b + kcb::kEntryCount, h.entries);
+    frame::put32(b + kcb::kNodeCount, h.nodes);
+    frame::put32(b + kcb::kLastEntryRecord, h.last_record);
+    frame::put32(b + kcb::kFirstEntryRecord, h.first_record);
+    frame::put32(b + kcb::kLastLeaf, h.last_leaf);
+    frame::put32(b + kcb::kInsertionHint, k.file->insertion_hint());
+    // Far pointers of the original: here the key's index in its file, + 1.
+    frame::put32(b + kcb::kRootBuffer, static_cast<std::uint32_t>(key + 1));
+    frame::put32(b + kcb::kSavedKey, static_cast<std::uint32_t>(key + 1));
+    frame::put32(b + kcb::kEntryBuffer, static_cast<std::uint32_t>(key + 1));
+}
+
+std::vector<std::uint8_t> FileEngine::key_value(RecordFile& f, int key) {
+    const KeyState& k = f.keys[static_cast<std::size_t>(key)];
+    std::vector<std::uint8_t> v(k.shape.length, 0);
+    build_key_value(k.shape, record_memory(f), data_length(f), rt_.national, v.data());
+    return v;
+}
+
+bool FileEngine::indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const {
+    if (k.shape.flags & key_flag::kIndexBlanks) return true;
+    return !key_value_is_blank(k.shape, value.data(), rt_.national);
+}
 
 }  // namespace velmora::files

@@ -1,19 +1,169 @@
 #pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/files/file_io.h"
+#include "engine/files/key_file.h"
+#include "engine/files/key_value.h"
+#include "engine/files/open_files.h"
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
 
 namespace velmora::files {
 
+// Position flags of a record file (control block, run-time part).
+namespace position {
+inline constexpr std::uint8_t kAtStart = 0x01;
+inline constexpr std::uint8_t kAtEnd = 0x02;
+inline constexpr std::uint8_t kCurrentValid = 0x04;
+inline constexpr std::uint8_t kStartPending = 0x08;
+inline constexpr std::uint8_t kNextHere = 0x20;
+inline constexpr std::uint8_t kPreviousHere = 0x40;
+inline constexpr std::uint8_t kFlushAfterChange = 0x80;
+}  // namespace position
+
+// The second flag byte.
+namespace second_flag {
+inline constexpr std::uint8_t kFindAgain = 0x01;
+inline constexpr std::uint8_t kSetPositioned = 0x02;
+}  // namespace second_flag
+
+// Last-operation codes, also the operation codes of an implicit OPEN.
+namespace operation {
+inline constexpr std::uint8_t kSet = 1;
+inline constexpr std::uint8_t kGet = 2;
+inline constexpr std::uint8_t kNext = 3;
+inline constexpr std::uint8_t kPrevious = 4;
+inline constexpr std::uint8_t kAdd = 5;
+inline constexpr std::uint8_t kPut = 6;
+inline constexpr std::uint8_t kDelete = 7;
+inline constexpr std::uint8_t kOpen = 9;
+inline constexpr std::uint8_t kCache = 10;
+inline constexpr std::uint8_t kBuffer = 11;
+inline constexpr std::uint8_t kSkip = 18;
+}  // namespace operation
+
+inline constexpr int kRecordNotAvailable = 33;
+
+// One KEY or index of a record file as the engine keeps it at run time.
+struct KeyState {
+    frame::SymbolId symbol = frame::kNoSymbol;
+    std::uint8_t* kcb = nullptr;
+    std::uint32_t descriptor_at = 0;  // byte offset of its descriptor in the control block
+    KeyShape shape;
+    bool index = false;
+    std::string path;
+    std::unique_ptr<KeyFile> file;
+    std::vector<std::uint8_t> saved;        // key value of the current record
+    std::vector<std::uint8_t> entry_value;  // entry buffer: value and record at the sequence position
+    std::uint32_t entry_record = 0;
+};
+
+// One FILE declaration: its control block and the engine's side of it.
+struct RecordFile {
+    frame::SymbolId symbol = frame::kNoSymbol;
+    std::uint8_t* fcb = nullptr;
+    frame::Descriptor descriptor;
+    std::string path;
+    platform::Handle handle = platform::kNoHandle;
+    std::vector<KeyState> keys;
+    int set_key = -1;  // key order on this key, -1 record order
+    std::array<std::uint8_t, kNodeBytes> node_buffer{};
+};
+
 // The file layer: record files, key files and the table of open files.
+// Every statement clears the error code and leaves its outcome there.
 class FileEngine final : public frame::FileHooks {
 public:
-    explicit FileEngine(frame::Runtime& rt) : rt_(rt) {}
+    explicit FileEngine(frame::Runtime& rt) : rt_(rt), io_(rt) {}
     void close_all() override;
     // Start-up: initialise the file layer.
     void initialise();
 
+    int OPEN(frame::SymbolId file);
+    int CREATE(frame::SymbolId file);
+    void SET(frame::SymbolId first, frame::SymbolId second = frame::kNoSymbol,
+             frame::SymbolId pointer = frame::kNoSymbol);
+    int NEXT(frame::SymbolId file);
+    int PREVIOUS(frame::SymbolId file);
+    void SKIP(frame::SymbolId file, frame::SymbolId count = frame::kNoSymbol);
+    int GET(frame::SymbolId first, frame::SymbolId second);
+    int ADD(frame::SymbolId file);
+    int PUT(frame::SymbolId file);
+    int DELETE(frame::SymbolId file);
+    // EOF, BOF and POINTER push their result on the long stack and return it.
+    std::int32_t EOF_(frame::SymbolId file);
+    std::int32_t BOF(frame::SymbolId file);
+    std::int32_t POINTER(frame::SymbolId file_or_key);
+    int CLOSE(frame::SymbolId file);
+
+    // OPEN with an operation code: 9 returns failures, any other halts with
+    // the context text.
+    int open_file(frame::SymbolId file, int operation_code, const char* context);
+
+    const OpenFileTable& open_files() const { return open_files_; }
+    OpenFileTable& open_files() { return open_files_; }
+    // The engine's view of a FILE symbol (for tests and the tools).
+    RecordFile& record_file(frame::SymbolId file, const char* context);
+    FileIo& io() { return io_; }
+
 private:
+    struct Target {
+        RecordFile* file = nullptr;
+        int key = -1;  // the KEY named, -1 when a FILE was named
+    };
+    struct Argument {
+        enum Kind { None, Key, Number } kind = None;
+        int key = -1;
+        std::int64_t number = 0;
+    };
+
+    frame::Descriptor resolve_symbol(frame::SymbolId id);
+    Target target(frame::SymbolId id, const char* context, bool keys_allowed);
+    Argument argument(RecordFile& f, frame::SymbolId id, bool keys_allowed);
+    std::int64_t read_number(frame::SymbolId id);
+    void attach(RecordFile& f);
+    std::string declared_name(RecordFile& f);
+
+    // data file
+    bool is_open(const RecordFile& f) const;
+    void ensure_open(RecordFile& f, int code, const char* context);
+    void read_header(RecordFile& f, std::uint8_t* header);
+    void write_header(RecordFile& f);
+    void set_change_stamp(RecordFile& f);
+    void flush_data(RecordFile& f);
+    std::uint8_t* record_memory(RecordFile& f);
+    std::uint16_t data_length(RecordFile& f);
+    std::uint64_t slot_offset(RecordFile& f, std::uint32_t n);
+    bool read_slot(RecordFile& f, std::uint32_t n);
+    std::uint8_t slot_status(RecordFile& f, std::uint32_t n);
+    void close_data(RecordFile& f, const char* context);
+    void fail_open(RecordFile& f);
+
+    // keys
+    int open_key_files(RecordFile& f, bool read_only);
+    void close_key_files(RecordFile& f);
+    KeyFile& key_file(RecordFile& f, int key, const char* context);
+    std::vector<std::uint8_t> key_value(RecordFile& f, int key);
+    bool indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const;
+    void sync_kcb(RecordFile& f, int key);
+    KeyCursor* cursor_for(RecordFile& f, int key, KeyCursor& cursor);
+    void apply_cursor(RecordFile& f, int key, const KeyCursor& cursor);
+    void set_key_place(RecordFile& f, int key, const KeyPlace& place);
+    void refind(RecordFile& f, int key);
+    void update_ends(RecordFile& f);
+
+    // stepping
+    int step(frame::SymbolId file, bool forward);
+
     frame::Runtime& rt_;
+    FileIo io_;
+    OpenFileTable open_files_;
+    std::map<const std::uint8_t*, RecordFile> files_;
 };
 
 }  // namespace velmora::files

@@ -84,10 +84,21 @@ std::string PosixFileSystem::resolve(const std::string& path) const {
 
 int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
     out = kNoHandle;
-    const int flags = (mode == OpenMode::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
+    const bool read_only = mode == OpenMode::ReadOnly || mode == OpenMode::ReadOnlyDenyWrite;
+    const int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     const int fd = ::open(resolve(path).c_str(), flags);
     if (fd < 0) return fail(errno);
-    if (mode == OpenMode::ReadWriteDenyWrite && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    struct stat st{};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail(EACCES);
+    }
+    // Deny-write as advisory locks: a writer holds the file exclusively, a
+    // deny-write reader shares it with other readers only.
+    const int lock = mode == OpenMode::ReadWriteDenyWrite  ? LOCK_EX
+                     : mode == OpenMode::ReadOnlyDenyWrite ? LOCK_SH
+                                                           : 0;
+    if (lock != 0 && ::flock(fd, lock | LOCK_NB) != 0) {
         const int error = errno;
         ::close(fd);
         // Another process holds the file open for writing: DOS's sharing refusal.
@@ -103,10 +114,19 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
 int PosixFileSystem::create(const std::string& path, Handle& out) {
     out = kNoHandle;
     int fd = -1;
-    while ((fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0) {
+    while ((fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) < 0) {
         const int error = errno;
         if (error == EINTR) continue;
         if (!retry_after(error, true)) return fail(error);
+    }
+    // Never truncate a file that another process holds open for writing.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error != EWOULDBLOCK) return fail(error);
+        fail(EACCES);
+        extended_error_ = dos::kSharingViolation;
+        return last_error_;
     }
     out = fd;
     return dos::kOk;
@@ -163,6 +183,13 @@ int PosixFileSystem::flush(Handle h) {
         if (error == EINTR || retry_after(error, true)) continue;
         return fail(error);
     }
+    return dos::kOk;
+}
+
+int PosixFileSystem::size(Handle h, std::uint64_t& bytes) {
+    struct stat st{};
+    if (::fstat(h, &st) != 0) return fail(errno);
+    bytes = static_cast<std::uint64_t>(st.st_size);
     return dos::kOk;
 }
 

@@ -23,6 +23,7 @@ public:
     int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) override;
     int close(Handle h) override;
     int flush(Handle h) override;
+    int size(Handle h, std::uint64_t& bytes) override;
     int remove(const std::string& path) override;
     bool exists(const std::string& path) override;
     std::string current_directory() override;

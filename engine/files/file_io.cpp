@@ -1,0 +1,41 @@
+#include "engine/files/file_io.h"
+
+namespace velmora::files {
+
+void FileIo::fail(int dos_error, const std::string& path) {
+    rt_.last_dos_error = dos_error;
+    std::string context = path + " :" + std::to_string(fs_.extended_error() ? fs_.extended_error() : dos_error);
+    const std::string why = fs_.last_error_text();
+    if (!why.empty()) context += " (" + why + ")";
+    rt_.fatal(dos_error, context);
+}
+
+std::size_t FileIo::read_at(platform::Handle h, std::uint64_t offset, void* buffer, std::size_t size,
+                            const std::string& path) {
+    std::uint64_t at = 0;
+    if (const int e = fs_.seek(h, static_cast<std::int64_t>(offset), platform::SeekFrom::Start, at)) fail(e, path);
+    std::size_t got = 0;
+    if (const int e = fs_.read(h, buffer, size, got)) fail(e, path);
+    return got;
+}
+
+void FileIo::write_at(platform::Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
+                      const std::string& path) {
+    std::uint64_t at = 0;
+    if (const int e = fs_.seek(h, static_cast<std::int64_t>(offset), platform::SeekFrom::Start, at)) fail(e, path);
+    std::size_t written = 0;
+    if (const int e = fs_.write(h, buffer, size, written)) fail(e, path);
+    if (written != size) fail(platform::dos::kDiskFull, path);
+}
+
+void FileIo::flush(platform::Handle h, const std::string& path) {
+    if (const int e = fs_.flush(h)) fail(e, path);
+}
+
+std::uint64_t FileIo::size(platform::Handle h, const std::string& path) {
+    std::uint64_t bytes = 0;
+    if (const int e = fs_.size(h, bytes)) fail(e, path);
+    return bytes;
+}
+
+}  // namespace velmora::files

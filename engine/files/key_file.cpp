@@ -1,0 +1,703 @@
+#include "engine/files/key_file.h"
+
+#include <cstring>
+
+#include "engine/frame/error_table.h"
+
+namespace velmora::files {
+
+using frame::get16;
+using frame::get32;
+using frame::put16;
+using frame::put32;
+
+namespace {
+constexpr const char* kGetNode = "ERROR IN GETNODE";
+constexpr const char* kPutNode = "ERROR IN PUTNODE";
+constexpr const char* kAddKey = "ERROR IN ADDKEY ";
+constexpr std::uint32_t kUsableNodeBytes = 499;
+}  // namespace
+
+std::array<std::uint8_t, kKeyHeaderBytes> KeyHeader::encode() const {
+    std::array<std::uint8_t, kKeyHeaderBytes> b{};
+    put32(b.data() + 0, root);
+    put32(b.data() + 4, entries);
+    put32(b.data() + 8, nodes);
+    put32(b.data() + 12, last_leaf);
+    put32(b.data() + 16, last_record);
+    put32(b.data() + 20, first_record);
+    b[28] = flags;
+    b[29] = capacity;
+    b[30] = components;
+    put16(b.data() + 31, entry_size);
+    put16(b.data() + 33, depth);
+    return b;
+}
+
+KeyHeader KeyHeader::decode(const std::uint8_t* b) {
+    KeyHeader h;
+    h.root = get32(b + 0);
+    h.entries = get32(b + 4);
+    h.nodes = get32(b + 8);
+    h.last_leaf = get32(b + 12);
+    h.last_record = get32(b + 16);
+    h.first_record = get32(b + 20);
+    h.flags = b[28];
+    h.capacity = b[29];
+    h.components = b[30];
+    h.entry_size = get16(b + 31);
+    h.depth = get16(b + 33);
+    return h;
+}
+
+KeyHeader KeyHeader::fresh(std::uint8_t flags, std::uint8_t components, std::uint16_t key_length) {
+    KeyHeader h;
+    h.flags = flags;
+    h.components = components;
+    h.entry_size = static_cast<std::uint16_t>(key_length + 4);
+    h.capacity = static_cast<std::uint8_t>(kUsableNodeBytes / h.entry_size);
+    return h;
+}
+
+KeyFile::KeyFile(frame::Runtime& rt, FileIo& io, std::string path, std::uint16_t key_length)
+    : rt_(rt), io_(io), path_(std::move(path)), key_length_(key_length), entry_size_(key_length + 4) {}
+
+int KeyFile::create(FileIo& io, const std::string& path, std::uint8_t flags, std::uint8_t components,
+                    std::uint16_t key_length) {
+    platform::Handle h = platform::kNoHandle;
+    if (const int e = io.fs().create(path, h)) return e;
+    std::vector<std::uint8_t> blocks(2 * kNodeBytes, 0);
+    const auto header = KeyHeader::fresh(flags, components, key_length).encode();
+    std::memcpy(blocks.data(), header.data(), header.size());
+    io.write_at(h, 0, blocks.data(), blocks.size(), path);
+    io.flush(h, path);
+    io.fs().close(h);
+    return 0;
+}
+
+int KeyFile::open(bool read_only, std::uint8_t declared_flags) {
+    using platform::OpenMode;
+    platform::Handle h = platform::kNoHandle;
+    const int e = io_.fs().open(path_, read_only ? OpenMode::ReadOnlyDenyWrite : OpenMode::ReadWriteDenyWrite, h);
+    if (e != 0) {
+        rt_.last_dos_error = e;
+        return e == platform::dos::kFileNotFound ? frame::error::kKeyFileMustBeRebuilt : e;
+    }
+    handle_ = h;
+    std::array<std::uint8_t, kKeyHeaderBytes> b{};
+    if (io_.read_at(h, 0, b.data(), b.size(), path_) < b.size()) {
+        close();
+        return frame::error::kInvalidKeyFile;
+    }
+    header_ = KeyHeader::decode(b.data());
+    if (header_.entry_size != key_length_ + 4) {
+        close();
+        return frame::error::kDataFileMismatch;
+    }
+    constexpr std::uint8_t kCompared = 0x10 | 0x20 | 0x40;
+    if ((header_.flags ^ declared_flags) & kCompared) {
+        close();
+        rt_.fatal(frame::error::kInvalidKeyDeclaration, path_);
+    }
+    // A header that cannot describe a tree: the key file is damaged.
+    const bool sane = header_.capacity >= 2 && header_.capacity <= kUsableNodeBytes / header_.entry_size &&
+                      header_.depth >= 1 && header_.root >= 1 && header_.root <= header_.nodes &&
+                      header_.last_leaf >= 1 && header_.last_leaf <= header_.nodes;
+    if (!sane) {
+        close();
+        rt_.fatal(frame::error::kInvalidKeyFile, path_);
+    }
+    insertion_hint_ = 0;
+    if (io_.read_at(h, std::uint64_t{kNodeBytes} * header_.root, root_.bytes.data(), kNodeBytes, path_) <
+            kNodeBytes ||
+        root_.count() > header_.capacity) {
+        close();
+        rt_.fatal(frame::error::kInvalidKeyFile, path_);
+    }
+    return 0;
+}
+
+int KeyFile::close() {
+    if (handle_ == platform::kNoHandle) return 0;
+    const int e = io_.fs().close(handle_);
+    handle_ = platform::kNoHandle;
+    return e;
+}
+
+// --- node traffic
+
+void KeyFile::check_node_number(std::uint32_t n, const char* context) {
+    if (n < 1 || n > header_.nodes) rt_.fatal(frame::error::kInvalidKeyFile, context);
+}
+
+KeyNode KeyFile::read_from_disk(std::uint32_t n) {
+    KeyNode node;
+    if (io_.read_at(handle_, std::uint64_t{kNodeBytes} * n, node.bytes.data(), kNodeBytes, path_) < kNodeBytes)
+        rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+    return node;
+}
+
+KeyNode KeyFile::read_node(std::uint32_t n) {
+    check_node_number(n, kGetNode);
+    if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
+    KeyNode node = n == header_.root ? root_ : read_from_disk(n);
+    if (node.count() > header_.capacity) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+    return node;
+}
+
+void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
+    check_node_number(n, kPutNode);
+    if (n == header_.root) root_ = node;
+    if (n == watched_) watched_written_ = true;
+    io_.write_at(handle_, std::uint64_t{kNodeBytes} * n, node.bytes.data(), kNodeBytes, path_);
+}
+
+void KeyFile::write_link(std::uint32_t n, int link, std::uint32_t value) {
+    check_node_number(n, kPutNode);
+    if (n == header_.root) put32(root_.bytes.data() + link, value);
+    std::uint8_t b[4];
+    put32(b, value);
+    io_.write_at(handle_, std::uint64_t{kNodeBytes} * n + static_cast<std::uint64_t>(link), b, 4, path_);
+}
+
+void KeyFile::write_zeros(std::uint32_t n) { write_node(n, KeyNode{}); }
+
+void KeyFile::write_header() {
+    const auto h = header_.encode();
+    io_.write_at(handle_, 0, h.data(), h.size(), path_);
+}
+
+void KeyFile::flush_after_change() {
+    write_header();
+    io_.flush(handle_, path_);
+}
+
+int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const { return std::memcmp(a, b, key_length_); }
+
+int KeyFile::child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context) {
+    for (int i = 0; i < parent.count(); ++i)
+        if (parent.number(i, entry_size_) == child) return i;
+    rt_.fatal(code, context);
+}
+
+// Every walk visits a node at most once per level; more steps mean the
+// links form a loop, which only a damaged file can hold.
+void KeyFile::count_step(std::uint32_t& steps) {
+    if (++steps > header_.nodes + header_.depth + 2) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+}
+
+std::uint32_t KeyFile::leftmost_leaf() {
+    std::uint32_t n = header_.root;
+    for (int level = 1; level < header_.depth; ++level) {
+        const KeyNode node = read_node(n);
+        if (node.count() == 0) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+        n = node.number(0, entry_size_);
+    }
+    return n;
+}
+
+// --- search and stepping
+
+KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record) {
+    if (header_.entries == 0) return {4, 0, header_.root, 0};
+    std::uint32_t n = header_.root;
+    KeyNode node = read_node(n);
+    std::uint32_t steps = 0;
+    for (int level = 1; level < header_.depth;) {
+        count_step(steps);
+        int i = 0;
+        while (i < node.count() && compare(node.key(i, entry_size_), value) < 0) ++i;
+        if (i < node.count()) {
+            n = node.number(i, entry_size_);
+            ++level;
+        } else if (node.right() != 0) {
+            n = node.right();
+        } else {
+            const KeyNode last = read_node(header_.last_leaf);
+            return {4, 0, header_.last_leaf, last.count()};
+        }
+        node = read_node(n);
+    }
+    while (true) {
+        count_step(steps);
+        for (int i = 0; i < node.count(); ++i) {
+            const int c = compare(node.key(i, entry_size_), value);
+            const std::uint32_t r = node.number(i, entry_size_);
+            if (c > 0 || (c == 0 && (record == nullptr || r >= *record))) {
+                const bool exact = c == 0 && (record == nullptr || r == *record);
+                return {exact ? 1 : 2, r, n, i};
+            }
+        }
+        if (node.right() == 0) break;
+        n = node.right();
+        node = read_node(n);
+    }
+    const KeyNode last = read_node(header_.last_leaf);
+    return {4, 0, header_.last_leaf, last.count()};
+}
+
+bool KeyFile::exact_lookup(const std::uint8_t* value) {
+    const KeyPlace p = search(value, nullptr);
+    if (p.code == 1) return true;
+    insertion_hint_ = p.node;
+    return false;
+}
+
+KeyPlace KeyFile::first() {
+    if (header_.entries == 0) return {4, 0, header_.root, 0};
+    const std::uint32_t n = leftmost_leaf();
+    const KeyNode node = read_node(n);
+    if (node.count() == 0) return {4, 0, n, 0};
+    return {1, node.number(0, entry_size_), n, 0};
+}
+
+KeyPlace KeyFile::last() {
+    if (header_.entries == 0) return {4, 0, header_.root, 0};
+    const KeyNode node = read_node(header_.last_leaf);
+    if (node.count() == 0) return {4, 0, header_.last_leaf, 0};
+    return {1, node.number(node.count() - 1, entry_size_), header_.last_leaf, node.count() - 1};
+}
+
+KeyPlace KeyFile::next(std::uint32_t n, int index) {
+    KeyNode node = read_node(n);
+    int i = index + 1;
+    std::uint32_t steps = 0;
+    while (i >= node.count()) {
+        count_step(steps);
+        if (node.right() == 0) return {4, 0, n, index};
+        n = node.right();
+        node = read_node(n);
+        i = 0;
+    }
+    return {1, node.number(i, entry_size_), n, i};
+}
+
+KeyPlace KeyFile::previous(std::uint32_t n, int index) {
+    KeyNode node = read_node(n);
+    int i = std::min(index, node.count()) - 1;
+    std::uint32_t steps = 0;
+    while (i < 0) {
+        count_step(steps);
+        if (node.left() == 0) return {4, 0, n, index};
+        n = node.left();
+        node = read_node(n);
+        i = node.count() - 1;
+    }
+    return {1, node.number(i, entry_size_), n, i};
+}
+
+KeyPlace KeyFile::by_ordinal(std::uint32_t k) {
+    if (header_.entries == 0 || k == 0) return {4, 0, header_.root, 0};
+    std::uint32_t n = leftmost_leaf();
+    std::uint32_t steps = 0;
+    while (true) {
+        count_step(steps);
+        const KeyNode node = read_node(n);
+        if (k <= static_cast<std::uint32_t>(node.count())) {
+            const int i = static_cast<int>(k) - 1;
+            return {1, node.number(i, entry_size_), n, i};
+        }
+        k -= static_cast<std::uint32_t>(node.count());
+        if (node.right() == 0) return {4, 0, n, node.count()};
+        n = node.right();
+    }
+}
+
+std::uint32_t KeyFile::ordinal_of(std::uint32_t record) {
+    if (header_.entries == 0 || record == 0) return 0;
+    std::uint32_t n = leftmost_leaf();
+    std::uint32_t seen = 0;
+    std::uint32_t steps = 0;
+    while (n != 0) {
+        count_step(steps);
+        const KeyNode node = read_node(n);
+        for (int i = 0; i < node.count(); ++i) {
+            ++seen;
+            if (node.number(i, entry_size_) == record) return seen;
+        }
+        n = node.right();
+    }
+    return 0;
+}
+
+bool KeyFile::entry_at(std::uint32_t n, int index, std::uint32_t& record, std::uint8_t* value) {
+    if (n < 1 || n > header_.nodes || index < 0) return false;
+    const KeyNode node = read_node(n);
+    if (index >= node.count()) return false;
+    record = node.number(index, entry_size_);
+    if (value != nullptr) std::memcpy(value, node.key(index, entry_size_), key_length_);
+    return true;
+}
+
+// --- adding
+
+void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
+                            bool& append) {
+    append = false;
+    const bool hinted = insertion_hint_ != 0 && insertion_hint_ != header_.root &&
+                        insertion_hint_ <= header_.nodes && read_node(insertion_hint_).count() > 0;
+    n = hinted ? insertion_hint_ : header_.root;
+    KeyNode node = read_node(n);
+    std::uint32_t steps = 0;
+    for (int level = hinted ? header_.depth : 1; level < header_.depth;) {
+        count_step(steps);
+        int i = 0;
+        while (i < node.count() && compare(node.key(i, entry_size_), value) < 0) ++i;
+        if (i < node.count()) {
+            n = node.number(i, entry_size_);
+            ++level;
+        } else if (node.right() != 0) {
+            n = node.right();
+        } else {
+            append = true;  // above everything
+            n = header_.last_leaf;
+            index = read_node(n).count();
+            return;
+        }
+        node = read_node(n);
+    }
+    while (true) {
+        count_step(steps);
+        for (int i = 0; i < node.count(); ++i) {
+            const int c = compare(node.key(i, entry_size_), value);
+            if (c > 0 || (c == 0 && node.number(i, entry_size_) > record)) {
+                index = i;
+                return;
+            }
+        }
+        if (node.right() == 0) break;
+        n = node.right();
+        node = read_node(n);
+    }
+    append = true;
+    n = header_.last_leaf;
+    index = read_node(n).count();
+}
+
+void KeyFile::add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor) {
+    if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
+    watched_ = cursor != nullptr ? cursor->node : 0;
+    watched_written_ = false;
+
+    std::uint32_t n = 0;
+    int d = 0;
+    bool append = false;
+    locate_insert(value, record, n, d, append);
+    insertion_hint_ = 0;
+    if (d == 0 && read_node(n).left() == 0) header_.first_record = record;
+    ++header_.entries;
+
+    Entry e(static_cast<std::size_t>(entry_size_));
+    put32(e.data(), record);
+    std::memcpy(e.data() + 4, value, key_length_);
+    if (append) {
+        append_entry(n, e, true);
+        header_.last_record = record;
+    } else {
+        insert_entry(n, d, e, true);
+    }
+    if (cursor != nullptr && watched_written_) cursor->find_again = true;
+    watched_ = 0;
+    flush_after_change();
+}
+
+void KeyFile::append_entry(std::uint32_t n, const Entry& e, bool leaf) {
+    KeyNode node = read_node(n);
+    const std::uint8_t* value = e.data() + 4;
+    if (node.count() < header_.capacity) {
+        std::memcpy(node.entry(node.count(), entry_size_), e.data(), e.size());
+        node.set_count(node.count() + 1);
+        write_node(n, node);
+        if (!leaf) set_parent(get32(e.data()), n);
+        // Every ancestor's last entry now leads to the new highest value.
+        std::uint32_t steps = 0;
+        for (std::uint32_t p = node.parent(); p != 0;) {
+            count_step(steps);
+            KeyNode parent = read_node(p);
+            if (parent.count() == 0) rt_.fatal(frame::error::kInvalidKeyFile, kAddKey);
+            std::memcpy(parent.entry(parent.count() - 1, entry_size_) + 4, value, key_length_);
+            write_node(p, parent);
+            p = parent.parent();
+        }
+        return;
+    }
+    // Full: a new right neighbour with the one entry.
+    const std::uint32_t m = ++header_.nodes;
+    KeyNode fresh;
+    std::memcpy(fresh.entry(0, entry_size_), e.data(), e.size());
+    fresh.set_count(1);
+    fresh.set_left(n);
+    fresh.set_parent(node.parent());
+    write_link(n, node_link::kRight, m);
+    if (leaf) header_.last_leaf = m;
+    if (node.parent() == 0) {
+        const std::uint32_t r = ++header_.nodes;
+        KeyNode root;
+        put32(root.entry(0, entry_size_), n);
+        std::memcpy(root.entry(0, entry_size_) + 4, node.key(node.count() - 1, entry_size_), key_length_);
+        put32(root.entry(1, entry_size_), m);
+        std::memcpy(root.entry(1, entry_size_) + 4, value, key_length_);
+        root.set_count(2);
+        fresh.set_parent(r);
+        write_node(m, fresh);
+        if (!leaf) set_parent(get32(e.data()), m);
+        write_link(n, node_link::kParent, r);
+        header_.root = r;
+        write_node(r, root);
+        ++header_.depth;
+        return;
+    }
+    write_node(m, fresh);
+    if (!leaf) set_parent(get32(e.data()), m);
+    Entry up(static_cast<std::size_t>(entry_size_));
+    put32(up.data(), m);
+    std::memcpy(up.data() + 4, value, key_length_);
+    append_entry(node.parent(), up, false);
+}
+
+void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, bool leaf) {
+    KeyNode node = read_node(n);
+    const int count = node.count();
+    const int es = entry_size_;
+    auto put_at = [&](KeyNode& into, int at, const std::uint8_t* src) {
+        std::memmove(into.entry(at + 1, es), into.entry(at, es), static_cast<std::size_t>((into.count() - at) * es));
+        std::memcpy(into.entry(at, es), src, static_cast<std::size_t>(es));
+        into.set_count(into.count() + 1);
+    };
+    if (count < header_.capacity) {
+        put_at(node, d, e.data());
+        write_node(n, node);
+        if (!leaf) set_parent(get32(e.data()), n);
+        return;
+    }
+
+    const std::uint32_t left_number = node.left();
+    if (left_number != 0) {
+        KeyNode left = read_node(left_number);
+        if (left.count() < header_.capacity) {
+            // Rotate into the left neighbour.
+            if (d == 0) {
+                put_at(left, left.count(), e.data());
+                write_node(left_number, left);
+                if (!leaf) set_parent(get32(e.data()), left_number);
+            } else {
+                Entry first(node.entry(0, es), node.entry(0, es) + es);
+                put_at(left, left.count(), first.data());
+                std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
+                std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
+                write_node(left_number, left);
+                write_node(n, node);
+                if (!leaf) {
+                    set_parent(get32(first.data()), left_number);
+                    set_parent(get32(e.data()), n);
+                }
+            }
+            update_parent_key(left_number, left);
+            return;
+        }
+    }
+
+    // Split: a new node to the left of N.
+    const std::uint32_t m = ++header_.nodes;
+    KeyNode fresh;
+    fresh.set_left(node.left());
+    fresh.set_right(n);
+    fresh.set_parent(node.parent());
+    node.set_left(m);
+    if (left_number != 0) write_link(left_number, node_link::kRight, m);
+    bool new_in_n = false;
+    if (leaf) {
+        const int half = header_.capacity / 2;
+        std::memcpy(fresh.entry(0, es), node.entry(0, es), static_cast<std::size_t>(half * es));
+        fresh.set_count(half);
+        std::memmove(node.entry(0, es), node.entry(half, es), static_cast<std::size_t>((count - half) * es));
+        std::memset(node.entry(count - half, es), 0, static_cast<std::size_t>(half * es));
+        node.set_count(count - half);
+        if (d <= half) {
+            put_at(fresh, d, e.data());
+        } else {
+            put_at(node, d - half, e.data());
+            new_in_n = true;
+        }
+    } else if (d == 0) {
+        std::memcpy(fresh.entry(0, es), e.data(), static_cast<std::size_t>(es));
+        fresh.set_count(1);
+    } else {
+        std::memcpy(fresh.entry(0, es), node.entry(0, es), static_cast<std::size_t>(es));
+        fresh.set_count(1);
+        std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
+        std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
+        new_in_n = true;
+    }
+
+    Entry up(static_cast<std::size_t>(es));
+    put32(up.data(), m);
+    std::memcpy(up.data() + 4, fresh.key(fresh.count() - 1, es), key_length_);
+    const std::uint32_t parent = node.parent();
+    if (parent == 0) {
+        const std::uint32_t r = ++header_.nodes;
+        KeyNode root;
+        std::memcpy(root.entry(0, es), up.data(), static_cast<std::size_t>(es));
+        put32(root.entry(1, es), n);
+        std::memcpy(root.entry(1, es) + 4, node.key(node.count() - 1, es), key_length_);
+        root.set_count(2);
+        fresh.set_parent(r);
+        node.set_parent(r);
+        write_node(m, fresh);
+        write_node(n, node);
+        header_.root = r;
+        write_node(r, root);
+        ++header_.depth;
+    } else {
+        write_node(m, fresh);
+        write_node(n, node);
+    }
+    if (!leaf) {
+        for (int i = 0; i < fresh.count(); ++i) set_parent(fresh.number(i, es), m);
+        if (new_in_n) set_parent(get32(e.data()), n);
+    }
+    if (parent != 0) {
+        const int j = child_index(read_node(parent), n, frame::error::kInvalidKeyFile, kAddKey);
+        insert_entry(parent, j, up, false);
+    }
+}
+
+void KeyFile::update_parent_key(std::uint32_t n, const KeyNode& node) {
+    if (node.count() == 0) return;
+    Entry highest(node.key(node.count() - 1, entry_size_), node.key(node.count() - 1, entry_size_) + key_length_);
+    std::uint32_t child = n;
+    std::uint32_t p = node.parent();
+    std::uint32_t steps = 0;
+    while (p != 0) {
+        count_step(steps);
+        KeyNode parent = read_node(p);
+        const int j = child_index(parent, child, frame::error::kInvalidKeyFile, kAddKey);
+        std::memcpy(parent.entry(j, entry_size_) + 4, highest.data(), key_length_);
+        write_node(p, parent);
+        if (j != parent.count() - 1) break;
+        child = p;
+        p = parent.parent();
+    }
+}
+
+// --- deleting
+
+void KeyFile::remove(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor) {
+    if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
+    const KeyPlace f = search(value, &record);
+    if (f.code != 1) rt_.fatal(frame::error::kKeyFileMustBeRebuilt, path_);
+    const KeyNode leaf = read_node(f.node);
+    const int i = f.index;
+    const int count = leaf.count();
+    --header_.entries;
+
+    const bool was_last = f.node == header_.last_leaf && i == count - 1;
+    const bool was_first = leaf.left() == 0 && i == 0;
+    if (f.node == header_.last_leaf && count == 1 && leaf.left() != 0) header_.last_leaf = leaf.left();
+    if (was_last) {
+        std::uint32_t r = 0;
+        if (i > 0) r = leaf.number(i - 1, entry_size_);
+        else if (leaf.left() != 0) {
+            const KeyNode left = read_node(leaf.left());
+            if (left.count() > 0) r = left.number(left.count() - 1, entry_size_);
+        }
+        header_.last_record = r;
+        if (cursor != nullptr && r != 0 && cursor->record == r) cursor->at_end = true;
+    }
+    if (was_first) {
+        std::uint32_t r = 0;
+        if (i + 1 < count) r = leaf.number(i + 1, entry_size_);
+        else if (leaf.right() != 0) {
+            const KeyNode right = read_node(leaf.right());
+            if (right.count() > 0) r = right.number(0, entry_size_);
+        }
+        header_.first_record = r;
+        if (cursor != nullptr && r != 0 && cursor->record == r) cursor->at_start = true;
+    }
+    remove_from(f.node, i, true, cursor);
+    if (header_.entries == 0) header_.first_record = header_.last_record = 0;
+    flush_after_change();
+}
+
+void KeyFile::remove_from(std::uint32_t n, int i, bool leaf, KeyCursor* cursor) {
+    KeyNode node = read_node(n);
+    const int count = node.count();
+    const int es = entry_size_;
+
+    if (count == 1 && n != header_.root) {
+        // The node goes: its neighbours meet, then its parent loses its entry.
+        const std::uint32_t left = node.left();
+        const std::uint32_t right = node.right();
+        if (left != 0) write_link(left, node_link::kRight, right);
+        if (right != 0) write_link(right, node_link::kLeft, left);
+        if (leaf && cursor != nullptr && cursor->node == n) {
+            if (right != 0) {
+                cursor->node = right;
+                cursor->index = 0;
+                cursor->next_here = true;
+                cursor->moved = true;
+            } else if (left != 0) {
+                cursor->node = left;
+                cursor->index = read_node(left).count() - 1;
+                cursor->previous_here = true;
+                cursor->moved = true;
+            }
+        }
+        const std::uint32_t parent = node.parent();
+        write_zeros(n);
+        if (parent == 0) rt_.fatal(frame::error::kKeyFileMustBeRebuilt, path_);
+        const int j = child_index(read_node(parent), n, frame::error::kKeyFileMustBeRebuilt, path_.c_str());
+        remove_from(parent, j, false, cursor);
+        return;
+    }
+    if (count == 1) {  // the root's last entry
+        if (!leaf) rt_.fatal(frame::error::kKeyFileMustBeRebuilt, path_);
+        write_zeros(n);
+        header_.first_record = header_.last_record = 0;
+        return;
+    }
+    if (n == header_.root && !leaf && count == 2) {
+        // The other child becomes the root, and so on down single-entry roots.
+        std::uint32_t other = node.number(1 - i, es);
+        write_zeros(n);
+        KeyNode top = read_from_disk(other);
+        std::uint32_t steps = 0;
+        while (true) {
+            count_step(steps);
+            top.set_left(0);
+            top.set_right(0);
+            top.set_parent(0);
+            header_.root = other;
+            --header_.depth;
+            write_node(other, top);
+            if (header_.depth < 2 || top.count() != 1) break;
+            const std::uint32_t below = top.number(0, es);
+            check_node_number(below, kGetNode);
+            write_zeros(other);
+            top = read_from_disk(below);
+            other = below;
+        }
+        return;
+    }
+
+    std::memmove(node.entry(i, es), node.entry(i + 1, es), static_cast<std::size_t>((count - 1 - i) * es));
+    std::memset(node.entry(count - 1, es), 0, static_cast<std::size_t>(es));
+    node.set_count(count - 1);
+    write_node(n, node);
+    if (leaf && cursor != nullptr && cursor->node == n && cursor->index >= i) {
+        if (cursor->index == i) {
+            if (i > 0) {
+                --cursor->index;
+                cursor->previous_here = true;
+            } else {
+                cursor->next_here = true;
+            }
+        } else {
+            --cursor->index;
+        }
+        cursor->moved = true;
+    }
+    if (i == count - 1) update_parent_key(n, node);
+}
+
+}  // namespace velmora::files

@@ -1,0 +1,133 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/files/file_io.h"
+#include "engine/files/key_node.h"
+#include "engine/frame/runtime.h"
+
+namespace velmora::files {
+
+// Block 0 of a key file.
+struct KeyHeader {
+    std::uint32_t root = 1;
+    std::uint32_t entries = 0;
+    std::uint32_t nodes = 1;
+    std::uint32_t last_leaf = 1;
+    std::uint32_t last_record = 0;
+    std::uint32_t first_record = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t capacity = 0;
+    std::uint8_t components = 0;
+    std::uint16_t entry_size = 0;
+    std::uint16_t depth = 1;
+
+    std::array<std::uint8_t, kKeyHeaderBytes> encode() const;
+    static KeyHeader decode(const std::uint8_t* bytes);
+    // The header of a new key file for a key of this length.
+    static KeyHeader fresh(std::uint8_t flags, std::uint8_t components, std::uint16_t key_length);
+};
+
+// The record file's position in this key, when the file is processed in
+// this key's order: the key tree moves it when entries move or vanish.
+struct KeyCursor {
+    std::uint32_t node = 0;
+    int index = 0;
+    std::uint32_t record = 0;  // the sequence position
+    // What an add or a delete did to it.
+    bool find_again = false;   // the leaf holding the position was rewritten
+    bool moved = false;        // node/index changed; its record is to be read again
+    bool next_here = false;
+    bool previous_here = false;
+    bool at_end = false;
+    bool at_start = false;
+};
+
+// A place in the key: code 1 exact, 2 at the first greater entry, 4 past
+// the last entry (the stepping routines also give 4 at either end).
+struct KeyPlace {
+    int code = 4;
+    std::uint32_t record = 0;
+    std::uint32_t node = 0;
+    int index = 0;
+};
+
+// One key file: a B+-tree of 512-byte nodes. All node traffic goes through
+// read_node/write_node, where a node cache can slot in.
+class KeyFile {
+public:
+    KeyFile(frame::Runtime& rt, FileIo& io, std::string path, std::uint16_t key_length);
+
+    // Writes a new key file: the header block and an empty root leaf.
+    // Returns 0 or the DOS error of the create; a failed write is fatal.
+    static int create(FileIo& io, const std::string& path, std::uint8_t flags, std::uint8_t components,
+                      std::uint16_t key_length);
+
+    // 0, 46 when the file is missing, 38 short header, 27 wrong entry size,
+    // or the DOS error; flags differing from the declared ones are fatal (42).
+    int open(bool read_only, std::uint8_t declared_flags);
+    // Closes the handle; returns the DOS error of the close.
+    int close();
+    bool is_open() const { return handle_ != platform::kNoHandle; }
+    platform::Handle handle() const { return handle_; }
+    const std::string& path() const { return path_; }
+    const KeyHeader& header() const { return header_; }
+    std::uint16_t key_length() const { return key_length_; }
+
+    KeyPlace search(const std::uint8_t* value, const std::uint32_t* record);
+    // Whether an entry of that value exists; sets the insertion hint when not.
+    bool exact_lookup(const std::uint8_t* value);
+    KeyPlace first();
+    KeyPlace last();
+    KeyPlace next(std::uint32_t node, int index);
+    KeyPlace previous(std::uint32_t node, int index);
+    KeyPlace by_ordinal(std::uint32_t n);
+    std::uint32_t ordinal_of(std::uint32_t record);
+    // The record number and value of the entry at a place; false when none.
+    bool entry_at(std::uint32_t node, int index, std::uint32_t& record, std::uint8_t* value);
+
+    void add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor);
+    void remove(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor);
+    void write_header();
+
+    KeyNode read_node(std::uint32_t n);
+    std::uint32_t insertion_hint() const { return insertion_hint_; }
+
+private:
+    using Entry = std::vector<std::uint8_t>;
+
+    void write_node(std::uint32_t n, const KeyNode& node);
+    void write_link(std::uint32_t n, int link, std::uint32_t value);
+    void write_zeros(std::uint32_t n);
+    void check_node_number(std::uint32_t n, const char* context);
+    KeyNode read_from_disk(std::uint32_t n);
+    void set_parent(std::uint32_t child, std::uint32_t parent) { write_link(child, node_link::kParent, parent); }
+    int compare(const std::uint8_t* a, const std::uint8_t* b) const;
+    int child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context);
+    std::uint32_t leftmost_leaf();
+    void count_step(std::uint32_t& steps);
+    void flush_after_change();
+
+    void locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& node, int& index,
+                       bool& append);
+    void append_entry(std::uint32_t n, const Entry& e, bool leaf);
+    void insert_entry(std::uint32_t n, int d, const Entry& e, bool leaf);
+    void update_parent_key(std::uint32_t n, const KeyNode& node);
+    void remove_from(std::uint32_t n, int i, bool leaf, KeyCursor* cursor);
+
+    frame::Runtime& rt_;
+    FileIo& io_;
+    std::string path_;
+    std::uint16_t key_length_;
+    int entry_size_;
+    platform::Handle handle_ = platform::kNoHandle;
+    KeyHeader header_;
+    KeyNode root_;
+    std::uint32_t insertion_hint_ = 0;
+    std::uint32_t watched_ = 0;
+    bool watched_written_ = false;
+};
+
+}  // namespace velmora::files

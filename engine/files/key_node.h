@@ -1,0 +1,44 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/frame/bytes.h"
+
+namespace velmora::files {
+
+inline constexpr std::uint32_t kNodeBytes = 512;
+inline constexpr std::uint32_t kNodeHeaderBytes = 13;
+inline constexpr std::uint32_t kKeyHeaderBytes = 35;
+
+// One 512-byte node: count, right, left and parent links, then the entries
+// (a 4-byte record or child number followed by the key value).
+struct KeyNode {
+    std::array<std::uint8_t, kNodeBytes> bytes{};
+
+    int count() const { return bytes[0]; }
+    void set_count(int n) { bytes[0] = static_cast<std::uint8_t>(n); }
+    std::uint32_t right() const { return frame::get32(bytes.data() + 1); }
+    std::uint32_t left() const { return frame::get32(bytes.data() + 5); }
+    std::uint32_t parent() const { return frame::get32(bytes.data() + 9); }
+    void set_right(std::uint32_t v) { frame::put32(bytes.data() + 1, v); }
+    void set_left(std::uint32_t v) { frame::put32(bytes.data() + 5, v); }
+    void set_parent(std::uint32_t v) { frame::put32(bytes.data() + 9, v); }
+
+    std::uint8_t* entry(int i, int entry_size) { return bytes.data() + kNodeHeaderBytes + i * entry_size; }
+    const std::uint8_t* entry(int i, int entry_size) const {
+        return bytes.data() + kNodeHeaderBytes + i * entry_size;
+    }
+    std::uint32_t number(int i, int entry_size) const { return frame::get32(entry(i, entry_size)); }
+    const std::uint8_t* key(int i, int entry_size) const { return entry(i, entry_size) + 4; }
+    void clear() { bytes.fill(0); }
+};
+
+// Link offsets inside a node, for writing one link of another node.
+namespace node_link {
+inline constexpr int kRight = 1;
+inline constexpr int kLeft = 5;
+inline constexpr int kParent = 9;
+}  // namespace node_link
+
+}  // namespace velmora::files

@@ -1,0 +1,626 @@
+#include <cstring>
+
+#include "engine/files/control_blocks.h"
+#include "engine/files/fcb_fields.h"
+#include "engine/files/file_engine.h"
+
+namespace velmora::files {
+
+using frame::SymbolId;
+namespace err = frame::error;
+using namespace position;
+
+namespace {
+constexpr std::uint8_t kRecordOrder = 1;
+constexpr std::uint8_t kKeyOrder = 2;
+constexpr std::uint8_t kStatusAdded = 0x01;
+constexpr std::uint8_t kStatusRewritten = 0x04;
+constexpr std::uint8_t kStatusDeleted = 0x10;
+}  // namespace
+
+// --- slots
+
+bool FileEngine::read_slot(RecordFile& f, std::uint32_t n) {
+    Fcb c{f.fcb};
+    const std::uint16_t length = c.record_length();
+    std::vector<std::uint8_t> slot(length);
+    const std::size_t got = io_.read_at(f.handle, slot_offset(f, n), slot.data(), length, f.path);
+    if (got < kRecordPrefixBytes) rt_.fatal(err::kInvalidDataFile, f.path);
+    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
+    if (slot[0] & kStatusDeleted) return false;
+    if (got < length) rt_.fatal(err::kInvalidDataFile, f.path);
+    std::memcpy(record_memory(f), slot.data() + kRecordPrefixBytes, length - kRecordPrefixBytes);
+    for (std::size_t i = 0; i < f.keys.size(); ++i)
+        if (!f.keys[i].index) f.keys[i].saved = key_value(f, static_cast<int>(i));
+    return true;
+}
+
+std::uint8_t FileEngine::slot_status(RecordFile& f, std::uint32_t n) {
+    std::uint8_t status = 0;
+    if (io_.read_at(f.handle, slot_offset(f, n), &status, 1, f.path) < 1) rt_.fatal(err::kInvalidDataFile, f.path);
+    return status;
+}
+
+// --- the file's position in its SET key
+
+KeyCursor* FileEngine::cursor_for(RecordFile& f, int key, KeyCursor& cursor) {
+    Fcb c{f.fcb};
+    if (c.u8(fcb::kSetMode) != kKeyOrder || f.set_key != key) return nullptr;
+    cursor = KeyCursor{};
+    cursor.node = c.u32(fcb::kKeyNode);
+    cursor.index = c.u8(fcb::kKeyEntryIndex);
+    cursor.record = c.position();
+    return &cursor;
+}
+
+void FileEngine::set_key_place(RecordFile& f, int key, const KeyPlace& place) {
+    Fcb c{f.fcb};
+    c.set32(fcb::kKeyNode, place.node);
+    c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(place.index));
+    KeyState& k = f.keys[static_cast<std::size_t>(key)];
+    std::uint32_t record = 0;
+    if (k.file && k.file->entry_at(place.node, place.index, record, k.entry_value.data())) k.entry_record = record;
+}
+
+void FileEngine::apply_cursor(RecordFile& f, int key, const KeyCursor& cursor) {
+    Fcb c{f.fcb};
+    if (cursor.find_again) c.set_second(second_flag::kFindAgain);
+    if (cursor.at_end) c.set_flags(kAtEnd);
+    if (cursor.at_start) c.set_flags(kAtStart);
+    if (cursor.moved) {
+        set_key_place(f, key, KeyPlace{1, 0, cursor.node, cursor.index});
+        c.set_position(f.keys[static_cast<std::size_t>(key)].entry_record);
+    }
+    if (cursor.next_here) {
+        c.set_flags(kNextHere);
+        c.clear_flags(kPreviousHere);
+    }
+    if (cursor.previous_here) {
+        c.set_flags(kPreviousHere);
+        c.clear_flags(kNextHere);
+    }
+}
+
+void FileEngine::refind(RecordFile& f, int key) {
+    Fcb c{f.fcb};
+    if ((c.second() & second_flag::kFindAgain) == 0) return;
+    c.clear_second(second_flag::kFindAgain);
+    KeyState& k = f.keys[static_cast<std::size_t>(key)];
+    const std::uint32_t record = k.entry_record;
+    const KeyPlace p = k.file->search(k.entry_value.data(), &record);
+    c.set32(fcb::kKeyNode, p.node);
+    c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(p.index));
+    if (p.code == 4) return;
+    c.set_position(p.record);
+    if (p.code == 2) {
+        set_key_place(f, key, p);
+        c.set_flags(kNextHere);
+    }
+}
+
+void FileEngine::update_ends(RecordFile& f) {
+    Fcb c{f.fcb};
+    if (c.u8(fcb::kSetMode) != kKeyOrder || f.set_key < 0) return;
+    const KeyHeader& h = f.keys[static_cast<std::size_t>(f.set_key)].file->header();
+    c.clear_flags(kAtEnd | kAtStart);
+    if (c.has(kStartPending)) return;
+    if (c.position() != 0 && c.position() == h.last_record) c.set_flags(kAtEnd);
+    if (c.position() != 0 && c.position() == h.first_record) c.set_flags(kAtStart);
+}
+
+// --- SET
+
+void FileEngine::SET(SymbolId first, SymbolId second, SymbolId pointer) {
+    constexpr const char* kContext = "ERROR IN SET";
+    rt_.error_code = 0;
+    const Target t = target(first, kContext, true);
+    RecordFile& f = *t.file;
+    ensure_open(f, operation::kSet, kContext);
+    Fcb c{f.fcb};
+    c.set8(fcb::kSetMode, t.key < 0 ? kRecordOrder : kKeyOrder);
+    c.set16(fcb::kSetSymbol, static_cast<std::uint16_t>(first));
+    c.set8(fcb::kLastOperation, operation::kSet);
+    f.set_key = t.key;
+    c.clear_flags(kAtStart | kAtEnd | kNextHere | kPreviousHere | kStartPending);
+    c.clear_second(second_flag::kFindAgain | second_flag::kSetPositioned);
+
+    const Argument a = argument(f, second, true);
+    const bool tie = pointer != frame::kNoSymbol;
+    const std::uint32_t tie_record = tie ? static_cast<std::uint32_t>(read_number(pointer)) : 0;
+
+    if (t.key < 0) {
+        if (c.last_live() == 0) {
+            c.set_position(0);
+            c.set_flags(kAtStart | kAtEnd);
+            return;
+        }
+        if (a.kind == Argument::None) {
+            c.set_flags(kStartPending | kNextHere | kPreviousHere);
+            c.set_position(1);
+        } else if (a.kind == Argument::Number) {
+            std::int64_t n = a.number;
+            if (n > static_cast<std::int64_t>(c.record_count())) {
+                n = c.record_count();
+                c.set_flags(kAtEnd);
+            } else if (n < 1) {
+                n = 1;
+                c.set_flags(kAtStart);
+            }
+            c.set_position(static_cast<std::uint32_t>(n));
+            c.set_flags(kNextHere | kPreviousHere);
+        } else {
+            KeyFile& kf = key_file(f, a.key, kContext);
+            if (kf.header().entries == 0) {
+                c.set_position(0);
+                c.set_flags(kAtStart | kAtEnd);
+                return;
+            }
+            const auto value = key_value(f, a.key);
+            const KeyPlace p = kf.search(value.data(), tie ? &tie_record : nullptr);
+            if (p.code == 4) {
+                c.set_position(kf.header().last_record);
+                c.set_flags(kAtEnd | kPreviousHere);
+            } else {
+                c.set_position(p.record);
+                if (p.record == c.first_live() && p.code != 1) c.set_flags(kAtStart);
+                c.set_flags(kNextHere);
+                if (p.code == 1) c.set_flags(kPreviousHere);
+            }
+        }
+        return;
+    }
+
+    KeyFile& kf = key_file(f, t.key, kContext);
+    KeyState& k = f.keys[static_cast<std::size_t>(t.key)];
+    c.set_second(second_flag::kSetPositioned);
+    if (kf.header().entries == 0) {
+        c.set_position(0);
+        c.set32(fcb::kKeyNode, kf.header().root);
+        c.set8(fcb::kKeyEntryIndex, 0);
+        c.set_flags(kAtStart | kAtEnd | kNextHere | kPreviousHere);
+        return;
+    }
+    if (a.kind == Argument::None) {
+        c.set_flags(kStartPending | kNextHere);
+        return;
+    }
+    KeyPlace p;
+    if (a.kind == Argument::Key) {
+        const auto value = key_value(f, a.key);
+        std::memcpy(k.entry_value.data(), value.data(), std::min(value.size(), k.entry_value.size()));
+        p = kf.search(value.data(), tie ? &tie_record : nullptr);
+    } else {
+        std::int64_t n = a.number;
+        if (n > static_cast<std::int64_t>(kf.header().entries)) {
+            n = kf.header().entries;
+            c.set_flags(kAtEnd);
+        } else if (n < 1) {
+            n = 1;
+            c.set_flags(kAtStart);
+        }
+        p = kf.by_ordinal(static_cast<std::uint32_t>(n));
+        if (p.code == 1 && n == static_cast<std::int64_t>(kf.header().entries)) c.set_flags(kAtEnd);
+    }
+    if (p.code == 4) {
+        const KeyPlace last = kf.last();
+        set_key_place(f, t.key, last);
+        c.set_position(kf.header().last_record);
+        c.set_flags(kAtEnd | kPreviousHere);
+        return;
+    }
+    set_key_place(f, t.key, p);
+    c.set_position(p.record);
+    if (p.record == kf.header().first_record && p.code != 1) c.set_flags(kAtStart);
+    c.set_flags(kNextHere);
+    if (p.code == 1) c.set_flags(kPreviousHere);
+}
+
+// --- NEXT and PREVIOUS
+
+int FileEngine::NEXT(SymbolId file) { return step(file, true); }
+int FileEngine::PREVIOUS(SymbolId file) { return step(file, false); }
+
+int FileEngine::step(SymbolId id, bool forward) {
+    const char* context = forward ? "ERROR IN NEXT" : "ERROR IN PREVIOUS";
+    rt_.error_code = 0;
+    RecordFile& f = record_file(id, context);
+    Fcb c{f.fcb};
+    const std::uint8_t end_flag = forward ? kAtEnd : kAtStart;
+    const std::uint8_t here = forward ? kNextHere : kPreviousHere;
+    const std::uint8_t other_here = forward ? kPreviousHere : kNextHere;
+    if (!is_open(f)) return rt_.error_code = kRecordNotAvailable;
+    c.set8(fcb::kLastOperation, forward ? operation::kNext : operation::kPrevious);
+    if (c.record_count() == 0) {
+        c.set_flags(end_flag);
+        return rt_.error_code = kRecordNotAvailable;
+    }
+    const std::uint32_t old = c.position();
+    c.clear_flags(kAtStart | kAtEnd | kCurrentValid | other_here);
+    const bool key_order = c.u8(fcb::kSetMode) == kKeyOrder && f.set_key >= 0;
+    KeyFile* kf = key_order ? &key_file(f, f.set_key, context) : nullptr;
+    const std::uint32_t past = c.record_count() + 1;
+
+    std::uint32_t pos = old;
+    for (std::uint32_t guard = 0;; ++guard) {
+        if (guard > c.record_count() + 2) rt_.fatal(err::kInvalidKeyFile, context);
+        KeyPlace place;
+        bool placed = false;
+        if (!key_order) {
+            if (c.has(kStartPending)) {
+                c.clear_flags(kStartPending | kNextHere | kPreviousHere);
+                pos = forward ? 1 : c.last_live();
+            } else if (c.has(here)) {
+                c.clear_flags(here);
+            } else {
+                pos = forward ? pos + 1 : pos - 1;
+            }
+        } else if (c.has(kStartPending)) {
+            c.clear_flags(kStartPending | kNextHere | kPreviousHere);
+            place = forward ? kf->first() : kf->last();
+            placed = place.code == 1;
+            pos = placed ? place.record : (forward ? past : 0);
+        } else {
+            refind(f, f.set_key);
+            if (c.has(here)) {
+                c.clear_flags(here);
+                pos = c.position();
+            } else {
+                const std::uint32_t node = c.u32(fcb::kKeyNode);
+                const int index = c.u8(fcb::kKeyEntryIndex);
+                place = forward ? kf->next(node, index) : kf->previous(node, index);
+                placed = place.code == 1;
+                pos = placed ? place.record : (forward ? past : 0);
+            }
+        }
+        if (pos < 1) {
+            c.set_position(old);
+            if (forward) {
+                c.set_flags(kAtEnd);
+            } else {
+                c.set_flags(kAtStart | kNextHere);
+            }
+            return rt_.error_code = kRecordNotAvailable;
+        }
+        if (pos > c.record_count()) {
+            c.set_position(old);
+            c.set_flags(forward ? (kPreviousHere | kAtEnd) : kAtEnd);
+            return rt_.error_code = kRecordNotAvailable;
+        }
+        c.set_position(pos);
+        if (placed) {
+            c.set32(fcb::kKeyNode, place.node);
+            c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(place.index));
+        }
+        if (read_slot(f, pos)) break;
+    }
+
+    if (!key_order) {
+        if (forward && pos == c.last_live()) c.set_flags(kAtEnd);
+        if (!forward && pos == c.first_live()) c.set_flags(kAtStart);
+    } else {
+        const KeyHeader& h = kf->header();
+        if (forward && pos == h.last_record) c.set_flags(kAtEnd);
+        if (!forward && pos == h.first_record) c.set_flags(kAtStart);
+        KeyState& k = f.keys[static_cast<std::size_t>(f.set_key)];
+        k.entry_value = key_value(f, f.set_key);
+        k.entry_record = pos;
+    }
+    c.set_flags(kCurrentValid);
+    c.clear_flags(here);
+    c.clear_second(second_flag::kSetPositioned);
+    c.set32(fcb::kCurrentRecord, pos);
+    return 0;
+}
+
+// --- SKIP
+
+void FileEngine::SKIP(SymbolId file, SymbolId count_id) {
+    constexpr const char* kContext = "ERROR IN SKIP";
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, kContext);
+    const std::int64_t count = count_id == frame::kNoSymbol ? 0 : read_number(count_id);
+    if (!is_open(f)) return;
+    Fcb c{f.fcb};
+    c.set8(fcb::kLastOperation, operation::kSkip);
+    if (count == 0) return;
+    if (c.last_live() == 0) {
+        c.set_flags(kAtStart | kAtEnd);
+        return;
+    }
+    c.clear_flags(kAtStart | kAtEnd | kNextHere | kPreviousHere);
+    const bool forward = count > 0;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(forward ? count : -count);
+
+    if (c.u8(fcb::kSetMode) != kKeyOrder || f.set_key < 0) {
+        std::uint32_t pos = c.position();
+        std::uint64_t steps = 0;
+        if (c.has(kStartPending)) {
+            c.clear_flags(kStartPending);
+            pos = forward ? 1 : c.record_count();
+            steps = 1;
+        }
+        while (steps < wanted && (forward ? pos < c.record_count() : pos > 1)) {
+            pos = forward ? pos + 1 : pos - 1;
+            if ((slot_status(f, pos) & kStatusDeleted) == 0) ++steps;
+        }
+        if (forward && pos > c.last_live()) {
+            pos = c.last_live();
+            c.set_flags(kStartPending);
+        }
+        if (!forward && pos < c.first_live()) {
+            pos = c.first_live();
+            c.set_flags(kStartPending);
+        }
+        c.set_position(pos);
+        if (pos == c.last_live()) c.set_flags(kAtEnd);
+        if (pos == c.first_live()) c.set_flags(kAtStart);
+        return;
+    }
+
+    KeyFile& kf = key_file(f, f.set_key, kContext);
+    KeyPlace place;
+    std::uint64_t steps = 0;
+    if (c.has(kStartPending)) {
+        c.clear_flags(kStartPending);
+        place = forward ? kf.first() : kf.last();
+        steps = 1;
+    } else {
+        refind(f, f.set_key);
+        c.clear_flags(kNextHere);
+        place = {1, c.position(), c.u32(fcb::kKeyNode), c.u8(fcb::kKeyEntryIndex)};
+    }
+    if (place.code != 1) {
+        c.set_flags(kAtStart | kAtEnd);
+        return;
+    }
+    while (steps < wanted) {
+        const KeyPlace p = forward ? kf.next(place.node, place.index) : kf.previous(place.node, place.index);
+        if (p.code != 1) break;
+        place = p;
+        ++steps;
+    }
+    set_key_place(f, f.set_key, place);
+    c.set_position(place.record);
+    if (place.record == kf.header().last_record) c.set_flags(kAtEnd);
+    if (place.record == kf.header().first_record) c.set_flags(kAtStart);
+}
+
+// --- GET
+
+int FileEngine::GET(SymbolId first, SymbolId second) {
+    constexpr const char* kContext = "ERROR FROM GET";
+    rt_.error_code = 0;
+    const Target t = target(first, kContext, true);
+    RecordFile& f = *t.file;
+    ensure_open(f, operation::kGet, kContext);
+    Fcb c{f.fcb};
+    c.set8(fcb::kLastOperation, operation::kGet);
+    c.clear_flags(kCurrentValid);
+    const Argument a = argument(f, second, true);
+    if (c.last_live() == 0) return rt_.error_code = err::kRecordNotFound;
+
+    std::int64_t n = 0;
+    if (a.kind == Argument::Key) {
+        KeyFile& kf = key_file(f, a.key, kContext);
+        const auto value = key_value(f, a.key);
+        const KeyPlace p = kf.search(value.data(), nullptr);
+        if (p.code != 1) return rt_.error_code = err::kRecordNotFound;
+        n = p.record;
+    } else if (t.key >= 0) {
+        const KeyPlace p = a.number < 1 ? KeyPlace{} : key_file(f, t.key, kContext).by_ordinal(
+                                                           static_cast<std::uint32_t>(a.number));
+        if (p.code != 1) return rt_.error_code = err::kRecordNotFound;
+        n = p.record;
+    } else {
+        n = a.number;
+    }
+    if (n < 1 || n > static_cast<std::int64_t>(c.record_count())) return rt_.error_code = err::kRecordNotFound;
+    if (!read_slot(f, static_cast<std::uint32_t>(n))) return rt_.error_code = err::kRecordNotFound;
+    c.set32(fcb::kCurrentRecord, static_cast<std::uint32_t>(n));
+    c.set_flags(kCurrentValid);
+    return 0;
+}
+
+// --- ADD, PUT, DELETE
+
+int FileEngine::ADD(SymbolId file) {
+    constexpr const char* kContext = "ERROR IN ADD";
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, kContext);
+    ensure_open(f, operation::kSet, kContext);
+    Fcb c{f.fcb};
+    c.set8(fcb::kLastOperation, operation::kAdd);
+
+    std::vector<std::vector<std::uint8_t>> values(f.keys.size());
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index) continue;
+        values[i] = key_value(f, static_cast<int>(i));
+        if ((k.shape.flags & key_flag::kDuplicates) == 0 && indexed(k, values[i]) &&
+            key_file(f, static_cast<int>(i), kContext).exact_lookup(values[i].data()))
+            return rt_.error_code = err::kDuplicateKey;
+    }
+
+    std::uint32_t n = 0;
+    const std::uint32_t head = c.u32(fcb::kDeletedHead);
+    if ((c.u16(fcb::kAttributes) & attribute::kReuseDeleted) && head != 0) {
+        std::uint8_t prefix[kRecordPrefixBytes];
+        if (head > c.record_count() ||
+            io_.read_at(f.handle, slot_offset(f, head), prefix, sizeof prefix, f.path) < sizeof prefix ||
+            (prefix[0] & kStatusDeleted) == 0)
+            rt_.fatal(err::kInvalidDataFile, f.path);
+        n = head;
+        c.set32(fcb::kDeletedHead, frame::get32(prefix + 1));
+        c.set32(fcb::kDeletedCount, c.u32(fcb::kDeletedCount) - 1);
+    } else {
+        n = c.record_count() + 1;
+    }
+    std::vector<std::uint8_t> slot(c.record_length(), 0);
+    slot[0] = kStatusAdded;
+    std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
+    io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
+    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
+    if (n > c.record_count()) c.set32(fcb::kRecordCount, n);
+    if (n > c.last_live()) c.set32(fcb::kLastLive, n);
+    if (c.first_live() == 0 || c.first_live() > n) c.set32(fcb::kFirstLive, n);
+    c.set32(fcb::kCurrentRecord, n);
+    set_change_stamp(f);
+    write_header(f);
+
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index) continue;
+        const int key = static_cast<int>(i);
+        if (indexed(k, values[i])) {
+            KeyCursor cursor;
+            KeyCursor* cur = cursor_for(f, key, cursor);
+            key_file(f, key, kContext).add(values[i].data(), n, cur);
+            if (cur != nullptr) apply_cursor(f, key, *cur);
+            sync_kcb(f, key);
+        }
+        k.saved = values[i];
+    }
+    update_ends(f);
+    c.set_flags(kCurrentValid);
+    flush_data(f);
+    return 0;
+}
+
+int FileEngine::PUT(SymbolId file) {
+    constexpr const char* kContext = "ERROR IN PUT";
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, kContext);
+    Fcb c{f.fcb};
+    if (!is_open(f)) return rt_.error_code = kRecordNotAvailable;
+    c.set8(fcb::kLastOperation, operation::kPut);
+    if (!c.has(kCurrentValid) || (c.u8(fcb::kPrefixBuffer) & kStatusDeleted))
+        return rt_.error_code = kRecordNotAvailable;
+    const std::uint32_t n = c.current();
+
+    std::vector<std::vector<std::uint8_t>> values(f.keys.size());
+    std::vector<bool> changed(f.keys.size(), false);
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index) continue;
+        values[i] = key_value(f, static_cast<int>(i));
+        changed[i] = values[i] != k.saved;
+        if (changed[i] && (k.shape.flags & key_flag::kDuplicates) == 0 && indexed(k, values[i]) &&
+            key_file(f, static_cast<int>(i), kContext).exact_lookup(values[i].data()))
+            return rt_.error_code = err::kDuplicateKey;
+    }
+
+    std::vector<std::uint8_t> slot(c.record_length(), 0);
+    std::memcpy(slot.data(), f.fcb + fcb::kPrefixBuffer, kRecordPrefixBytes);
+    slot[0] |= kStatusRewritten;
+    std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
+    io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
+    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
+    set_change_stamp(f);
+    write_header(f);
+
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index || !changed[i]) continue;
+        const int key = static_cast<int>(i);
+        KeyFile& kf = key_file(f, key, kContext);
+        KeyCursor cursor;
+        if (indexed(k, k.saved)) {
+            KeyCursor* cur = cursor_for(f, key, cursor);
+            kf.remove(k.saved.data(), n, cur);
+            if (cur != nullptr) apply_cursor(f, key, *cur);
+        }
+        if (indexed(k, values[i])) {
+            KeyCursor* cur = cursor_for(f, key, cursor);
+            kf.add(values[i].data(), n, cur);
+            if (cur != nullptr) apply_cursor(f, key, *cur);
+        }
+        sync_kcb(f, key);
+        k.saved = values[i];
+    }
+    update_ends(f);
+    flush_data(f);
+    return 0;
+}
+
+int FileEngine::DELETE(SymbolId file) {
+    constexpr const char* kContext = "ERROR IN DELETE";
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, kContext);
+    Fcb c{f.fcb};
+    if (!is_open(f)) return rt_.error_code = kRecordNotAvailable;
+    c.set8(fcb::kLastOperation, operation::kDelete);
+    if (!c.has(kCurrentValid) || (c.u8(fcb::kPrefixBuffer) & kStatusDeleted))
+        return rt_.error_code = kRecordNotAvailable;
+    const std::uint32_t n = c.current();
+
+    std::uint8_t prefix[kRecordPrefixBytes];
+    std::memcpy(prefix, f.fcb + fcb::kPrefixBuffer, sizeof prefix);
+    prefix[0] |= kStatusDeleted;
+    frame::put32(prefix + 1, c.u32(fcb::kDeletedHead));
+    io_.write_at(f.handle, slot_offset(f, n), prefix, sizeof prefix, f.path);
+    std::memcpy(f.fcb + fcb::kPrefixBuffer, prefix, sizeof prefix);
+    c.set32(fcb::kDeletedHead, n);
+    c.set32(fcb::kDeletedCount, c.u32(fcb::kDeletedCount) + 1);
+    if (n == c.last_live()) {
+        std::uint32_t live = n - 1;
+        while (live > 0 && (slot_status(f, live) & kStatusDeleted)) --live;
+        c.set32(fcb::kLastLive, live);
+    }
+    if (n == c.first_live()) {
+        std::uint32_t live = n + 1;
+        while (live <= c.record_count() && (slot_status(f, live) & kStatusDeleted)) ++live;
+        c.set32(fcb::kFirstLive, live > c.record_count() ? 0 : live);
+    }
+    set_change_stamp(f);
+    write_header(f);
+
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index || !indexed(k, k.saved)) continue;
+        const int key = static_cast<int>(i);
+        KeyCursor cursor;
+        KeyCursor* cur = cursor_for(f, key, cursor);
+        key_file(f, key, kContext).remove(k.saved.data(), n, cur);
+        if (cur != nullptr) apply_cursor(f, key, *cur);
+        sync_kcb(f, key);
+    }
+    c.clear_flags(kCurrentValid);
+    flush_data(f);
+    return 0;
+}
+
+// --- EOF, BOF, POINTER
+
+std::int32_t FileEngine::EOF_(SymbolId file) {
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, "ERROR IN EOF");
+    Fcb c{f.fcb};
+    const std::int32_t v = (!is_open(f) || c.last_live() == 0 || c.has(kAtEnd)) ? 1 : 0;
+    rt_.push_long(v);
+    return v;
+}
+
+std::int32_t FileEngine::BOF(SymbolId file) {
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, "ERROR IN BOF");
+    Fcb c{f.fcb};
+    const std::int32_t v = (!is_open(f) || c.last_live() == 0 || c.has(kAtStart)) ? 1 : 0;
+    rt_.push_long(v);
+    return v;
+}
+
+std::int32_t FileEngine::POINTER(SymbolId file_or_key) {
+    rt_.error_code = 0;
+    const Target t = target(file_or_key, "ERROR IN POINTER", true);
+    RecordFile& f = *t.file;
+    Fcb c{f.fcb};
+    std::int32_t v = 0;
+    if (is_open(f) && c.has(kCurrentValid)) {
+        if (t.key < 0) v = static_cast<std::int32_t>(c.current());
+        else v = static_cast<std::int32_t>(key_file(f, t.key, "ERROR IN POINTER").ordinal_of(c.current()));
+    }
+    rt_.push_long(v);
+    return v;
+}
+
+}  // namespace velmora::files
