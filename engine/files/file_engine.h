@@ -72,7 +72,7 @@ struct RecordFile {
     platform::Handle handle = platform::kNoHandle;
     std::vector<KeyState> keys;
     int set_key = -1;  // key order on this key, -1 record order
-    std::array<std::uint8_t, kNodeBytes> node_buffer{};
+    std::array<std::uint8_t, kKeyNodeBytes> node_buffer{};
 };
 
 // The file layer: record files, key files and the table of open files.

@@ -18,8 +18,8 @@ constexpr const char* kAddKey = "ERROR IN ADDKEY ";
 constexpr std::uint32_t kUsableNodeBytes = 499;
 }  // namespace
 
-std::array<std::uint8_t, kKeyHeaderBytes> KeyHeader::encode() const {
-    std::array<std::uint8_t, kKeyHeaderBytes> b{};
+std::array<std::uint8_t, kKeyFileHeaderBytes> KeyHeader::encode() const {
+    std::array<std::uint8_t, kKeyFileHeaderBytes> b{};
     put32(b.data() + 0, root);
     put32(b.data() + 4, entries);
     put32(b.data() + 8, nodes);
@@ -66,7 +66,7 @@ int KeyFile::create(FileIo& io, const std::string& path, std::uint8_t flags, std
                     std::uint16_t key_length) {
     platform::Handle h = platform::kNoHandle;
     if (const int e = io.fs().create(path, h)) return e;
-    std::vector<std::uint8_t> blocks(2 * kNodeBytes, 0);
+    std::vector<std::uint8_t> blocks(2 * kKeyNodeBytes, 0);
     const auto header = KeyHeader::fresh(flags, components, key_length).encode();
     std::memcpy(blocks.data(), header.data(), header.size());
     io.write_at(h, 0, blocks.data(), blocks.size(), path);
@@ -84,7 +84,7 @@ int KeyFile::open(bool read_only, std::uint8_t declared_flags) {
         return e == platform::dos::kFileNotFound ? frame::error::kKeyFileMustBeRebuilt : e;
     }
     handle_ = h;
-    std::array<std::uint8_t, kKeyHeaderBytes> b{};
+    std::array<std::uint8_t, kKeyFileHeaderBytes> b{};
     if (io_.read_at(h, 0, b.data(), b.size(), path_) < b.size()) {
         close();
         return frame::error::kInvalidKeyFile;
@@ -108,8 +108,8 @@ int KeyFile::open(bool read_only, std::uint8_t declared_flags) {
         rt_.fatal(frame::error::kInvalidKeyFile, path_);
     }
     insertion_hint_ = 0;
-    if (io_.read_at(h, std::uint64_t{kNodeBytes} * header_.root, root_.bytes.data(), kNodeBytes, path_) <
-            kNodeBytes ||
+    if (io_.read_at(h, std::uint64_t{kKeyNodeBytes} * header_.root, root_.bytes.data(), kKeyNodeBytes, path_) <
+            kKeyNodeBytes ||
         root_.count() > header_.capacity) {
         close();
         rt_.fatal(frame::error::kInvalidKeyFile, path_);
@@ -132,7 +132,7 @@ void KeyFile::check_node_number(std::uint32_t n, const char* context) {
 
 KeyNode KeyFile::read_from_disk(std::uint32_t n) {
     KeyNode node;
-    if (io_.read_at(handle_, std::uint64_t{kNodeBytes} * n, node.bytes.data(), kNodeBytes, path_) < kNodeBytes)
+    if (io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_) < kKeyNodeBytes)
         rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
     return node;
 }
@@ -149,7 +149,7 @@ void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
     check_node_number(n, kPutNode);
     if (n == header_.root) root_ = node;
     if (n == watched_) watched_written_ = true;
-    io_.write_at(handle_, std::uint64_t{kNodeBytes} * n, node.bytes.data(), kNodeBytes, path_);
+    io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
 }
 
 void KeyFile::write_link(std::uint32_t n, int link, std::uint32_t value) {
@@ -157,7 +157,7 @@ void KeyFile::write_link(std::uint32_t n, int link, std::uint32_t value) {
     if (n == header_.root) put32(root_.bytes.data() + link, value);
     std::uint8_t b[4];
     put32(b, value);
-    io_.write_at(handle_, std::uint64_t{kNodeBytes} * n + static_cast<std::uint64_t>(link), b, 4, path_);
+    io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n + static_cast<std::uint64_t>(link), b, 4, path_);
 }
 
 void KeyFile::write_zeros(std::uint32_t n) { write_node(n, KeyNode{}); }

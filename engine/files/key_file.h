@@ -24,7 +24,7 @@ struct KeyHeader {
     std::uint16_t entry_size = 0;
     std::uint16_t depth = 1;
 
-    std::array<std::uint8_t, kKeyHeaderBytes> encode() const;
+    std::array<std::uint8_t, kKeyFileHeaderBytes> encode() const;
     static KeyHeader decode(const std::uint8_t* bytes);
     // The header of a new key file for a key of this length.
     static KeyHeader fresh(std::uint8_t flags, std::uint8_t components, std::uint16_t key_length);

@@ -7,14 +7,14 @@
 
 namespace velmora::files {
 
-inline constexpr std::uint32_t kNodeBytes = 512;
+inline constexpr std::uint32_t kKeyNodeBytes = 512;
 inline constexpr std::uint32_t kNodeHeaderBytes = 13;
-inline constexpr std::uint32_t kKeyHeaderBytes = 35;
+inline constexpr std::uint32_t kKeyFileHeaderBytes = 35;
 
 // One 512-byte node: count, right, left and parent links, then the entries
 // (a 4-byte record or child number followed by the key value).
 struct KeyNode {
-    std::array<std::uint8_t, kNodeBytes> bytes{};
+    std::array<std::uint8_t, kKeyNodeBytes> bytes{};
 
     int count() const { return bytes[0]; }
     void set_count(int n) { bytes[0] = static_cast<std::uint8_t>(n); }
