@@ -27,6 +27,28 @@ std::uint32_t key_descriptor_size(const std::uint8_t* d) { return kKeyDescriptor
 
 void FileEngine::initialise() {}
 
+std::vector<frame::OpenFileEntry> FileEngine::open_files() const {
+    std::vector<frame::OpenFileEntry> out;
+    for (const auto& e : open_files_.entries()) {
+        frame::OpenFileEntry o;
+        o.handle = e.handle;
+        o.name = e.path;
+        switch (e.kind) {
+            case OpenFileKind::Data: {
+                o.type = "FILE";
+                o.flags = "O  ";
+                for (const auto& [fcb, f] : files_)
+                    if (f.handle == e.handle && (fcb[fcb::kOpenState] & kOpenReadOnly)) o.flags = "O R";
+                break;
+            }
+            case OpenFileKind::Key: o.type = "KEY"; break;
+            case OpenFileKind::Output: o.type = "RPT"; break;
+        }
+        out.push_back(std::move(o));
+    }
+    return out;
+}
+
 void FileEngine::close_all() {
     std::vector<RecordFile*> open;
     for (const auto& e : open_files_.entries())

@@ -105,8 +105,10 @@ public:
     // the context text.
     int open_file(frame::SymbolId file, int operation_code, const char* context);
 
-    const OpenFileTable& open_files() const { return open_files_; }
-    OpenFileTable& open_files() { return open_files_; }
+    // The table of open files for the fatal report.
+    std::vector<frame::OpenFileEntry> open_files() const override;
+    const OpenFileTable& open_file_table() const { return open_files_; }
+    OpenFileTable& open_file_table() { return open_files_; }
     // The engine's view of a FILE symbol (for tests and the tools).
     RecordFile& record_file(frame::SymbolId file, const char* context);
     FileIo& io() { return io_; }

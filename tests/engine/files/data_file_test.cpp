@@ -115,16 +115,16 @@ TEST(Open, ReopenedFileKeepsItsDescriptorsAndReturnsTheDocumentedCodes) {
     EXPECT_EQ(h.fe.CLOSE(h.at(0).file), 0);
     EXPECT_EQ(h.fe.CLOSE(h.at(0).file), 37);
     EXPECT_EQ(h.fe.OPEN(h.at(0).file), 0);
-    EXPECT_EQ(h.fe.open_files().entries().size(), 2u);
-    EXPECT_EQ(h.fe.open_files().entries()[0].path, h.path("AUTO.DAT"));
+    EXPECT_EQ(h.fe.open_file_table().entries().size(), 2u);
+    EXPECT_EQ(h.fe.open_file_table().entries()[0].path, h.path("AUTO.DAT"));
     h.fe.close_all();
-    EXPECT_TRUE(h.fe.open_files().entries().empty());
+    EXPECT_TRUE(h.fe.open_file_table().entries().empty());
     EXPECT_EQ(testing::file_bytes(h.path("AUTO.DAT")), before);
 
     // A missing key file is returned for the rebuild.
     std::filesystem::remove(h.path("AUTO.K01"));
     EXPECT_EQ(h.fe.OPEN(h.at(0).file), 46);
-    EXPECT_TRUE(h.fe.open_files().entries().empty());
+    EXPECT_TRUE(h.fe.open_file_table().entries().empty());
     // An implicit open halts with the statement's text.
     EXPECT_EQ(h.fatal_code([&] { h.fe.SET(h.at(0).file); }), 46);
     EXPECT_EQ(h.rt.last_fatal.context, "ERROR IN SET");
