@@ -51,8 +51,9 @@ void compare(Runtime& rt, Operand& a, Operand& b) {
     const int ca = a.cls, cb = b.cls;
     std::int8_t r;
     if (is_text_class(ca) && is_text_class(cb)) {
-        const std::string ta = as_text(rt, a);
-        const std::string tb = as_text(rt, b);
+        std::string sa, sb;
+        const std::string_view ta = text_view(rt, a, sa);
+        const std::string_view tb = text_view(rt, b, sb);
         r = static_cast<std::int8_t>(compare_texts(rt.national, ta, tb));
     } else if ((is_long_class(ca) || is_short_class(ca) || is_byte_class(ca)) &&
                (is_long_class(cb) || is_short_class(cb) || is_byte_class(cb))) {
@@ -71,7 +72,8 @@ void compare(Runtime& rt, Operand& a, Operand& b) {
 void test_truth(Runtime& rt, Operand& x) {
     const int c = x.cls;
     if (is_text_class(c)) {
-        rt.comparison = text_sign(as_text(rt, x));
+        std::string scratch;
+        rt.comparison = text_sign(text_view(rt, x, scratch));
     } else if (is_decimal_class(c) || is_real_class(c)) {
         rt.comparison = sign_of(as_real(rt, x), 0.0);
     } else {

@@ -403,9 +403,11 @@ std::int32_t as_long(Runtime& rt, Operand& s) { return kLongReaders[s.cls](rt, s
 std::int16_t as_short(Runtime& rt, Operand& s) { return kShortReaders[s.cls](rt, s); }
 std::string as_text(Runtime& rt, Operand& s) {
     std::string scratch;
-    const std::string_view t = kTextReaders[s.cls](rt, s, scratch);
-    if (t.data() == scratch.data()) return scratch;
-    return std::string(t);
+    return std::string(kTextReaders[s.cls](rt, s, scratch));
+}
+
+std::string_view text_view(Runtime& rt, Operand& s, std::string& scratch) {
+    return kTextReaders[s.cls](rt, s, scratch);
 }
 
 double value_as_real(Runtime& rt, SymbolId id) {

@@ -27,6 +27,9 @@ std::int16_t as_short(Runtime& rt, Operand& source);
 // The value as text, whole (a class-15 source gives its declared length,
 // however long); numbers by the number-to-text rule.
 std::string as_text(Runtime& rt, Operand& source);
+// The same without a copy where the text lies in memory or in the operand;
+// otherwise it is built in scratch.
+std::string_view text_view(Runtime& rt, Operand& source, std::string& scratch);
 
 // The value of a symbol id read through the matrix.
 double value_as_real(Runtime& rt, SymbolId id);
