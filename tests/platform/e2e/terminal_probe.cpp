@@ -1,0 +1,77 @@
+// A test build of the main procedure for the end-to-end terminal test: it
+// writes a known screen (the sixteen colours, box lines, shades, the full
+// block), then echoes every key code it reads to the screen and to keys.log.
+// With VELMORA_PROBE=fatal it ends in a fatal error instead.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/program_builder.h"
+#include "engine/engine.h"
+#include "platform/linux/linux_system.h"
+#include "platform/linux/posix_file_system.h"
+#include "platform/linux/printer_device.h"
+#include "platform/linux/terminal.h"
+
+namespace {
+
+using namespace velmora;
+
+void draw(Engine& e) {
+    auto& t = e.screen.text;
+    t.blank_area(1, 1, 25, 80, 0x07);
+    for (int c = 0; c < 16; ++c) {
+        const char label[] = {static_cast<char>(c < 10 ? '0' + c : 'A' + c - 10), 0};
+        t.write_text(1, 1 + c, label, static_cast<std::uint8_t>(c));                 // foregrounds on black
+        t.write_text(2, 1 + c, " ", static_cast<std::uint8_t>((c & 7) << 4 | 0x0F));  // backgrounds
+    }
+    const std::uint8_t box[] = {0xC9, 0xCD, 0xBB, 0xBA, 0xC8, 0xBC, 0xDB, 0xB0, 0xB1, 0xB2, 0xC4, 0xB3};
+    t.write_text(3, 1, static_cast<int>(sizeof box), box, 0x1F, 0x001);
+    t.write_text(4, 1, "VELMORA PROBE", 0x0E);
+    t.place_cursor(5, 1);
+    t.cursor_normal();
+}
+
+void probe(Engine& e) {
+    draw(e);
+    if (const char* mode = std::getenv("VELMORA_PROBE"); mode != nullptr && std::string(mode) == "fatal")
+        e.rt.fatal(2, "ERROR IN PROBE");
+    std::ofstream log("keys.log");
+    log << "READY" << std::endl;
+    for (;;) {
+        const auto code = e.keyboard.engine_key();
+        char text[16];
+        std::snprintf(text, sizeof text, "KEY %04X", static_cast<unsigned>(e.keyboard.last_key()));
+        e.screen.text.write_text(25, 1, text, 0x07);
+        log << text + 4 << std::endl;
+        if (code == 0x251) break;  // Ctrl-Q ends the probe
+    }
+    e.rt.do_return(false, -1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace velmora::platform;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    TerminalSession terminal;
+    TerminalConsole console(terminal);
+    TerminalDisplay display(terminal);
+    TerminalKeyboard keyboard(terminal);
+    SystemClock clock;
+    PosixFileSystem files;
+    PrinterDevice printer;
+    LinuxSignals signals;
+    ProcessEnvironment environment(args);
+    Platform platform{display, keyboard, clock, files, printer, console, signals, environment};
+
+    velmora::Engine engine(platform);
+    return engine.run([&](velmora::Engine& e) {
+        app::ProgramBuilder b;
+        const auto main_procedure = b.add_main_procedure("KORB", [&e] { probe(e); });
+        b.set_start_entry([&e, main_procedure] { e.rt.call_procedure(frame::FrameKind::Procedure, main_procedure, {}); });
+        return b.finish();
+    });
+}

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# End to end through tmux: the probe's screen, its key codes, and the terminal
+# put back after SIGTERM and after a fatal error.
+# usage: tmux_terminal_test.sh PROBE
+set -u
+probe=$(realpath "$1")
+work=$(mktemp -d)
+sock="velmora-e2e-$$"
+failures=0
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+cat > "$work/tmux.conf" <<'CONF'
+set -s escape-time 10
+set -s extended-keys on
+set -g default-terminal tmux-256color
+set -g remain-on-exit on
+set -g status off
+CONF
+
+t() { tmux -L "$sock" "$@"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+wait_for() {  # file, text, seconds
+    for _ in $(seq 1 $(($3 * 10))); do
+        grep -q "$2" "$1" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
+pane() { t display -p -t e2e "$1"; }
+
+start() {  # environment assignments for the probe
+    rm -f "$work/keys.log" "$work/QUENDAL.DMP"
+    t -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$work" "env $* TERM=tmux-256color $probe" || exit 1
+}
+
+# --- the screen and the keys
+start
+wait_for "$work/keys.log" READY 10 || fail "the probe did not start"
+t pipe-pane -t e2e -o "cat >> '$work/output.log'"
+sleep 0.3
+screen=$(t capture-pane -p -e -t e2e)
+[ "$(pane '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
+grep -q '╔═╗║╚╝█░▒▓─│' <<<"$screen" || fail "box lines, block and shades: $(sed -n 3p <<<"$screen")"
+grep -q 'VELMORA PROBE' <<<"$screen" || fail "text"
+grep -q $'\e\\[38;5;130m6' <<<"$screen" || fail "brown as colour 130: $(sed -n 1p <<<"$screen" | cat -v)"
+grep -q $'\e\\[38;5;231m' <<<"$screen" || fail "white"
+
+send() { t send-keys -t e2e "$@"; sleep 0.25; }
+send Enter
+send Escape
+send C-Enter
+send C-Escape
+send S-Escape
+send F1
+send F5
+send C-PPage
+send C-NPage
+send BTab
+send Up
+send Home
+send a
+send C-j
+send -H 1b 5b 32 37 3b 35 75    # kitty's Ctrl-Esc
+send -H 1b 5b 35 37 34 31 34 75 # kitty's keypad Enter
+expected="0101 0100 0118 0117 0111 0801 0805 011C 0120 0114 0106 0105 0061 0118 0117 0101"
+sleep 0.3
+got=$(grep -v READY "$work/keys.log" | tr '\n' ' ' | sed 's/ $//')
+[ "$got" = "$expected" ] || fail "key codes: got '$got', expected '$expected'"
+grep -q 'KEY 0101' <<<"$(t capture-pane -p -t e2e)" || fail "the last key is not on the screen"
+
+pid=$(pane '#{pane_pid}')
+kill -TERM "$pid"
+for _ in $(seq 1 50); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
+[ "$(pane '#{pane_dead}')" = 1 ] || fail "SIGTERM did not end the probe"
+sleep 0.2; status=$(pane "#{pane_dead_status}"); [ "$status" = 255 ] || fail "exit code after SIGTERM: $status"
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
+# tmux hides the cursor of a dead pane, so the probe's last bytes tell.
+tail_bytes=$(tail -c 120 "$work/output.log" | cat -v)
+for mode in '^[[>4m' '^[[0 q' '^[[?25h' '^[[?7h' '^[>' '^[[?1049l'; do
+    grep -qF -- "$mode" <<<"$tail_bytes" || fail "not undone at exit: $mode (last bytes: $tail_bytes)"
+done
+[ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset"
+[ "$(pane '#{wrap_flag}')" = 1 ] || fail "autowrap not restored"
+t kill-server
+
+# --- a fatal error: the report, QUENDAL.DMP, exit code 255, the terminal put back
+start VELMORA_PROBE=fatal
+for _ in $(seq 1 30); do
+    [ "$(pane '#{pane_dead}')" = 1 ] && break
+    sleep 0.3
+    t send-keys -t e2e Enter
+done
+[ "$(pane '#{pane_dead}')" = 1 ] || fail "the fatal error did not end the probe"
+[ "$(pane '#{pane_dead_status}')" = 255 ] || fail "exit code after a fatal error: $(pane '#{pane_dead_status}')"
+[ -s "$work/QUENDAL.DMP" ] || fail "QUENDAL.DMP not written"
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left after the fatal error"
+[ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset after the fatal error"
+
+[ "$failures" = 0 ] && echo "tmux end-to-end: all checks passed"
+exit "$failures"
