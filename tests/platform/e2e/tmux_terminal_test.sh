@@ -27,6 +27,16 @@ wait_for() {  # file, text, seconds
     return 1
 }
 pane() { t display -p -t e2e "$1"; }
+# The exit status of the dead pane (tmux records it a moment after the death).
+dead_status() {
+    local status=""
+    for _ in $(seq 1 30); do
+        status=$(pane '#{pane_dead_status}')
+        [ -n "$status" ] && break
+        sleep 0.1
+    done
+    echo "$status"
+}
 
 start() {  # environment assignments for the probe
     rm -f "$work/keys.log" "$work/QUENDAL.DMP"
@@ -37,15 +47,28 @@ start() {  # environment assignments for the probe
 start
 wait_for "$work/keys.log" READY 10 || fail "the probe did not start"
 t pipe-pane -t e2e -o "cat >> '$work/output.log'"
-sleep 0.3
-screen=$(t capture-pane -p -e -t e2e)
+for _ in $(seq 1 50); do
+    screen=$(t capture-pane -p -e -t e2e)
+    grep -q 'VELMORA PROBE' <<<"$screen" && break
+    sleep 0.1
+done
 [ "$(pane '#{alternate_on}')" = 1 ] || fail "not on the alternate screen"
 grep -q '╔═╗║╚╝█░▒▓─│' <<<"$screen" || fail "box lines, block and shades: $(sed -n 3p <<<"$screen")"
 grep -q 'VELMORA PROBE' <<<"$screen" || fail "text"
 grep -q $'\e\\[38;5;130m6' <<<"$screen" || fail "brown as colour 130: $(sed -n 1p <<<"$screen" | cat -v)"
 grep -q $'\e\\[38;5;231m' <<<"$screen" || fail "white"
 
-send() { t send-keys -t e2e "$@"; sleep 0.25; }
+# One key at a time: the next is sent once the probe has logged this one.
+send() {
+    local before
+    before=$(wc -l < "$work/keys.log")
+    t send-keys -t e2e "$@"
+    for _ in $(seq 1 50); do
+        [ "$(wc -l < "$work/keys.log")" -gt "$before" ] && return
+        sleep 0.1
+    done
+    fail "no key code for: $*"
+}
 send Enter
 send Escape
 send C-Enter
@@ -63,16 +86,17 @@ send C-j
 send -H 1b 5b 32 37 3b 35 75    # kitty's Ctrl-Esc
 send -H 1b 5b 35 37 34 31 34 75 # kitty's keypad Enter
 expected="0101 0100 0118 0117 0111 0801 0805 011C 0120 0114 0106 0105 0061 0118 0117 0101"
-sleep 0.3
 got=$(grep -v READY "$work/keys.log" | tr '\n' ' ' | sed 's/ $//')
 [ "$got" = "$expected" ] || fail "key codes: got '$got', expected '$expected'"
+sleep 0.2
 grep -q 'KEY 0101' <<<"$(t capture-pane -p -t e2e)" || fail "the last key is not on the screen"
 
 pid=$(pane '#{pane_pid}')
 kill -TERM "$pid"
 for _ in $(seq 1 50); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
 [ "$(pane '#{pane_dead}')" = 1 ] || fail "SIGTERM did not end the probe"
-sleep 0.2; status=$(pane "#{pane_dead_status}"); [ "$status" = 255 ] || fail "exit code after SIGTERM: $status"
+status=$(dead_status)
+[ "$status" = 255 ] || fail "exit code after SIGTERM: '$status', signal '$(pane '#{pane_dead_signal}')'"
 [ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
 # tmux hides the cursor of a dead pane, so the probe's last bytes tell.
 tail_bytes=$(tail -c 120 "$work/output.log" | cat -v)
@@ -91,7 +115,8 @@ for _ in $(seq 1 30); do
     t send-keys -t e2e Enter
 done
 [ "$(pane '#{pane_dead}')" = 1 ] || fail "the fatal error did not end the probe"
-[ "$(pane '#{pane_dead_status}')" = 255 ] || fail "exit code after a fatal error: $(pane '#{pane_dead_status}')"
+status=$(dead_status)
+[ "$status" = 255 ] || fail "exit code after a fatal error: '$status', signal '$(pane '#{pane_dead_signal}')'"
 [ -s "$work/QUENDAL.DMP" ] || fail "QUENDAL.DMP not written"
 [ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left after the fatal error"
 [ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset after the fatal error"
