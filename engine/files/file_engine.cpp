@@ -150,7 +150,8 @@ FileEngine::Target FileEngine::target(SymbolId id, const char* context, bool key
 
 FileEngine::Argument FileEngine::argument(RecordFile& f, SymbolId id, bool keys_allowed) {
     if (id == frame::kNoSymbol) return {};
-    Descriptor d = id < 0 ? Descriptor{} : resolve_symbol(id);
+    const bool reserved = id < 0 && id >= frame::kReferenceTop;  // the stack tops, not descriptors
+    Descriptor d = reserved ? Descriptor{} : resolve_symbol(id);
     if (keys_allowed && d && (d.kind() == frame::kind::kKey || d.kind() == frame::kind::kIndex)) {
         for (std::size_t i = 0; i < f.keys.size(); ++i)
             if (f.keys[i].kcb == d.data_address(1)) return {Argument::Key, static_cast<int>(i), 0};

@@ -343,11 +343,13 @@ void FileEngine::SKIP(SymbolId file, SymbolId count_id) {
             pos = forward ? pos + 1 : pos - 1;
             if ((slot_status(f, pos) & kStatusDeleted) == 0) ++steps;
         }
-        if (forward && pos > c.last_live()) {
+        // Skipping beyond the live records ends on the last (first) one,
+        // from where a NEXT starts again at record 1 and a PREVIOUS at the last.
+        if (forward && (steps < wanted || pos > c.last_live())) {
             pos = c.last_live();
             c.set_flags(kStartPending);
         }
-        if (!forward && pos < c.first_live()) {
+        if (!forward && (steps < wanted || pos < c.first_live())) {
             pos = c.first_live();
             c.set_flags(kStartPending);
         }
