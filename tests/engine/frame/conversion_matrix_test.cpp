@@ -1,6 +1,7 @@
 #include "engine/frame/conversion_matrix.h"
 
 #include <cmath>
+#include <map>
 
 #include "engine/frame/packed_decimal.h"
 #include "engine/frame/picture_builder.h"
@@ -396,4 +397,157 @@ TEST_F(ValuesTest, NumbersThroughANumericPicture) {
     vi.ASSIGN(real_const(42.25), pictured);
     vi.ASSIGN(pictured, l);
     EXPECT_EQ(long_of(l), 42);
+}
+
+namespace {
+
+// Cells per field, for the whole-matrix test.
+class CellScreen final : public ScreenFieldAccess {
+public:
+    bool field_live(const Descriptor&) override { return true; }
+    std::string read_field(const Descriptor& f, std::size_t width) override {
+        std::string t = cells[f.offset];
+        t.resize(width, ' ');
+        return t;
+    }
+    void write_field(const Descriptor& f, std::string_view text) override { cells[f.offset] = std::string(text); }
+    std::map<std::uint16_t, std::string> cells;
+};
+
+}  // namespace
+
+// Every routine of the matrix: 42 held in each class, assigned into each class, read back.
+TEST_F(ValuesTest, EveryCellOfTheMatrixCarriesTheValue) {
+    CellScreen screen;
+    rt.screen_fields = &screen;
+    auto t = b();
+    const SymbolId pattern = t.add(picture_descriptor("P##P"));
+    const SymbolId decimal = decimal_var(3, 2), real = real_var(), lng = long_var(), shrt = short_var(), byt = byte_var();
+    const SymbolId field = t.add(text_field(4));
+    const SymbolId str = string_var(4);
+    std::vector<std::uint8_t> pictured_field(11, 0);
+    pictured_field[0] = kind::kScreenPicturedField;
+    put16(pictured_field.data() + 9, static_cast<std::uint16_t>(pattern));
+    const SymbolId pfield = t.add(pictured_field);
+    const SymbolId pictured = t.pictured_variable(t.data(2), pattern);
+    const SymbolId memory[18] = {kNoSymbol, decimal, kNoSymbol, kNoSymbol, real,  kNoSymbol, kNoSymbol, lng, kNoSymbol,
+                                 shrt,      kNoSymbol, byt,     kNoSymbol, kNoSymbol, field, str,      pfield, pictured};
+
+    auto make = [&](int cls, Access access) {
+        switch (cls) {
+            case 0: {
+                Operand op = inline_destination(0);
+                op.shape = DecimalShape{3, 2};
+                op.length = 3;
+                decimal_from_real(op.value.data(), op.shape, 42);
+                return op;
+            }
+            case 2: return inline_real(42);
+            case 5: return inline_long(42);
+            case 8: return inline_short(42);
+            case 10: return inline_byte(42);
+            case 12: return inline_text("42");
+            case 3: if (access == Access::Read) rt.push_real(42); return stack_operand(3);
+            case 6: if (access == Access::Read) rt.push_long(42); return stack_operand(6);
+            case 13: if (access == Access::Read) rt.push_string("42"); return stack_operand(13);
+            default: return operand(rt, memory[cls], access);
+        }
+    };
+    auto fill = [&](int cls) {
+        if (memory[cls] == kNoSymbol) return;
+        Operand s = inline_long(42);
+        Operand d = operand(rt, memory[cls], Access::Write);
+        assign(rt, s, d);
+    };
+    for (int from = 0; from < value_class::kCount; ++from) {
+        for (int to = 0; to < value_class::kCount; ++to) {
+            fill(from);
+            if (memory[to] != kNoSymbol && to != from) {  // a class into itself: the variable into itself
+                Operand clear = inline_text("");
+                Operand d = operand(rt, memory[to], Access::Write);
+                assign(rt, clear, d);
+            }
+            Operand s = make(from, Access::Read);
+            ASSERT_EQ(s.cls, from);
+            Operand d = make(to, Access::Write);
+            ASSERT_EQ(d.cls, to);
+            if (to == 0) decimal_from_real(d.value.data(), d.shape, 0);
+            assign(rt, s, d);
+            std::int32_t got;
+            if (memory[to] != kNoSymbol) {
+                got = value_as_long(rt, memory[to]);
+            } else {
+                Operand back = d;
+                got = as_long(rt, back);  // the inline value, or the stack popped
+            }
+            EXPECT_EQ(got, 42) << "class " << from << " into class " << to;
+            EXPECT_TRUE(rt.longs.empty() && rt.reals.empty() && rt.strings.empty()) << from << " into " << to;
+        }
+    }
+}
+
+// The class, length and shape each value kind gives its operand.
+TEST_F(ValuesTest, OperandsOfEveryValueKind) {
+    auto t = b();
+    const SymbolId pattern = t.add(picture_descriptor("P##/##P"));
+    const auto p = static_cast<std::uint16_t>(pattern);
+    const auto lo = static_cast<std::uint8_t>(p), hi = static_cast<std::uint8_t>(p >> 8);
+    const std::uint32_t at = t.data(64);
+    auto entry = [&](std::vector<std::uint8_t> e) {
+        put_offset24(e.data() + 1, at);
+        return e;
+    };
+    const struct {
+        std::vector<std::uint8_t> entry;
+        bool with_offset;
+        std::uint8_t cls;
+        std::uint32_t length;
+    } cases[] = {
+        {{13, 7}, false, value_class::kByte, 1},
+        {{14, 1, 0}, false, value_class::kShort, 2},
+        {{15, 1, 0, 0, 0}, false, value_class::kLong, 4},
+        {{16, 0, 0, 0, 0, 0, 0, 0, 0}, false, value_class::kReal, 8},
+        {{17, 0, 0, 0, 0, 0, 0, 0, 0}, false, value_class::kReal, 8},
+        {{18, 3, 'A', 'B', 'C'}, false, value_class::kString, 3},
+        {{21, 0, 0, 0, 12, 0, 0, 0}, true, value_class::kString, 12},
+        {{22, 0, 0, 0}, true, value_class::kByte, 1},
+        {{23, 0, 0, 0}, true, value_class::kShort, 2},
+        {{24, 0, 0, 0}, true, value_class::kLong, 4},
+        {{25, 0, 0, 0}, true, value_class::kReal, 8},
+        {{26, 0, 0, 0, 4, 3}, true, value_class::kDecimal, 4},
+        {{27, 0, 0, 0, 9}, true, value_class::kString, 9},
+        {{28, 0, 0, 0, lo, hi}, true, value_class::kPictured, 5},
+        {{29, 0, 0, 0, 0, 0, 0, 20, 0, 0, 0}, true, value_class::kString, 20},
+        {{30, 0, 0, 0, 0, 0, 0}, true, value_class::kByte, 1},
+        {{33, 0, 0, 0, 0, 0, 0}, true, value_class::kReal, 8},
+        {{34, 0, 0, 0, 0, 0, 0, 9, 2}, true, value_class::kDecimal, 6},
+        {{35, 0, 0, 0, 0, 0, 0, 7}, true, value_class::kString, 7},
+        {{36, 0, 0, 0, 0, 0, 0, lo, hi}, true, value_class::kPictured, 5},
+        {{41, 0, 0, 0, 30, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, true, value_class::kString, 30},
+        {{43, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0}, true, value_class::kString, 16},
+        {{45, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0}, true, value_class::kString, 40},
+        {{46, 0, 0, 0}, true, value_class::kByte, 1},
+        {{47, 0, 0, 0, 0, 0, 11}, true, value_class::kString, 11},
+        {{48, 0, 0, 0, 0, 0, lo, hi}, true, value_class::kPictured, 5},
+        {{11, 0, 0, 0, 0, 0, 0, 0, 0, 6}, false, value_class::kScreenField, 6},
+        {{12, 0, 0, 0, 0, 0, 0, 0, 0, lo, hi}, false, value_class::kPicturedField, 5},
+        {{56, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, lo, hi, 0, 0, 0, 0}, false, value_class::kPicturedField, 5},
+    };
+    for (const auto& c : cases) {
+        const SymbolId id = b().add(c.with_offset ? entry(c.entry) : c.entry);
+        const int k = c.entry[0];
+        const Operand op = operand(rt, id, Access::Read);
+        EXPECT_EQ(op.cls, c.cls) << "kind " << k;
+        EXPECT_EQ(op.length, c.length) << "kind " << k;
+        if (c.with_offset) {
+            EXPECT_EQ(op.data, g().data_at(at)) << "kind " << k;
+        }
+        const bool constant = k >= 13 && k <= 19;
+        EXPECT_EQ(kind_writable(static_cast<std::uint8_t>(k)), !constant) << "kind " << k;
+        EXPECT_TRUE(kind_readable(static_cast<std::uint8_t>(k))) << "kind " << k;
+    }
+    for (int k : {0, 1, 2, 4, 7, 8, 9, 37, 38, 39, 40, 42, 44, 49, 50, 55, 57, 200}) {
+        EXPECT_FALSE(kind_readable(static_cast<std::uint8_t>(k))) << k;
+        EXPECT_FALSE(kind_writable(static_cast<std::uint8_t>(k))) << k;
+    }
 }
