@@ -128,34 +128,37 @@ void describe(Runtime& rt, Operand& op, Access access) {
         base = static_cast<std::uint8_t>(k - 8);
         extra = 7;
     }
-    op.data = data_at(1);
     switch (base) {
-        case kind::kGroup: op.cls = vc::kString; op.length = get16(b + extra); return;
+        case kind::kGroup: op.cls = vc::kString; op.length = get16(b + extra); break;
         case kind::kByteVariable:
-        case kind::kByteReportItem: op.cls = vc::kByte; op.length = 1; return;
-        case kind::kShortVariable: op.cls = vc::kShort; op.length = 2; return;
-        case kind::kLongVariable: op.cls = vc::kLong; op.length = 4; return;
-        case kind::kRealVariable: op.cls = vc::kReal; op.length = 8; return;
+        case kind::kByteReportItem: op.cls = vc::kByte; op.length = 1; break;
+        case kind::kShortVariable: op.cls = vc::kShort; op.length = 2; break;
+        case kind::kLongVariable: op.cls = vc::kLong; op.length = 4; break;
+        case kind::kRealVariable: op.cls = vc::kReal; op.length = 8; break;
         case kind::kDecimalVariable:
             op.cls = vc::kDecimal;
             op.shape = DecimalShape{b[extra], b[extra + 1]};
             op.length = static_cast<std::uint32_t>(op.shape.bytes());
-            return;
-        case kind::kStringVariable: op.cls = vc::kString; op.length = b[extra]; return;
+            break;
+        case kind::kStringVariable: op.cls = vc::kString; op.length = b[extra]; break;
         case kind::kPicturedVariable:
             op.cls = vc::kPictured;
             set_picture(rt, op, module_table, static_cast<SymbolId>(get16(b + extra)), access, vc::kString);
-            return;
+            break;
         case kind::kMemoryTableAlt:
-        case kind::kMemoryTable: op.cls = vc::kString; op.length = get16(b + 4); return;
-        case kind::kReportItem: op.cls = vc::kString; op.length = get16(b + 10); return;
-        case kind::kStringReportItem: op.cls = vc::kString; op.length = b[6]; return;
+        case kind::kMemoryTable: op.cls = vc::kString; op.length = get16(b + 4); break;
+        case kind::kReportItem: op.cls = vc::kString; op.length = get16(b + 10); break;
+        case kind::kStringReportItem: op.cls = vc::kString; op.length = b[6]; break;
         case kind::kPicturedReportItem:
             op.cls = vc::kPictured;
             set_picture(rt, op, module_table, static_cast<SymbolId>(get16(b + 6)), access, vc::kString);
-            return;
+            break;
         default: not_a_value(rt, access);
     }
+    // A declaration whose data would lie outside its data area is no value.
+    const std::uint64_t end = static_cast<std::uint64_t>(get_offset24(b + 1)) + op.length;
+    if (end > op.data_area->data.size()) not_a_value(rt, access);
+    op.data = data_at(1);
 }
 
 }  // namespace

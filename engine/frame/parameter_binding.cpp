@@ -85,7 +85,11 @@ private:
     void check_type(std::uint8_t argument_kind) {
         if (declared_type_ != 0 && declared_type_ != argument_kind) mismatch();
     }
-    void bind_reference(const VariableRef& r) { r.store(parameter_.data_address(1)); }
+    void bind_reference(const VariableRef& r) {
+        if (static_cast<std::uint64_t>(parameter_.data_offset(1)) + 16 > parameter_.table->data.size())
+            rt_.fatal(error::kNotWritable, "");
+        r.store(parameter_.data_address(1));
+    }
     void assign_value(Operand& source) {
         Operand d;
         build_operand(rt_, parameter_id_, Access::Write, d);

@@ -551,3 +551,13 @@ TEST_F(ValuesTest, OperandsOfEveryValueKind) {
         EXPECT_FALSE(kind_writable(static_cast<std::uint8_t>(k))) << k;
     }
 }
+
+TEST(Operands, DataOutsideTheDataAreaIsNoValue) {
+    velmora::frame::testing::ValuesEnv env;
+    auto t = env.b();
+    t.data(8);
+    const SymbolId inside = t.string_variable(4, 4);
+    const SymbolId outside = t.string_variable(6, 4);
+    EXPECT_EQ(operand(env.rt, inside, Access::Read).length, 4u);
+    EXPECT_EQ(env.fatal_code([&] { env.vi.ASSIGN(env.text_const("X"), outside); }), error::kNotWritable);
+}
