@@ -77,6 +77,14 @@ public:
     void op_key_waiting();
     void op_alert_keys(std::optional<std::int32_t> first, std::optional<std::int32_t> last);
 
+    // The same operations as the program calls them, with symbol ids (-1:
+    // omitted); LAST_KEY and KEY_WAITING push a long, CHARACTER_OF a string.
+    void ASK() { ask(); }
+    void LAST_KEY() { op_last_key(); }
+    void CHARACTER_OF(frame::SymbolId value);
+    void KEY_WAITING() { op_key_waiting(); }
+    void ALERT_KEYS(frame::SymbolId first, frame::SymbolId last);
+
     // Translation of one key word. other_waiting: another key is already in the buffer.
     static KeyCode translate(const platform::KeyEvent& event, bool other_waiting);
     // The key word as the standard keyboard functions deliver it; nothing for
@@ -87,6 +95,7 @@ private:
     std::optional<platform::KeyEvent> fetch(int timeout_ms);
     std::optional<platform::KeyEvent> look();
     void wait_tick();
+    std::optional<std::int32_t> argument(frame::SymbolId id);
 
     frame::Runtime& rt_;
     KeyWaitScreen* screen_ = nullptr;
