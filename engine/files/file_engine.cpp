@@ -404,7 +404,7 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
     }
     f.node_buffer.fill(0);
 
-    if (const int ke = open_key_files(f, read_only)) {
+    if (const int ke = code == operation::kBuild ? 0 : open_key_files(f, read_only)) {
         c.set8(fcb::kOpenState, kOpenExclusive);
         close_data(f, "ERROR IN CLOSE");
         return give(ke, context);

@@ -45,6 +45,7 @@ inline constexpr std::uint8_t kOpen = 9;
 inline constexpr std::uint8_t kCache = 10;
 inline constexpr std::uint8_t kBuffer = 11;
 inline constexpr std::uint8_t kSkip = 18;
+inline constexpr std::uint8_t kBuild = 22;  // OPEN without the key files
 }  // namespace operation
 
 inline constexpr int kRecordNotAvailable = 33;
@@ -100,6 +101,14 @@ public:
     std::int32_t BOF(frame::SymbolId file);
     std::int32_t POINTER(frame::SymbolId file_or_key);
     int CLOSE(frame::SymbolId file);
+    // Writes the key files of a file (or one key) anew from its data file:
+    // 0, or 40 when a key that forbids duplicates holds some.
+    int BUILD(frame::SymbolId file_or_key);
+
+    // How much the sort of a build keeps in memory before it spills runs to
+    // the ".KTP" file; 0: the memory manager's free memory.
+    std::size_t sort_ceiling_bytes = 0;
+    bool last_build_spilled = false;
 
     // OPEN with an operation code: 9 returns failures, any other halts with
     // the context text.

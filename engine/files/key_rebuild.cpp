@@ -1,0 +1,94 @@
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/files/fcb_fields.h"
+#include "engine/files/file_engine.h"
+#include "engine/files/file_names.h"
+#include "engine/files/key_build.h"
+
+namespace velmora::files {
+
+namespace err = frame::error;
+
+namespace {
+
+constexpr const char* kContext = "ERROR IN BUILD";
+constexpr std::uint32_t kScanSlots = 256;  // slots read at a time by the scan
+
+std::string with_extension(const std::string& path, const char* extension) {
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of('/');
+    const std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path : path.substr(0, dot);
+    return stem + extension;
+}
+
+}  // namespace
+
+int FileEngine::BUILD(frame::SymbolId file_or_key) {
+    rt_.error_code = 0;
+    const Target t = target(file_or_key, kContext, true);
+    RecordFile& f = *t.file;
+    if (!is_open(f)) open_file(f.symbol, operation::kBuild, kContext);
+    if (io_.fs().exists(with_extension(f.path, ".LOG"))) rt_.fatal(err::kLogoutActive, kContext);
+
+    Fcb c{f.fcb};
+    const std::uint16_t length = c.record_length();
+    const std::uint16_t data_bytes = static_cast<std::uint16_t>(length - kRecordPrefixBytes);
+    std::uint8_t* memory = record_memory(f);
+    const std::vector<std::uint8_t> saved(memory, memory + data_bytes);
+
+    close_key_files(f);
+    DuplicatesReport report(io_.fs(), with_extension(f.path, ".BLD"));
+    bool duplicates = false;
+    int failure = 0;
+    for (std::size_t i = 0; i < f.keys.size() && failure == 0; ++i) {
+        if (t.key >= 0 && static_cast<int>(i) != t.key) continue;
+        KeyState& k = f.keys[i];
+        if (k.index) continue;
+        KeyBuildSource source;
+        source.key_path = k.path;
+        source.run_path = with_extension(f.path, ".KTP");
+        source.flags = f.fcb[k.descriptor_at + 17];
+        source.components = static_cast<std::uint8_t>(k.shape.components.size());
+        source.key_length = k.shape.length;
+        // Every slot in record order, read a run of slots at a time into the record's memory.
+        source.scan = [&](const std::function<int(std::uint32_t, bool, const std::uint8_t*)>& visit) -> int {
+            const std::uint32_t count = c.record_count();
+            std::vector<std::uint8_t> slots(static_cast<std::size_t>(kScanSlots) * length);
+            for (std::uint32_t first = 1; first <= count; first += kScanSlots) {
+                const std::uint32_t n = std::min(kScanSlots, count - first + 1);
+                const std::size_t want = static_cast<std::size_t>(n) * length;
+                if (io_.read_at(f.handle, slot_offset(f, first), slots.data(), want, f.path) < want)
+                    return platform::dos::kReadFault;
+                for (std::uint32_t j = 0; j < n; ++j) {
+                    const std::uint8_t* slot = slots.data() + static_cast<std::size_t>(j) * length;
+                    const bool live = (slot[0] & 0x10) == 0;
+                    if (live) std::memcpy(memory, slot + kRecordPrefixBytes, data_bytes);
+                    if (const int e = visit(first + j, live, memory)) return e;
+                }
+            }
+            return 0;
+        };
+        source.encode = [&](const std::uint8_t* data, std::uint8_t* out) {
+            build_key_value(k.shape, data, data_bytes, rt_.national, out);
+            return !key_value_is_blank(k.shape, out, rt_.national);
+        };
+        const std::size_t ceiling = sort_ceiling_bytes ? sort_ceiling_bytes : rt_.memory.free_memory();
+        const KeyBuildResult r = build_key_file(io_.fs(), source, report, ceiling);
+        failure = r.error;
+        duplicates = duplicates || r.duplicates;
+        last_build_spilled = r.spilled;
+    }
+    report.close();
+    std::memcpy(memory, saved.data(), saved.size());
+    c.clear_flags(position::kCurrentValid);
+    if (failure != 0) {
+        rt_.last_dos_error = failure;
+        rt_.fatal(failure, kContext);
+    }
+    if (const int e = open_key_files(f, (f.fcb[fcb::kOpenState] & 0x80) != 0)) rt_.fatal(e, kContext);
+    return rt_.error_code = duplicates ? err::kDuplicateKey : 0;
+}
+
+}  // namespace velmora::files

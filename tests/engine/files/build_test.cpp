@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "app/dictionary/household_files.h"
+#include "app/tool/field_text.h"
+#include "app/tool/key_encoder.h"
+#include "app/tool/tool_session.h"
+#include "engine/files/compact_tree.h"
+#include "engine/files/file_check.h"
+#include "engine/frame/bytes.h"
+#include "engine/frame/packed_decimal.h"
+#include "tests/support/temp_dir.h"
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The inventory file (key capacity 15) through the engine's statements.
+class Build : public ::testing::Test {
+protected:
+    Build() : session(dir.string()) {
+        record = engine().rt.global_table().data_at(inv().record_offset);
+        EXPECT_EQ(engine().files.CREATE(inv().file), 0);
+    }
+
+    Engine& engine() { return session.engine(); }
+    const app::FileSymbols& inv() { return session.household().dict.INVENTOR(); }
+    const files::FileDeclaration& decl() { return app::household_files()[0]; }
+
+    void set(std::uint32_t day, const std::string& serial, const std::string& cost) {
+        std::memset(record, ' ', decl().data_length);
+        for (const auto& f : decl().fields)
+            if (f.type == files::field_type::kDecimal) app::tool::field_from_text(f, "", record);
+        app::tool::field_from_text(decl().fields[4], serial, record);
+        app::tool::field_from_text(decl().fields[8], cost, record);
+        frame::decimal_from_real(record, {9, 0}, day);
+    }
+    void add(std::uint32_t day, const std::string& serial, const std::string& cost = "1.00") {
+        set(day, serial, cost);
+        ASSERT_EQ(engine().files.ADD(inv().file), 0);
+    }
+
+    std::vector<std::uint8_t> bytes(const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // (record, value) of every leaf entry, left to right.
+    std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> entries() {
+        const auto b = bytes("INVENTOR.K01");
+        const auto h = files::KeyFileHeader::decode(b.data());
+        std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> out;
+        for (std::uint32_t node = h.last_leaf; node != 0 && h.entries;) {
+            const std::uint8_t* n = b.data() + 512 * node;
+            for (int i = n[0] - 1; i >= 0; --i) {
+                const std::uint8_t* e = n + 13 + h.entry_size * i;
+                out.insert(out.begin(), {frame::get32(e), std::vector<std::uint8_t>(e + 4, e + h.entry_size)});
+            }
+            node = frame::get32(n + 5);
+        }
+        return out;
+    }
+
+    files::FileCheckReport check() {
+        const frame::NationalTexts national;
+        return files::check_record_file(session.files(), decl(), "INVENTOR.DAT", "INVENTOR.K01",
+                                        app::tool::key_encoder(decl(), national));
+    }
+
+    velmora::testing::TempDir dir;
+    app::tool::ToolSession session;
+    std::uint8_t* record = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Build, EmptyFileGetsAHeaderAndAnEmptyRoot) {
+    EXPECT_EQ(engine().files.BUILD(inv().file), 0);
+    EXPECT_EQ(bytes("INVENTOR.K01").size(), 1024u);
+    EXPECT_TRUE(check().ok());
+}
+
+TEST_F(Build, SixteenRecordsOnCapacityFifteen) {
+    for (std::uint32_t r = 16; r >= 1; --r) add(40000 + r, "S" + std::to_string(r));
+    const std::uint8_t before_memory = record[83];
+    EXPECT_EQ(engine().files.BUILD(inv().file), 0);
+    const auto b = bytes("INVENTOR.K01");
+    ASSERT_EQ(b.size(), 4u * 512);
+    const auto h = files::KeyFileHeader::decode(b.data());
+    EXPECT_EQ(h.nodes, 3u);
+    EXPECT_EQ(h.last_leaf, 3u);
+    EXPECT_EQ(h.depth, 2u);
+    EXPECT_EQ(b[512], 2);       // the root holds two entries
+    EXPECT_EQ(b[1024], 15);     // leaf 2 is full
+    EXPECT_EQ(b[1536], 1);      // leaf 3 holds the rest
+    EXPECT_EQ(h.first_record, 16u);  // the lowest date was added last
+    EXPECT_EQ(record[83], before_memory);  // the record's memory is restored
+    EXPECT_TRUE(check().ok());
+}
+
+TEST_F(Build, DeletedSlotsAndBlankKeysGiveNoEntriesAndEqualValuesKeepRecordOrder) {
+    add(500, "B");
+    add(500, "A");
+    add(500, "A");   // equal to record 2
+    set(0, "", "0");
+    ASSERT_EQ(engine().files.ADD(inv().file), 0);  // all key fields blank: no entry
+    add(100, "Z");
+    engine().rt.push_long(1);
+    ASSERT_EQ(engine().files.GET(inv().file, frame::kLongTop), 0);
+    ASSERT_EQ(engine().files.DELETE(inv().file), 0);
+    EXPECT_EQ(engine().files.BUILD(inv().file), 0);
+    const auto e = entries();
+    std::vector<std::uint32_t> records;
+    for (const auto& x : e) records.push_back(x.first);
+    EXPECT_EQ(records, (std::vector<std::uint32_t>{5, 2, 3}));
+    EXPECT_TRUE(check().ok());
+}
+
+TEST_F(Build, SpillingGivesTheSameKeyFileAndLeavesNoRunFile) {
+    std::mt19937 random(3);
+    for (int i = 0; i < 400; ++i) add(30000 + random() % 200, "S" + std::to_string(random() % 50));
+    ASSERT_EQ(engine().files.BUILD(inv().file), 0);
+    EXPECT_FALSE(engine().files.last_build_spilled);
+    const auto whole = bytes("INVENTOR.K01");
+    engine().files.sort_ceiling_bytes = 32 * 37;  // runs of 37 entries
+    ASSERT_EQ(engine().files.BUILD(inv().file), 0);
+    EXPECT_TRUE(engine().files.last_build_spilled);
+    EXPECT_EQ(bytes("INVENTOR.K01"), whole);
+    EXPECT_FALSE(fs::exists(dir / "INVENTOR.KTP"));
+}
+
+TEST_F(Build, RebuiltKeyListsWhatTheMaintainedOneListed) {
+    std::mt19937 random(11);
+    std::uint32_t records = 0;
+    for (int step = 0; step < 1500; ++step) {
+        const int op = static_cast<int>(random() % 10);
+        if (op < 6 || records == 0) {
+            add(1000 + random() % 300, random() % 5 == 0 ? "" : "S" + std::to_string(random() % 40),
+                std::to_string(random() % 3) + ".00");
+            ++records;
+            continue;
+        }
+        engine().rt.push_long(static_cast<std::int32_t>(1 + random() % records));
+        if (engine().files.GET(inv().file, frame::kLongTop) != 0) continue;
+        if (op < 8) {
+            frame::decimal_from_real(record, {9, 0}, 1000 + random() % 300);
+            ASSERT_EQ(engine().files.PUT(inv().file), 0);
+        } else {
+            ASSERT_EQ(engine().files.DELETE(inv().file), 0);
+        }
+    }
+    ASSERT_TRUE(check().ok()) << check().problems.front();
+    const auto maintained = entries();
+    ASSERT_GT(files::KeyFileHeader::decode(bytes("INVENTOR.K01").data()).depth, 2u);
+    ASSERT_EQ(engine().files.BUILD(inv().file), 0);
+    EXPECT_EQ(entries(), maintained);
+    const auto r = check();
+    EXPECT_TRUE(r.ok()) << r.problems.front();
+}
