@@ -159,6 +159,39 @@ TEST(PictureBuilder, StringPicturesOfEveryApplicationWidth) {
     }
 }
 
+TEST(PictureBuilder, EveryApplicationPictureHasItsWidthAndType) {
+    struct Case {
+        const char* notation;
+        int width;
+        int type;
+        int digits;
+    } cases[] = {
+        {"number 3", 3, picture::kTypeNumeric, 3},
+        {"number 7 [###,###]", 7, picture::kTypeNumeric, 6},
+        {"number 7.2 [####.##]", 7, picture::kTypeNumeric, 6},
+        {"number 8.2 [$####.##]", 8, picture::kTypeNumeric, 6},
+        {"number 9.2 [##,###.##]", 9, picture::kTypeNumeric, 7},
+        {"number 9.2 [$#,###.##]", 9, picture::kTypeNumeric, 6},
+        {"number 10.2 [###,###.##]", 10, picture::kTypeNumeric, 8},
+        {"date style 1", 8, picture::kTypeDate, 6},
+        {"P##/##P", 5, picture::kTypePattern, 4},
+        {"P##/##/##P", 8, picture::kTypePattern, 6},
+        {"p(###) ###-####p", 14, picture::kTypePattern, 10},
+        {"p(###)-###-####p", 14, picture::kTypePattern, 10},
+        {"p(###)-###-#### ext #####p", 24, picture::kTypePattern, 15},
+    };
+    for (const Case& c : cases) {
+        const Pic p(c.notation);
+        const PictureRecord r(p.record());
+        EXPECT_EQ(r.width(), c.width) << c.notation;
+        EXPECT_EQ(r.type(), c.type) << c.notation;
+        EXPECT_EQ(r.byte(picture::kDigitPositions), c.digits) << c.notation;
+        EXPECT_EQ(r.byte(picture::kTypeByte) & picture::kAlways, picture::kAlways) << c.notation;
+        EXPECT_EQ(entry_size(p.descriptor.data()), p.descriptor.size()) << c.notation;
+    }
+    for (const std::string& n : testing::application_pictures()) EXPECT_NO_THROW(picture_descriptor(n)) << n;
+}
+
 TEST(PictureBuilder, RefusesNotationsItCannotRead) {
     for (const char* bad : {"", "number", "number 9.2 [####.##]", "number 7.2 [####.###]", "number 5 [#####] sideways",
                             "date style 13", "date style 0", "time style 5", "text 0", "text 256", "@Sx",
