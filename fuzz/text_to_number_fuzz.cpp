@@ -6,8 +6,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/frame/comparison.h"
 #include "engine/frame/conversion_matrix.h"
 #include "engine/frame/runtime.h"
+#include "engine/frame/value_interface.h"
 #include "platform/headless/headless_platform.h"
 
 using namespace velmora::frame;
@@ -33,6 +35,7 @@ struct Machine {
     }
     velmora::platform::HeadlessPlatform hp{"/tmp"};
     Runtime rt{hp.platform()};
+    ValueInterface vi{rt};
     SymbolId destinations[7] = {};
     std::uint32_t source_at = 0;
     SymbolId source = kNoSymbol;
@@ -64,5 +67,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         assign(m.rt, back, push);
         m.rt.pop_string();
     }
+    // Compare and test the text against every destination, then the text functions
+    // with the destinations as their numeric arguments.
+    for (SymbolId to : m.destinations) {
+        Operand a = inline_text(text);
+        Operand b = operand(m.rt, to, Access::Read);
+        compare(m.rt, a, b);
+        Operand c = operand(m.rt, m.source, Access::Read);
+        test_truth(m.rt, c);
+        m.vi.SUBSTRING(m.source, to, m.destinations[1]);
+        m.rt.pop_string();
+        m.vi.CENTRED_TEXT(m.source, to);
+        m.rt.pop_string();
+    }
+    m.vi.CLIPPED_TEXT(m.source);
+    m.rt.pop_string();
     return 0;
 }
