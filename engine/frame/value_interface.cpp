@@ -313,6 +313,14 @@ void ValueInterface::LOOP_STEP(SymbolId limit, SymbolId step, SymbolId variable)
     }
 }
 
+// --- procedure calls
+
+void ValueInterface::CALL_PROCEDURE(FrameKind kind, SymbolId procedure, std::span<const SymbolId> arguments) {
+    rt_.call_procedure(kind, procedure, arguments);
+}
+
+void ValueInterface::RETURN(bool literal, std::int16_t value) { rt_.do_return(literal, value); }
+
 // --- the stop dialog
 
 void ValueInterface::STOP_PROGRAM(SymbolId message) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "engine/frame/descriptor_table.h"
 
@@ -7,6 +8,7 @@ namespace velmora::frame {
 
 class Runtime;
 struct Operand;
+enum class FrameKind : std::uint8_t;
 
 // The operations procedures compute with. Arguments are symbol ids unless
 // named `literal`; -1 is an omitted argument. "Top" is the long-stack top.
@@ -76,6 +78,11 @@ public:
 
     // --- the stop dialog with a message (-1: "NO REASON GIVEN")
     void STOP_PROGRAM(SymbolId message = kNoSymbol);
+
+    // --- procedure calls (the frame's, with the parameters bound by this layer)
+    void CALL_PROCEDURE(FrameKind kind, SymbolId procedure, std::span<const SymbolId> arguments = {});
+    // literal: value is a literal short; otherwise a symbol id (-1: no value).
+    void RETURN(bool literal = false, std::int16_t value = kNoSymbol);
 
     // --- built-in functions (each pushes its result)
     void CENTRED_TEXT(SymbolId text, SymbolId width = kNoSymbol);

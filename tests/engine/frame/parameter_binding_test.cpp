@@ -351,12 +351,24 @@ TEST(Return, ValueConvertedByFrameKind) {
         std::memcpy(p.table->data_at(at), &v, 8);
         const SymbolId r = local.real_variable(at);
         b.load();
-        p.body = [&] { b.rt.do_return(c.literal, static_cast<std::int16_t>(c.literal ? c.value : r)); };
-        b.call(p, {}, c.kind);
+        p.body = [&] { b.vi.RETURN(c.literal, static_cast<std::int16_t>(c.literal ? c.value : r)); };
+        b.vi.CALL_PROCEDURE(c.kind, p.id);
         std::string got = "nothing";
         if (!b.rt.longs.empty()) got = "long " + std::to_string(b.rt.pop_long());
         else if (!b.rt.reals.empty()) got = "real " + convert::real_text(b.rt.pop_real());
         else if (!b.rt.strings.empty()) got = "string " + b.rt.pop_string();
         EXPECT_EQ(got, c.expect);
+    }
+}
+
+TEST(Return, WithoutAFrameEndsTheProgramNormally) {
+    Binding b;
+    b.load();
+    try {
+        b.vi.RETURN(true, 5);
+        ADD_FAILURE() << "the run goes on";
+    } catch (const RunEnded& e) {
+        EXPECT_EQ(e.exit_code, 0);
+        EXPECT_EQ(b.rt.error_code, error::kNormalEnd);
     }
 }
