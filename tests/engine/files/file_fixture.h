@@ -38,8 +38,12 @@ struct TempDir {
 };
 
 inline std::vector<std::uint8_t> file_bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
 }
 inline void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -87,7 +91,8 @@ public:
         return inner_.seek(h, o, f, p);
     }
     int close(platform::Handle h) override { return inner_.close(h); }
-    int flush(platform::Handle h) override { return inner_.flush(h); }
+    bool skip_flush = false;  // for long runs where durability is not the point
+    int flush(platform::Handle h) override { return skip_flush ? 0 : inner_.flush(h); }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }
     int remove(const std::string& p) override { return inner_.remove(p); }
     bool exists(const std::string& p) override { return inner_.exists(p); }
