@@ -277,6 +277,7 @@ void FileEngine::flush_data(RecordFile& f) {
 }
 
 void FileEngine::close_data(RecordFile& f, const char* context) {
+    release_buffers(f);
     close_key_files(f);
     Fcb c{f.fcb};
     c.set8(fcb::kOpenState, 0);

@@ -10,6 +10,7 @@
 #include "engine/files/key_file.h"
 #include "engine/files/key_value.h"
 #include "engine/files/open_files.h"
+#include "engine/files/record_buffers.h"
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
 
@@ -74,13 +75,18 @@ struct RecordFile {
     std::vector<KeyState> keys;
     int set_key = -1;  // key order on this key, -1 record order
     std::array<std::uint8_t, kKeyNodeBytes> node_buffer{};
+    // BUFFER's read-ahead slots and CACHE's first records.
+    std::unique_ptr<SlotBlock> buffer;
+    std::unique_ptr<SlotBlock> cache;
+    // Slot reads that went to the data file.
+    std::uint64_t slot_reads = 0;
 };
 
 // The file layer: record files, key files and the table of open files.
 // Every statement clears the error code and leaves its outcome there.
 class FileEngine final : public frame::FileHooks {
 public:
-    explicit FileEngine(frame::Runtime& rt) : rt_(rt), io_(rt) {}
+    explicit FileEngine(frame::Runtime& rt);
     void close_all() override;
     // Start-up: initialise the file layer.
     void initialise();
@@ -104,6 +110,19 @@ public:
     // Writes the key files of a file (or one key) anew from its data file:
     // 0, or 40 when a key that forbids duplicates holds some.
     int BUILD(frame::SymbolId file_or_key);
+
+    // BUFFER, CACHE and FLUSH: memory for reads, never a change of results.
+    // The amount is read as a real (omitted: 1.0).
+    void BUFFER(frame::SymbolId file, frame::SymbolId amount = frame::kNoSymbol);
+    void CACHE(frame::SymbolId file_or_key, frame::SymbolId amount = frame::kNoSymbol);
+    void FLUSH(frame::SymbolId file_or_key);
+    void buffer_records(frame::SymbolId file, double amount);
+    void cache_records(frame::SymbolId file_or_key, double amount);
+    // Benchmarks only: leave out the flush after each change.
+    void set_flush_after_change(frame::SymbolId file, bool flush);
+    // Releases buffers, then caches, then key node caches until `wanted`
+    // bytes are free; true when anything was released.
+    bool release_memory(std::size_t wanted);
 
     // How much the sort of a build keeps in memory before it spills runs to
     // the ".KTP" file; 0: the memory manager's free memory.
@@ -151,6 +170,13 @@ private:
     std::uint16_t data_length(RecordFile& f);
     std::uint64_t slot_offset(RecordFile& f, std::uint32_t n);
     bool read_slot(RecordFile& f, std::uint32_t n);
+    // The slot held in the cache or buffer (refilling the buffer when the
+    // scan calls for it); nullptr when it must come from disk.
+    const std::uint8_t* held_slot(RecordFile& f, std::uint32_t n);
+    void write_through(RecordFile& f, std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes,
+                       std::uint32_t size);
+    void release_buffers(RecordFile& f);
+    void sync_buffer_descriptors(RecordFile& f);
     std::uint8_t slot_status(RecordFile& f, std::uint32_t n);
     void close_data(RecordFile& f, const char* context);
     void fail_open(RecordFile& f);

@@ -118,6 +118,7 @@ int KeyFile::open(bool read_only, std::uint8_t declared_flags) {
 }
 
 int KeyFile::close() {
+    release_cache();
     if (handle_ == platform::kNoHandle) return 0;
     const int e = io_.fs().close(handle_);
     handle_ = platform::kNoHandle;
@@ -140,14 +141,52 @@ KeyNode KeyFile::read_from_disk(std::uint32_t n) {
 KeyNode KeyFile::read_node(std::uint32_t n) {
     check_node_number(n, kGetNode);
     if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
-    KeyNode node = n == header_.root ? root_ : read_from_disk(n);
+    KeyNode node;
+    if (n == header_.root) {
+        node = root_;
+    } else if (const auto held = cache_.find(n); held != cache_.end()) {
+        node = held->second;
+    } else {
+        ++node_reads_;
+        node = read_from_disk(n);
+    }
     if (node.count() > header_.capacity) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
     return node;
+}
+
+bool KeyFile::cache_nodes(std::uint32_t count) {
+    release_cache();
+    if (count == 0 || header_.depth < 2) return true;
+    const std::size_t bytes = std::size_t{count} * 516;
+    if (!rt_.memory.charge(bytes)) return false;
+    cache_charge_ = bytes;
+    // Breadth first from the root: the upper levels first, leaves last.
+    std::vector<std::uint32_t> level{header_.root};
+    for (std::uint32_t depth = 1; depth < header_.depth && cache_.size() < count; ++depth) {
+        std::vector<std::uint32_t> below;
+        for (std::uint32_t n : level) {
+            const KeyNode node = read_node(n);
+            for (int i = 0; i < node.count(); ++i) below.push_back(node.number(i, entry_size_));
+        }
+        for (std::uint32_t n : below) {
+            if (cache_.size() >= count) break;
+            cache_.emplace(n, read_node(n));
+        }
+        level.swap(below);
+    }
+    return true;
+}
+
+void KeyFile::release_cache() {
+    cache_.clear();
+    rt_.memory.release(cache_charge_);
+    cache_charge_ = 0;
 }
 
 void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
     check_node_number(n, kPutNode);
     if (n == header_.root) root_ = node;
+    if (const auto held = cache_.find(n); held != cache_.end()) held->second = node;
     if (n == watched_) watched_written_ = true;
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
 }
@@ -155,6 +194,7 @@ void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
 void KeyFile::write_link(std::uint32_t n, int link, std::uint32_t value) {
     check_node_number(n, kPutNode);
     if (n == header_.root) put32(root_.bytes.data() + link, value);
+    if (const auto held = cache_.find(n); held != cache_.end()) put32(held->second.bytes.data() + link, value);
     std::uint8_t b[4];
     put32(b, value);
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n + static_cast<std::uint64_t>(link), b, 4, path_);

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,15 @@ public:
     KeyNode read_node(std::uint32_t n);
     std::uint32_t insertion_hint() const { return insertion_hint_; }
 
+    // The node cache: up to count nodes below the root, level by level from
+    // the root, kept in memory; writes go to disk and to the cached copy.
+    // False when the memory is not there (nothing is cached then).
+    bool cache_nodes(std::uint32_t count);
+    void release_cache();
+    std::size_t cached_nodes() const { return cache_.size(); }
+    // Nodes read from the file (not from the root buffer or the cache).
+    std::uint64_t node_reads() const { return node_reads_; }
+
 private:
     using Entry = std::vector<std::uint8_t>;
 
@@ -128,6 +138,9 @@ private:
     std::uint32_t insertion_hint_ = 0;
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;
+    std::map<std::uint32_t, KeyNode> cache_;
+    std::size_t cache_charge_ = 0;
+    std::uint64_t node_reads_ = 0;
 };
 
 }  // namespace velmora::files

@@ -24,7 +24,13 @@ bool FileEngine::read_slot(RecordFile& f, std::uint32_t n) {
     Fcb c{f.fcb};
     const std::uint16_t length = c.record_length();
     std::vector<std::uint8_t> slot(length);
-    const std::size_t got = io_.read_at(f.handle, slot_offset(f, n), slot.data(), length, f.path);
+    std::size_t got = length;
+    if (const std::uint8_t* held = held_slot(f, n)) {
+        std::memcpy(slot.data(), held, length);
+    } else {
+        ++f.slot_reads;
+        got = io_.read_at(f.handle, slot_offset(f, n), slot.data(), length, f.path);
+    }
     if (got < kRecordPrefixBytes) rt_.fatal(err::kInvalidDataFile, f.path);
     std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
     if (slot[0] & kStatusDeleted) return false;
@@ -461,6 +467,7 @@ int FileEngine::ADD(SymbolId file) {
     slot[0] = kStatusAdded;
     std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
     io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
+    write_through(f, n, 0, slot.data(), static_cast<std::uint32_t>(slot.size()));
     std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
     if (n > c.record_count()) c.set32(fcb::kRecordCount, n);
     if (n > c.last_live()) c.set32(fcb::kLastLive, n);
@@ -516,6 +523,7 @@ int FileEngine::PUT(SymbolId file) {
     slot[0] |= kStatusRewritten;
     std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
     io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
+    write_through(f, n, 0, slot.data(), static_cast<std::uint32_t>(slot.size()));
     std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
     set_change_stamp(f);
     write_header(f);
@@ -560,6 +568,7 @@ int FileEngine::DELETE(SymbolId file) {
     prefix[0] |= kStatusDeleted;
     frame::put32(prefix + 1, c.u32(fcb::kDeletedHead));
     io_.write_at(f.handle, slot_offset(f, n), prefix, sizeof prefix, f.path);
+    write_through(f, n, 0, prefix, sizeof prefix);
     std::memcpy(f.fcb + fcb::kPrefixBuffer, prefix, sizeof prefix);
     c.set32(fcb::kDeletedHead, n);
     c.set32(fcb::kDeletedCount, c.u32(fcb::kDeletedCount) + 1);

@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <cstring>
+
+#include "engine/files/fcb_fields.h"
+#include "engine/files/file_engine.h"
+#include "engine/frame/conversion_matrix.h"
+
+namespace velmora::files {
+
+namespace err = frame::error;
+
+namespace {
+
+double amount_of(frame::Runtime& rt, frame::SymbolId amount) {
+    return amount == frame::kNoSymbol ? 1.0 : frame::value_as_real(rt, amount);
+}
+
+// The 16 bytes of a buffer or cache descriptor: capacity, block, first, last.
+void describe(std::uint8_t* d, const SlotBlock* b) {
+    frame::put32(d, b ? b->capacity() : 0);
+    frame::put32(d + 4, b && b->active() ? 1 : 0);
+    frame::put32(d + 8, b ? b->first() : 0);
+    frame::put32(d + 12, b ? b->last() : 0);
+}
+
+}  // namespace
+
+FileEngine::FileEngine(frame::Runtime& rt) : rt_(rt), io_(rt) {
+    rt_.memory.set_failure_handler([this](std::size_t wanted) { return release_memory(wanted); });
+}
+
+void FileEngine::sync_buffer_descriptors(RecordFile& f) {
+    describe(f.fcb + fcb::kRecordBuffer, f.buffer.get());
+    describe(f.fcb + fcb::kRecordCache, f.cache.get());
+}
+
+void FileEngine::release_buffers(RecordFile& f) {
+    f.buffer.reset();
+    f.cache.reset();
+    for (auto& k : f.keys)
+        if (k.file) k.file->release_cache();
+    sync_buffer_descriptors(f);
+}
+
+void FileEngine::BUFFER(frame::SymbolId file, frame::SymbolId amount) { buffer_records(file, amount_of(rt_, amount)); }
+
+void FileEngine::CACHE(frame::SymbolId file_or_key, frame::SymbolId amount) {
+    cache_records(file_or_key, amount_of(rt_, amount));
+}
+
+void FileEngine::buffer_records(frame::SymbolId file, double amount) {
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, "ERROR IN BUFFER");
+    if (!(amount > 0)) return;
+    ensure_open(f, operation::kBuffer, "ERROR IN BUFFER");
+    Fcb c{f.fcb};
+    if (c.record_count() == 0) return;
+    f.buffer.reset();
+    const std::uint32_t n = records_for_amount(amount, rt_.memory.free_memory(), c.record_length(), c.record_count());
+    if (n > 0) {
+        f.buffer = std::make_unique<SlotBlock>(rt_.movable, c.record_length());
+        // A buffer that does not fit is no buffer; nothing is reported.
+        if (!f.buffer->reserve(n)) f.buffer.reset();
+    }
+    sync_buffer_descriptors(f);
+}
+
+void FileEngine::cache_records(frame::SymbolId file_or_key, double amount) {
+    rt_.error_code = 0;
+    const Target t = target(file_or_key, "ERROR IN CACHE", true);
+    RecordFile& f = *t.file;
+    ensure_open(f, operation::kCache, "ERROR IN CACHE");
+    if (t.key >= 0) {
+        KeyState& k = f.keys[static_cast<std::size_t>(t.key)];
+        if (!k.file || !k.file->is_open()) return;
+        const std::uint32_t nodes = nodes_for_amount(amount, rt_.memory.free_memory(), k.file->header().nodes);
+        k.file->cache_nodes(nodes);
+        return;
+    }
+    Fcb c{f.fcb};
+    f.cache.reset();
+    const std::uint32_t n = records_for_amount(amount, rt_.memory.free_memory(), c.record_length(), c.record_count());
+    if (n > 0) {
+        f.cache = std::make_unique<SlotBlock>(rt_.movable, c.record_length());
+        if (!f.cache->reserve(n)) {
+            f.cache.reset();
+            rt_.fatal(err::kInsufficientMemory, "ERROR IN CACHE");
+        }
+        const std::uint16_t length = c.record_length();
+        f.cache->load(1, n, [&](std::uint32_t first, std::uint32_t count, std::uint8_t* out) {
+            const std::size_t want = std::size_t{count} * length;
+            if (io_.read_at(f.handle, slot_offset(f, first), out, want, f.path) < want)
+                rt_.fatal(err::kInvalidDataFile, f.path);
+            return 0;
+        });
+    }
+    sync_buffer_descriptors(f);
+}
+
+void FileEngine::FLUSH(frame::SymbolId file_or_key) {
+    rt_.error_code = 0;
+    const Target t = target(file_or_key, "ERROR IN FLUSH", true);
+    RecordFile& f = *t.file;
+    if (t.key >= 0) {
+        KeyState& k = f.keys[static_cast<std::size_t>(t.key)];
+        if (k.file) k.file->release_cache();
+        return;
+    }
+    if (!is_open(f)) return;
+    if (f.buffer) f.buffer.reset();
+    else f.cache.reset();
+    sync_buffer_descriptors(f);
+}
+
+void FileEngine::set_flush_after_change(frame::SymbolId file, bool flush) {
+    RecordFile& f = record_file(file, "ERROR IN SET");
+    Fcb c{f.fcb};
+    if (flush) c.set_flags(position::kFlushAfterChange);
+    else c.clear_flags(position::kFlushAfterChange);
+}
+
+const std::uint8_t* FileEngine::held_slot(RecordFile& f, std::uint32_t n) {
+    if (f.cache && f.cache->holds(n)) return f.cache->slot(n);
+    if (!f.buffer) return nullptr;
+    if (f.buffer->holds(n)) return f.buffer->slot(n);
+    // Refill only for scans in record order.
+    Fcb c{f.fcb};
+    const std::uint8_t last = c.u8(fcb::kLastOperation);
+    if (f.set_key != -1 || (last != operation::kNext && last != operation::kPrevious)) return nullptr;
+    const std::uint32_t capacity = f.buffer->capacity();
+    const std::uint32_t count = c.record_count();
+    std::uint32_t first = n, final = std::min(count, n + capacity - 1);
+    if (last == operation::kPrevious) {
+        final = n;
+        first = n > capacity ? n - capacity + 1 : 1;
+    }
+    const std::uint16_t length = c.record_length();
+    f.buffer->load(first, final, [&](std::uint32_t from, std::uint32_t slots, std::uint8_t* out) {
+        const std::size_t want = std::size_t{slots} * length;
+        ++f.slot_reads;
+        if (io_.read_at(f.handle, slot_offset(f, from), out, want, f.path) < want)
+            rt_.fatal(err::kInvalidDataFile, f.path);
+        return 0;
+    });
+    sync_buffer_descriptors(f);
+    return f.buffer->slot(n);
+}
+
+void FileEngine::write_through(RecordFile& f, std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes,
+                               std::uint32_t size) {
+    if (f.buffer) f.buffer->write_through(n, offset, bytes, size);
+    if (f.cache) f.cache->write_through(n, offset, bytes, size);
+}
+
+bool FileEngine::release_memory(std::size_t wanted) {
+    bool released = false;
+    auto enough = [&] { return rt_.memory.free_memory() >= wanted; };
+    for (auto& [block, f] : files_)
+        if (f.buffer && !enough()) f.buffer.reset(), sync_buffer_descriptors(f), released = true;
+    for (auto& [block, f] : files_)
+        if (f.cache && !enough()) f.cache.reset(), sync_buffer_descriptors(f), released = true;
+    for (auto& [block, f] : files_)
+        for (auto& k : f.keys)
+            if (k.file && k.file->cached_nodes() > 0 && !enough()) k.file->release_cache(), released = true;
+    return released;
+}
+
+}  // namespace velmora::files
