@@ -7,6 +7,7 @@
 #include "app/tool/commands.h"
 #include "app/tool/field_text.h"
 #include "app/dictionary/household_files.h"
+#include "tests/support/temp_dir.h"
 
 using namespace velmora;
 using app::tool::Output;
@@ -17,17 +18,6 @@ namespace {
 
 class Tool : public ::testing::Test {
 protected:
-    Tool() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::remove_all(other);
-        fs::create_directories(other);
-    }
-    ~Tool() override {
-        fs::remove_all(dir);
-        fs::remove_all(other);
-    }
-
     int tool(std::vector<std::string> args, const fs::path& where) {
         out = {};
         args.insert(args.begin(), {"-C", where.string()});
@@ -41,8 +31,9 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path dir = fs::temp_directory_path() / "velmora-tool-test";
-    fs::path other = fs::temp_directory_path() / "velmora-tool-test-2";
+    velmora::testing::TempDir first, second;
+    fs::path dir = first.path();
+    fs::path other = second.path();
     Output out;
 };
 
