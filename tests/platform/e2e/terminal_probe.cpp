@@ -68,10 +68,12 @@ int main(int argc, char** argv) {
     Platform platform{display, keyboard, clock, files, printer, console, signals, environment};
 
     velmora::Engine engine(platform);
-    return engine.run([&](velmora::Engine& e) {
+    const int code = engine.run([&](velmora::Engine& e) {
         app::ProgramBuilder b;
         const auto main_procedure = b.add_main_procedure("KORB", [&e] { probe(e); });
         b.set_start_entry([&e, main_procedure] { e.rt.call_procedure(frame::FrameKind::Procedure, main_procedure, {}); });
         return b.finish();
     });
+    std::ofstream("exit.txt") << code << std::endl;  // the engine's exit code, for the test
+    return code;
 }

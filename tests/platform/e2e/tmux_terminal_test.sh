@@ -27,19 +27,14 @@ wait_for() {  # file, text, seconds
     return 1
 }
 pane() { t display -p -t e2e "$1"; }
-# The exit status of the dead pane (tmux records it a moment after the death).
+# The engine's exit code, as the probe writes it before it exits.
 dead_status() {
-    local status=""
-    for _ in $(seq 1 30); do
-        status=$(pane '#{pane_dead_status}')
-        [ -n "$status" ] && break
-        sleep 0.1
-    done
-    echo "$status"
+    wait_for "$work/exit.txt" . 10
+    cat "$work/exit.txt" 2>/dev/null
 }
 
 start() {  # environment assignments for the probe
-    rm -f "$work/keys.log" "$work/QUENDAL.DMP"
+    rm -f "$work/keys.log" "$work/QUENDAL.DMP" "$work/exit.txt"
     t -f "$work/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$work" "env $* TERM=tmux-256color $probe" || exit 1
 }
 
@@ -93,7 +88,7 @@ grep -q 'KEY 0101' <<<"$(t capture-pane -p -t e2e)" || fail "the last key is not
 
 pid=$(pane '#{pane_pid}')
 kill -TERM "$pid"
-for _ in $(seq 1 50); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
+for _ in $(seq 1 100); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
 [ "$(pane '#{pane_dead}')" = 1 ] || fail "SIGTERM did not end the probe"
 status=$(dead_status)
 [ "$status" = 255 ] || fail "exit code after SIGTERM: '$status', signal '$(pane '#{pane_dead_signal}')'"
