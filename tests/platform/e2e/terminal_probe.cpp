@@ -1,7 +1,8 @@
 // A test build of the main procedure for the end-to-end terminal test: it
 // writes a known screen (the sixteen colours, box lines, shades, the full
 // block), then echoes every key code it reads to the screen and to keys.log.
-// With VELMORA_PROBE=fatal it ends in a fatal error instead.
+// With VELMORA_PROBE=fatal it ends in a fatal error instead, with
+// VELMORA_PROBE=crash it aborts at the first key.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,6 +41,10 @@ void probe(Engine& e) {
         e.rt.fatal(2, "ERROR IN PROBE");
     std::ofstream log("keys.log");
     log << "READY" << std::endl;
+    if (const char* mode = std::getenv("VELMORA_PROBE"); mode != nullptr && std::string(mode) == "crash") {
+        e.keyboard.engine_key();
+        std::abort();  // a crash: the signal handler must still put the terminal back
+    }
     for (;;) {
         const auto code = e.keyboard.engine_key();
         char text[16];

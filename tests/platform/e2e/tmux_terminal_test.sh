@@ -86,6 +86,17 @@ got=$(grep -v READY "$work/keys.log" | tr '\n' ' ' | sed 's/ $//')
 sleep 0.2
 grep -q 'KEY 0101' <<<"$(t capture-pane -p -t e2e)" || fail "the last key is not on the screen"
 
+# A window too small for the screen asks for a larger one; back at 80 x 25 it is all there again.
+t resize-window -t e2e -x 60 -y 20
+sleep 0.5
+grep -q 'Please make the window at least 80 x 25 (it is 60 x 20)' <<<"$(t capture-pane -p -t e2e)" ||
+    fail "no request for a larger window: $(t capture-pane -p -t e2e | head -2)"
+t resize-window -t e2e -x 100 -y 30
+sleep 0.5
+big=$(t capture-pane -p -t e2e)
+grep -q 'VELMORA PROBE' <<<"$big" && grep -q 'KEY 0101' <<<"$big" || fail "not redrawn after the resize"
+[ "$(sed -n 4p <<<"$big" | cut -c1-13)" = "VELMORA PROBE" ] || fail "the screen is not at the top left"
+
 pid=$(pane '#{pane_pid}')
 kill -TERM "$pid"
 for _ in $(seq 1 100); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
@@ -115,6 +126,21 @@ status=$(dead_status)
 [ -s "$work/QUENDAL.DMP" ] || fail "QUENDAL.DMP not written"
 [ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left after the fatal error"
 [ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset after the fatal error"
+
+t kill-server
+
+# --- a crash: the signal handler writes the restore sequence and puts termios back
+start VELMORA_PROBE=crash
+wait_for "$work/keys.log" READY 10 || fail "the crash probe did not start"
+: > "$work/output.log"
+t pipe-pane -t e2e -o "cat >> '$work/output.log'"
+t send-keys -t e2e Enter
+for _ in $(seq 1 100); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
+[ "$(pane '#{pane_dead}')" = 1 ] || fail "the crash probe did not end"
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left after a crash"
+[ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset after a crash"
+[ "$(pane '#{wrap_flag}')" = 1 ] || fail "autowrap not restored after a crash"
+grep -qF -- '^[[>4m' <<<"$(cat -v "$work/output.log")" || fail "extended keys not reset after a crash"
 
 [ "$failures" = 0 ] && echo "tmux end-to-end: all checks passed"
 exit "$failures"
