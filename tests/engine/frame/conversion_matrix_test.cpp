@@ -561,3 +561,27 @@ TEST(Operands, DataOutsideTheDataAreaIsNoValue) {
     EXPECT_EQ(operand(env.rt, inside, Access::Read).length, 4u);
     EXPECT_EQ(env.fatal_code([&] { env.vi.ASSIGN(env.text_const("X"), outside); }), error::kNotWritable);
 }
+
+TEST_F(ValuesTest, PicturedScreenFieldsFormatWhenLive) {
+    auto t = b();
+    const SymbolId pattern = t.add(picture_descriptor("P##/##P"));
+    std::vector<std::uint8_t> e(11, 0);
+    e[0] = kind::kScreenPicturedField;
+    put16(e.data() + 9, static_cast<std::uint16_t>(pattern));
+    const SymbolId field = t.add(e);
+    const std::uint8_t* record = rt.resolve(pattern).bytes + 1;
+    const SymbolId l = long_var(9);
+
+    vi.ASSIGN(field, l);  // not live: 0
+    EXPECT_EQ(long_of(l), 0);
+    CellScreen screen;
+    rt.screen_fields = &screen;
+    vi.ASSIGN(long_const(1225), field);
+    const std::string shown = format_picture(record, "1225", rt.national);
+    EXPECT_EQ(screen.cells[id_offset(field)], shown);
+    vi.ASSIGN(field, l);
+    EXPECT_EQ(long_of(l), convert::text_to_long(deformat_picture(record, shown, rt.national)));
+    const SymbolId s = string_var(5);
+    vi.ASSIGN(field, s);  // as text: the shown text
+    EXPECT_EQ(string_of(s), shown);
+}
