@@ -278,3 +278,75 @@ TEST(KeyDecoder, EraseCharacterDecidesBackspace) {
 
 }  // namespace
 }  // namespace velmora::platform
+
+namespace velmora::platform {
+namespace {
+
+// Every key the application uses, as each terminal sends it (xterm with
+// modifyOtherKeys 2 and DECKPAM, VTE, kitty with the protocol on, tmux 3.3a
+// with extended keys, the Linux console with its shift state). Where a
+// terminal cannot send the key, the alternative chord is given (marked *).
+TEST(KeyDecoder, ApplicationKeysInEveryTerminal) {
+    struct Row {
+        const char* key;
+        std::uint16_t word, shift;
+        std::string xterm, vte, kitty, tmux, linux_bytes;
+        unsigned linux_held;
+    };
+    const std::string esc = "\x1b";
+    const std::vector<Row> rows = {
+        {"Esc", 0x011B, 0, esc, esc, "\x1b[27u", esc, esc, 0},
+        {"Enter", 0x1C0D, 0, "\r", "\r", "\r", "\r", "\r", 0},
+        {"Ctrl-Esc", 0x011B, C, "\x1b[27;5;27~", "\x1b\x1b" /* * */, "\x1b[27;5u", "\x1b[27;5u", esc, mod::kCtrl},
+        {"Ctrl-Enter", 0x1C0A, C, "\x1b[27;5;13~", "\n" /* * */, "\x1b[13;5u", "\x1b[13;5u", "\r", mod::kCtrl},
+        {"Tab", 0x0F09, 0, "\t", "\t", "\t", "\t", "\t", 0},
+        {"Shift-Tab", 0x0F00, S, "\x1b[Z", "\x1b[Z", "\x1b[9;2u", "\x1b[Z", "\x1b\t", 0},
+        {"Backspace", 0x0E08, 0, "\x7f", "\x7f", "\x7f", "\x7f", "\x7f", 0},
+        {"F1", 0x3B00, 0, "\x1bOP", "\x1bOP", "\x1b[P", "\x1bOP", "\x1b[[A", 0},
+        {"F5", 0x3F00, 0, "\x1b[15~", "\x1b[15~", "\x1b[15~", "\x1b[15~", "\x1b[[E", 0},
+        {"Up", 0x48E0, 0, "\x1b[A", "\x1b[A", "\x1b[A", "\x1b[A", "\x1b[A", 0},
+        {"Down", 0x50E0, 0, "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B", "\x1b[B", 0},
+        {"Left", 0x4BE0, 0, "\x1b[D", "\x1b[D", "\x1b[D", "\x1b[D", "\x1b[D", 0},
+        {"Right", 0x4DE0, 0, "\x1b[C", "\x1b[C", "\x1b[C", "\x1b[C", "\x1b[C", 0},
+        {"Home", 0x47E0, 0, "\x1b[H", "\x1b[H", "\x1b[H", "\x1b[1~", "\x1b[1~", 0},
+        {"End", 0x4FE0, 0, "\x1b[F", "\x1b[F", "\x1b[F", "\x1b[4~", "\x1b[4~", 0},
+        {"PgUp", 0x49E0, 0, "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~", "\x1b[5~", 0},
+        {"PgDn", 0x51E0, 0, "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~", "\x1b[6~", 0},
+        {"Ins", 0x52E0, 0, "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~", "\x1b[2~", 0},
+        {"Del", 0x53E0, 0, "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", "\x1b[3~", 0},
+        {"Ctrl-PgUp", 0x84E0, C, "\x1b[5;5~", "\x1b[5;3~" /* * */, "\x1b[5;5~", "\x1b[5;5~", "\x1b[5~", mod::kCtrl},
+        {"Ctrl-PgDn", 0x76E0, C, "\x1b[6;5~", "\x1b[6;3~" /* * */, "\x1b[6;5~", "\x1b[6;5~", "\x1b[6~", mod::kCtrl},
+        {"Ctrl-Home", 0x77E0, C, "\x1b[1;5H", "\x1b[1;5H", "\x1b[1;5H", "\x1b[1;5H", "\x1b[1~", mod::kCtrl},
+        {"Ctrl-End", 0x75E0, C, "\x1b[1;5F", "\x1b[1;5F", "\x1b[1;5F", "\x1b[1;5F", "\x1b[4~", mod::kCtrl},
+        {"Ctrl-Left", 0x73E0, C, "\x1b[1;5D", "\x1b[1;5D", "\x1b[1;5D", "\x1b[1;5D", "\x1b[D", mod::kCtrl},
+        {"Ctrl-Right", 0x74E0, C, "\x1b[1;5C", "\x1b[1;5C", "\x1b[1;5C", "\x1b[1;5C", "\x1b[C", mod::kCtrl},
+        {"Ctrl-Q", 0x1011, C, "\x1b[27;5;113~", "\x11", "\x1b[113;5u", "\x11", "\x11", 0},
+        {"a", 0x1E61, 0, "a", "a", "a", "a", "a", 0},
+        {"Space", 0x3920, 0, " ", " ", " ", " ", " ", 0},
+        {"keypad Enter", 0xE00D, 0, "\x1bOM", "\x1bOM", "\x1b[57414u", "\x1bOM", "\r" /* the main Enter */, 0},
+    };
+    const DecoderSettings plain;
+    const DecoderSettings linux_console{0x7F, true};
+    for (const Row& row : rows) {
+        struct Sent {
+            const char* terminal;
+            const std::string& bytes;
+            const DecoderSettings& settings;
+            unsigned held;
+        };
+        for (const Sent& sent : {Sent{"xterm", row.xterm, plain, 0}, Sent{"VTE", row.vte, plain, 0},
+                                 Sent{"kitty", row.kitty, plain, 0}, Sent{"tmux", row.tmux, plain, 0},
+                                 Sent{"linux", row.linux_bytes, linux_console, row.linux_held}}) {
+            SCOPED_TRACE(std::string(row.key) + " in " + sent.terminal);
+            const auto events = decode_all(sent.bytes, sent.settings, sent.held);
+            ASSERT_EQ(events.size(), 1u);
+            ASSERT_EQ(events[0].kind, Kind::Key);
+            const bool main_enter = std::string(sent.terminal) == "linux" && row.word == 0xE00D;
+            EXPECT_EQ(events[0].event.word, main_enter ? 0x1C0D : row.word) << std::hex << events[0].event.word;
+            EXPECT_EQ(events[0].event.shift, row.shift);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora::platform
