@@ -7,7 +7,8 @@ namespace velmora::platform {
 TerminalFeatures features_from_environment(std::string_view term, bool inside_tmux) {
     TerminalFeatures f;
     f.linux_console = term == "linux";
-    f.tmux = inside_tmux || term.starts_with("tmux") || term.starts_with("screen");
+    // tmux sets TMUX (and often TERM=screen); GNU screen alone gets no extended-keys request.
+    f.tmux = inside_tmux || term.starts_with("tmux");
     return f;
 }
 

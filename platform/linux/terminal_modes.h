@@ -8,7 +8,7 @@ namespace velmora::platform {
 // What the terminal is and what it answered to the start-up queries.
 struct TerminalFeatures {
     bool linux_console = false;      // TERM=linux: no xterm modes, TIOCLINUX for the shift state
-    bool tmux = false;               // inside tmux or screen: ask for extended keys without an answer
+    bool tmux = false;               // inside tmux: ask for extended keys without an answer
     bool kitty_keyboard = false;     // answered the kitty keyboard query
     bool modify_other_keys = false;  // answered the modifyOtherKeys query
     bool device_answered = false;    // the primary device attributes arrived (the queries are done)

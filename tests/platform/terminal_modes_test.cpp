@@ -82,6 +82,7 @@ TEST(TerminalModes, LinuxConsoleGetsNoXtermModes) {
     // Inside tmux, extended keys are asked for without an answer.
     EXPECT_NE(keyboard_sequence(features_from_environment("screen", true)).find("\x1b[>4;2m"), std::string::npos);
     EXPECT_EQ(keyboard_sequence(features_from_environment("xterm", false)), "");
+    EXPECT_EQ(keyboard_sequence(features_from_environment("screen", false)), "");  // GNU screen
 }
 
 }  // namespace
