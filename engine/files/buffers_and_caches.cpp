@@ -117,6 +117,8 @@ void FileEngine::set_flush_after_change(frame::SymbolId file, bool flush) {
     Fcb c{f.fcb};
     if (flush) c.set_flags(position::kFlushAfterChange);
     else c.clear_flags(position::kFlushAfterChange);
+    for (auto& k : f.keys)
+        if (k.file) k.file->set_flush(flush);
 }
 
 const std::uint8_t* FileEngine::held_slot(RecordFile& f, std::uint32_t n) {

@@ -209,7 +209,7 @@ void KeyFile::write_header() {
 
 void KeyFile::flush_after_change() {
     write_header();
-    io_.flush(handle_, path_);
+    if (flush_) io_.flush(handle_, path_);
 }
 
 int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const { return std::memcmp(a, b, key_length_); }

@@ -102,6 +102,8 @@ public:
     bool cache_nodes(std::uint32_t count);
     void release_cache();
     std::size_t cached_nodes() const { return cache_.size(); }
+    // Whether each change is made durable at once (benchmarks turn it off).
+    void set_flush(bool flush) { flush_ = flush; }
     // Nodes read from the file (not from the root buffer or the cache).
     std::uint64_t node_reads() const { return node_reads_; }
 
@@ -141,6 +143,7 @@ private:
     std::map<std::uint32_t, KeyNode> cache_;
     std::size_t cache_charge_ = 0;
     std::uint64_t node_reads_ = 0;
+    bool flush_ = true;
 };
 
 }  // namespace velmora::files
