@@ -83,6 +83,8 @@ void install(int signal, void (*handler)(int), int flags = 0) {
 }  // namespace
 
 LinuxSignals::LinuxSignals() {
+    g_break = 0;
+    g_terminate = 0;
     install(SIGINT, on_break);
     install(SIGTERM, on_terminate);
     install(SIGHUP, on_terminate);
@@ -112,6 +114,8 @@ bool LinuxSignals::take_break() {
 bool LinuxSignals::terminate_requested() { return g_terminate != 0; }
 
 void LinuxSignals::raise_break() { g_break = 1; }
+
+void LinuxSignals::raise_terminate() { g_terminate = 1; }
 
 bool LinuxSignals::take_resize() {
     if (g_resize == 0) return false;

@@ -22,6 +22,8 @@ public:
     bool terminate_requested() override;
     // The break as the raw console delivers it (byte 3 read from the terminal).
     static void raise_break();
+    // The end of the run as a hang-up gives it (the terminal's input is gone).
+    static void raise_terminate();
     // The terminal changed size (SIGWINCH) or the process continued after a
     // stop (SIGCONT): everything must be drawn again. Clears what it reports.
     static bool take_resize();

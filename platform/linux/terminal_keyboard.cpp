@@ -23,7 +23,12 @@ bool TerminalKeyboard::fill(int timeout_ms) {
     if (ready <= 0) return false;  // nothing, or a signal: the engine looks at its flags
     char buffer[512];
     const ssize_t n = ::read(session_.input_fd(), buffer, sizeof buffer);
-    if (n <= 0) return false;
+    if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
+        // The input is gone (the terminal hung up, or a pipe ended): the run ends as on SIGHUP.
+        LinuxSignals::raise_terminate();
+        return false;
+    }
+    if (n < 0) return false;
     bytes_.append(buffer, static_cast<std::size_t>(n));
     return true;
 }

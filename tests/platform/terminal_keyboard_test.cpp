@@ -83,5 +83,16 @@ TEST_F(TerminalKeyboardTest, RefusedCharactersAndTheBreak) {
     EXPECT_EQ(word(), 0x2E63);
 }
 
+TEST_F(TerminalKeyboardTest, TheEndOfTheInputEndsTheRun) {
+    LinuxSignals signals;
+    EXPECT_FALSE(signals.terminate_requested());
+    type("x");
+    ::close(fds_[1]);
+    fds_[1] = ::dup(fds_[0]);  // keeps TearDown's close harmless
+    EXPECT_EQ(word(), 0x2D78);
+    EXPECT_EQ(word(), 0);
+    EXPECT_TRUE(signals.terminate_requested());
+}
+
 }  // namespace
 }  // namespace velmora::platform
