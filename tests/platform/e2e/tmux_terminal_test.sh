@@ -113,6 +113,19 @@ done
 [ "$(pane '#{wrap_flag}')" = 1 ] || fail "autowrap not restored"
 t kill-server
 
+# --- Ctrl-C is Ctrl-Break: the stop dialog, and Esc there ends the run with exit code 0
+start
+wait_for "$work/keys.log" READY 10 || fail "the probe did not start again"
+t send-keys -t e2e C-c
+for _ in $(seq 1 30); do grep -q 'Ctrl-Break' <<<"$(t capture-pane -p -t e2e)" && break; sleep 0.1; done
+grep -q 'Ctrl-Break' <<<"$(t capture-pane -p -t e2e)" || fail "Ctrl-C did not open the stop dialog"
+t send-keys -t e2e Escape
+status=$(dead_status)
+[ "$status" = 0 ] || fail "exit code after Esc in the stop dialog: '$status'"
+for _ in $(seq 1 50); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left after the stop dialog"
+t kill-server
+
 # --- a fatal error: the report, QUENDAL.DMP, exit code 255, the terminal put back
 start VELMORA_PROBE=fatal
 for _ in $(seq 1 30); do
