@@ -51,7 +51,10 @@ done
 grep -q '╔═╗║╚╝█░▒▓─│' <<<"$screen" || fail "box lines, block and shades: $(sed -n 3p <<<"$screen")"
 grep -q 'VELMORA PROBE' <<<"$screen" || fail "text"
 grep -q $'\e\\[38;5;130m6' <<<"$screen" || fail "brown as colour 130: $(sed -n 1p <<<"$screen" | cat -v)"
-grep -q $'\e\\[38;5;231m' <<<"$screen" || fail "white"
+row1=$(sed -n 1p <<<"$screen")
+for index in 16 19 34 37 124 127 130 248 240 63 83 87 203 207 227 231; do  # the sixteen CGA colours
+    grep -q "38;5;$index[;m]" <<<"$row1" || fail "colour $index missing: $(cat -v <<<"$row1")"
+done
 
 # One key at a time: the next is sent once the probe has logged this one.
 send() {
