@@ -100,7 +100,17 @@ big=$(t capture-pane -p -t e2e)
 grep -q 'VELMORA PROBE' <<<"$big" && grep -q 'KEY 0101' <<<"$big" || fail "not redrawn after the resize"
 [ "$(sed -n 4p <<<"$big" | cut -c1-13)" = "VELMORA PROBE" ] || fail "the screen is not at the top left"
 
+# A stop (SIGTSTP) puts the terminal back; continuing sets it up and draws everything again.
 pid=$(pane '#{pane_pid}')
+kill -TSTP "$pid"
+sleep 0.5
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left on a stop"
+kill -CONT "$pid"
+sleep 0.5
+[ "$(pane '#{alternate_on}')" = 1 ] || fail "alternate screen not entered again after continuing"
+grep -q 'VELMORA PROBE' <<<"$(t capture-pane -p -t e2e)" || fail "not redrawn after continuing"
+send a
+
 kill -TERM "$pid"
 for _ in $(seq 1 100); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
 [ "$(pane '#{pane_dead}')" = 1 ] || fail "SIGTERM did not end the probe"
