@@ -1,5 +1,6 @@
 #include "engine/frame/packed_decimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +27,44 @@ void set_nibble(std::uint8_t* p, int k, int v) {
     else b = static_cast<std::uint8_t>((b & 0xF0) | v);
 }
 
+// The same in integer arithmetic: |value| = m / 2^k exactly, so value x 10^p
+// is (m x 10^p) / 2^k, rounded up when the remainder is half of 2^k or more.
+// False when the numbers do not fit 128 bits.
+bool round_digits_exactly(double value, int places, std::string& integer, std::string& fraction) {
+    if (places > 18) return false;
+    int exponent = 0;
+    const double mantissa = std::frexp(std::fabs(value), &exponent);  // [0.5, 1) x 2^exponent
+    const auto m = static_cast<unsigned __int128>(std::ldexp(mantissa, 53));  // exact: 53 bits
+    const int k = 53 - exponent;  // |value| = m / 2^k
+    if (k < 0 || k > 120) return false;
+    unsigned __int128 scale = 1;
+    for (int i = 0; i < places; ++i) scale *= 10;
+    const unsigned __int128 n = m * scale;  // < 2^53 x 10^18 < 2^113
+    unsigned __int128 q = k == 0 ? n : n >> k;
+    if (k > 0) {
+        const unsigned __int128 r = n - (q << k);
+        if (r >= (static_cast<unsigned __int128>(1) << (k - 1))) ++q;
+    }
+    char digits[48];
+    int len = 0;
+    do {
+        digits[len++] = static_cast<char>('0' + static_cast<int>(q % 10));
+        q /= 10;
+    } while (q != 0);
+    while (len < places + 1) digits[len++] = '0';
+    std::string all(digits, static_cast<std::size_t>(len));
+    std::reverse(all.begin(), all.end());
+    integer = all.substr(0, all.size() - static_cast<std::size_t>(places));
+    fraction = all.substr(all.size() - static_cast<std::size_t>(places));
+    return true;
+}
+
+}  // namespace
+
 // The integer and fraction digits of |value|, exact, rounded half away from
 // zero at `places` places.
-void round_digits(double value, int places, std::string& integer, std::string& fraction) {
+void round_decimal_digits(double value, int places, std::string& integer, std::string& fraction) {
+    if (round_digits_exactly(value, places, integer, fraction)) return;
     // %f prints the exact binary value. A value near a tie at `places` is at
     // least 2^-53 of itself away from it unless it is the tie: 2p + 32 digits
     // tell the two apart.
@@ -58,8 +94,6 @@ void round_digits(double value, int places, std::string& integer, std::string& f
     fraction = all.substr(all.size() - places);
 }
 
-}  // namespace
-
 std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {
     std::string text;
     if (p[0] & 0x80) text += '-';
@@ -82,7 +116,7 @@ void decimal_from_real(std::uint8_t* out, DecimalShape shape, double value) {
     std::memset(out, 0, static_cast<std::size_t>(shape.bytes()));
     if (!std::isfinite(value)) return;
     std::string integer, fraction;
-    round_digits(value, shape.places, integer, fraction);
+    round_decimal_digits(value, shape.places, integer, fraction);
     const int d = shape.digits;
     // Leading zeros fill the integer digits; a longer integer keeps its leading d.
     if (static_cast<int>(integer.size()) < d) integer.insert(0, static_cast<std::size_t>(d) - integer.size(), '0');

@@ -20,6 +20,9 @@ double decimal_to_real(const std::uint8_t* p, DecimalShape shape);
 // Stores a real: the exact value rounded to p places, halves away from zero;
 // a value with more integer digits than d keeps its leading d digits.
 void decimal_from_real(std::uint8_t* out, DecimalShape shape, double value);
+// The digits of |value| rounded at `places`, halves away from zero, from its
+// exact binary value: integer digits (at least "0") and `places` fraction digits.
+void round_decimal_digits(double value, int places, std::string& integer, std::string& fraction);
 // Copies a decimal of the same shape, or converts through the real value.
 void decimal_assign(std::uint8_t* out, DecimalShape to, const std::uint8_t* in, DecimalShape from);
 

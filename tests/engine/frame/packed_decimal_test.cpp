@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
 #include <vector>
 
 using velmora::frame::decimal_from_real;
@@ -38,5 +42,49 @@ TEST(PackedDecimal, RoundsHalvesAwayFromZero) {
         const auto bytes = pack(c.value, c.d, c.p);
         DecimalShape s{static_cast<std::uint8_t>(c.d), static_cast<std::uint8_t>(c.p)};
         EXPECT_EQ(decimal_text(bytes.data(), s), c.text) << c.value;
+    }
+}
+
+namespace {
+
+// Reference: the exact decimal expansion (glibc prints it in full), rounded
+// half up on its digits.
+std::string reference_rounding(double v, int places) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%.*f", 200, std::fabs(v));
+    std::string text = buffer;
+    const auto point = text.find('.');
+    std::string all = text.substr(0, point) + text.substr(point + 1, static_cast<std::size_t>(places));
+    if (text[point + 1 + static_cast<std::size_t>(places)] >= '5') {
+        int i = static_cast<int>(all.size()) - 1;
+        for (; i >= 0 && all[static_cast<std::size_t>(i)] == '9'; --i) all[static_cast<std::size_t>(i)] = '0';
+        if (i < 0) all.insert(all.begin(), '1');
+        else ++all[static_cast<std::size_t>(i)];
+    }
+    while (all.size() > static_cast<std::size_t>(places) + 1 && all[0] == '0') all.erase(0, 1);
+    return all.substr(0, all.size() - static_cast<std::size_t>(places)) + "." +
+           all.substr(all.size() - static_cast<std::size_t>(places));
+}
+
+}  // namespace
+
+TEST(PackedDecimal, RoundingIsExactOverManyValues) {
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.0, 0.5, 1.5, 2.5, 2.125, 2.675, 0.285, 1e-7, 0.005, 0.015, 1.0 / 3, 9.995,
+                                  4503599627370495.5, 9007199254740993.0, 1e20, 123456789.125, 1e-30};
+    for (int i = 0; i < 4000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(0, 1)(random);
+        const int exponent = std::uniform_int_distribution<int>(-12, 18)(random);
+        values.push_back(mantissa * std::pow(10.0, exponent));
+        // Exact ties: k / 2^n with few bits.
+        values.push_back(std::ldexp(static_cast<double>(random() % 100000), -static_cast<int>(random() % 12)));
+    }
+    for (double v : values) {
+        for (int places : {0, 1, 2, 3, 5, 9}) {
+            std::string integer, fraction;
+            velmora::frame::round_decimal_digits(v, places, integer, fraction);
+            while (integer.size() > 1 && integer[0] == '0') integer.erase(0, 1);
+            ASSERT_EQ(integer + "." + fraction, reference_rounding(v, places)) << v << " at " << places;
+        }
     }
 }
