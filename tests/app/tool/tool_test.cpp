@@ -138,6 +138,20 @@ TEST_F(Tool, RebuildAndCheck) {
     EXPECT_NE(out.out.find("PHONE"), std::string::npos);
 }
 
+TEST_F(Tool, EngineErrorsArriveAsTheirTextNotAsACrash) {
+    write_csv(dir / "in.csv", kPhones);
+    ASSERT_EQ(tool({"import", "PHONE", (dir / "in.csv").string()}), 0);
+    // a record length that is not the declaration's
+    std::fstream f(dir / "PHONE.DAT", std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(19);
+    f.put(7);
+    f.close();
+    EXPECT_EQ(tool({"export", "PHONE"}), 1);
+    EXPECT_NE(out.err.find("ERROR 47: INVALID RECORD DECLARATION"), std::string::npos) << out.err;
+    EXPECT_EQ(tool({"check", "PHONE"}), 1);
+    EXPECT_NE(out.out.find("the record length is"), std::string::npos);
+}
+
 TEST(FieldText, DatesNumbersAndText) {
     const auto& inv = app::household_files()[0];
     std::vector<std::uint8_t> record(inv.data_length, ' ');

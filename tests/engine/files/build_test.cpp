@@ -98,3 +98,20 @@ TEST_F(Build, RebuiltKeyListsWhatTheMaintainedOneListed) {
     const auto r = check();
     EXPECT_TRUE(r.ok()) << r.problems.front();
 }
+
+TEST_F(Build, RefusedCases) {
+    auto fatal_code = [&](const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const frame::RunEnded&) {
+            return engine().rt.last_fatal.code;
+        }
+        return 0;
+    };
+    // a symbol that is neither a file nor a key
+    EXPECT_EQ(fatal_code([&] { engine().files.BUILD(inv().fields[0]); }), 47);
+    EXPECT_EQ(engine().rt.last_fatal.context, "ERROR IN BUILD");
+    // a change log beside the data file
+    std::ofstream(dir / "INVENTOR.LOG") << "";
+    EXPECT_EQ(fatal_code([&] { engine().files.BUILD(inv().file); }), 59);
+}
