@@ -46,9 +46,10 @@ std::int16_t long_to_short(std::int32_t v) {
 
 std::string real_text(double v) {
     if (v == 0) return "0";  // no "-0"
+    // As printf's %.14g.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14g", v);
-    return buffer;
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 14);
+    return std::string(buffer, r.ptr);
 }
 
 std::string long_text(std::int32_t v) {

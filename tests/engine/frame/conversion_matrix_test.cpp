@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 
 #include "engine/frame/packed_decimal.h"
 #include "engine/frame/picture_builder.h"
@@ -584,4 +585,15 @@ TEST_F(ValuesTest, PicturedScreenFieldsFormatWhenLive) {
     const SymbolId s = string_var(5);
     vi.ASSIGN(field, s);  // as text: the shown text
     EXPECT_EQ(string_of(s), shown);
+}
+
+TEST(NumberToText, SameAsPrintfGeneral14) {
+    std::mt19937_64 random(3);
+    for (int i = 0; i < 5000; ++i) {
+        const double v = std::ldexp(std::uniform_real_distribution<double>(-1, 1)(random),
+                                    std::uniform_int_distribution<int>(-80, 80)(random));
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%.14g", v);
+        ASSERT_EQ(convert::real_text(v), v == 0 ? "0" : expected) << v;
+    }
 }
