@@ -350,3 +350,37 @@ TEST(KeyDecoder, ApplicationKeysInEveryTerminal) {
 
 }  // namespace
 }  // namespace velmora::platform
+
+namespace velmora::platform {
+namespace {
+
+// Whatever arrives, the decoder moves on: every call on final bytes consumes
+// at least one byte and never more than it was given.
+TEST(KeyDecoder, AnyBytesAreConsumed) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    const std::uint8_t interesting[] = {0x1B, '[', 'O', ';', ':', '~', 'u', '2', '7', '5', '?', '>', 0xC3, 0xE2, 0x80};
+    for (int round = 0; round < 3000; ++round) {
+        std::string s;
+        const int n = 1 + next() % 24;
+        for (int i = 0; i < n; ++i) s += static_cast<char>(next() % 3 ? interesting[next() % sizeof interesting] : next());
+        for (bool linux_console : {false, true}) {
+            const DecoderSettings settings{0x7F, linux_console};
+            auto rest = bytes_of(s);
+            while (!rest.empty()) {
+                const Decoded d = decode_key(rest, true, settings, mod::kCtrl);
+                ASSERT_GE(d.consumed, 1u);
+                ASSERT_LE(d.consumed, rest.size());
+                const Decoded partial = decode_key(rest, false, settings);
+                ASSERT_LE(partial.consumed, rest.size());
+                rest = rest.subspan(d.consumed);
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmora::platform
