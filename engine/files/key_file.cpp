@@ -226,6 +226,14 @@ void KeyFile::count_step(std::uint32_t& steps) {
     if (++steps > header_.nodes + header_.depth + 2) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
 }
 
+// The neighbour on the same level, whose link back must name this node:
+// anything else is a damaged file (and could make a walk go round).
+KeyNode KeyFile::neighbour(std::uint32_t from, std::uint32_t to, bool right) {
+    KeyNode node = read_node(to);
+    if ((right ? node.left() : node.right()) != from) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+    return node;
+}
+
 std::uint32_t KeyFile::leftmost_leaf() {
     std::uint32_t n = header_.root;
     for (int level = 1; level < header_.depth; ++level) {
@@ -269,8 +277,9 @@ KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record)
             }
         }
         if (node.right() == 0) break;
-        n = node.right();
-        node = read_node(n);
+        const std::uint32_t right = node.right();
+        node = neighbour(n, right, true);
+        n = right;
     }
     const KeyNode last = read_node(header_.last_leaf);
     return {4, 0, header_.last_leaf, last.count()};
@@ -305,8 +314,9 @@ KeyPlace KeyFile::next(std::uint32_t n, int index) {
     while (i >= node.count()) {
         count_step(steps);
         if (node.right() == 0) return {4, 0, n, index};
-        n = node.right();
-        node = read_node(n);
+        const std::uint32_t right = node.right();
+        node = neighbour(n, right, true);
+        n = right;
         i = 0;
     }
     return {1, node.number(i, entry_size_), n, i};
@@ -319,8 +329,9 @@ KeyPlace KeyFile::previous(std::uint32_t n, int index) {
     while (i < 0) {
         count_step(steps);
         if (node.left() == 0) return {4, 0, n, index};
-        n = node.left();
-        node = read_node(n);
+        const std::uint32_t left = node.left();
+        node = neighbour(n, left, false);
+        n = left;
         i = node.count() - 1;
     }
     return {1, node.number(i, entry_size_), n, i};
@@ -339,6 +350,7 @@ KeyPlace KeyFile::by_ordinal(std::uint32_t k) {
         }
         k -= static_cast<std::uint32_t>(node.count());
         if (node.right() == 0) return {4, 0, n, node.count()};
+        neighbour(n, node.right(), true);
         n = node.right();
     }
 }
@@ -355,6 +367,7 @@ std::uint32_t KeyFile::ordinal_of(std::uint32_t record) {
             ++seen;
             if (node.number(i, entry_size_) == record) return seen;
         }
+        if (node.right() != 0) neighbour(n, node.right(), true);
         n = node.right();
     }
     return 0;

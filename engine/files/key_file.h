@@ -119,6 +119,7 @@ private:
     int compare(const std::uint8_t* a, const std::uint8_t* b) const;
     int child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context);
     std::uint32_t leftmost_leaf();
+    KeyNode neighbour(std::uint32_t from, std::uint32_t to, bool right);
     void count_step(std::uint32_t& steps);
     void flush_after_change();
 

@@ -1,0 +1,149 @@
+// Damaged and foreign files end with the documented error, never a crash.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/engine/files/file_fixture.h"
+
+namespace velmora::files {
+namespace {
+
+using frame::SymbolId;
+using testing::Harness;
+
+files::FileDeclaration names() {
+    return testing::make_file("NAMES", "NAM", {testing::text("NAME", 12)}, {1});
+}
+
+// Creates NAMES with a few records, then lets the case damage the files.
+struct Damaged {
+    Damaged() : h({names()}) {
+        EXPECT_EQ(h.fe.CREATE(h.at(0).file), 0);
+        for (int i = 0; i < 40; ++i) {
+            h.set_text(0, 1, "N" + std::to_string(i * 37 % 101));
+            EXPECT_EQ(h.fe.ADD(h.at(0).file), 0);
+        }
+        h.fe.close_all();
+        data = testing::file_bytes(h.path("NAMES.DAT"));
+        key = testing::file_bytes(h.path("NAMES.K01"));
+    }
+    void save() {
+        testing::write_bytes(h.path("NAMES.DAT"), data);
+        testing::write_bytes(h.path("NAMES.K01"), key);
+    }
+    Harness h;
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> key;
+};
+
+struct OpenCase {
+    const char* what;
+    std::function<void(Damaged&)> damage;
+    int returned;  // OPEN's code, or -1 when it halts
+    int fatal;     // the fatal code when it halts
+    const char* context_ends_with;
+};
+
+TEST(DamagedFiles, OpenEndsWithTheDocumentedError) {
+    const OpenCase cases[] = {
+        {"truncated header", [](Damaged& d) { d.data.resize(40); }, -1, 36, "NAMES.DAT"},
+        {"empty data file", [](Damaged& d) { d.data.clear(); }, -1, 36, "NAMES.DAT"},
+        {"wrong signature", [](Damaged& d) { d.data[1] = '4'; }, -1, 36, "NAMES.DAT"},
+        {"record length one more", [](Damaged& d) { d.data[19] += 1; }, -1, 47, "NAMES.DAT"},
+        {"key count", [](Damaged& d) { d.data[4] = 2; }, -1, 47, "NAMES.DAT"},
+        {"scrambled attribute", [](Damaged& d) { d.data[2] |= 0x04; }, -1, 47, "NAMES.DAT"},
+        {"foreign attribute", [](Damaged& d) { d.data[2] |= 0x10; }, 27, 0, ""},
+        {"field descriptors cut", [](Damaged& d) { d.data.resize(90); }, -1, 47, "NAMES.DAT"},
+        {"key descriptor cut", [](Damaged& d) { d.data.resize(85 + 27 + 10); }, -1, 38, "NAMES.K01"},
+        {"key length differs", [](Damaged& d) { d.data[85 + 27 + 18] = 11; }, -1, 42, "NAMES.K01"},
+        {"key flags differ", [](Damaged& d) { d.data[85 + 27 + 17] = 0x20; }, -1, 42, "NAMES.K01"},
+        {"key file missing", [](Damaged& d) { d.key.clear(); }, 38, 0, ""},
+        {"key header short", [](Damaged& d) { d.key.resize(20); }, 38, 0, ""},
+        {"key entry size", [](Damaged& d) { d.key[31] = 20; }, 27, 0, ""},
+        {"key file flags", [](Damaged& d) { d.key[28] = 0x70; }, -1, 42, "NAMES.K01"},
+        {"root beyond the nodes", [](Damaged& d) { frame::put32(&d.key[0], 99); }, -1, 38, "NAMES.K01"},
+        {"capacity too large", [](Damaged& d) { d.key[29] = 200; }, -1, 38, "NAMES.K01"},
+        {"root cut off", [](Damaged& d) { d.key.resize(512 * frame::get32(&d.key[0]) + 100); }, -1, 38,
+         "NAMES.K01"},
+    };
+    for (const auto& c : cases) {
+        Damaged d;
+        c.damage(d);
+        d.save();
+        if (std::string(c.what) == "key file missing") std::filesystem::remove(d.h.path("NAMES.K01"));
+        int rc = -2;
+        const int fatal = d.h.fatal_code([&] { rc = d.h.fe.OPEN(d.h.at(0).file); });
+        if (c.returned >= 0) {
+            EXPECT_EQ(fatal, -1) << c.what;
+            EXPECT_EQ(rc, std::string(c.what) == "key file missing" ? 46 : c.returned) << c.what;
+            EXPECT_TRUE(d.h.fe.open_file_table().entries().empty()) << c.what;
+        } else {
+            EXPECT_EQ(fatal, c.fatal) << c.what;
+            const std::string& ctx = d.h.rt.last_fatal.context;
+            const std::string tail = c.context_ends_with;
+            EXPECT_TRUE(ctx.size() >= tail.size() && ctx.compare(ctx.size() - tail.size(), tail.size(), tail) == 0)
+                << c.what << ": " << ctx;
+        }
+    }
+}
+
+struct UseCase {
+    const char* what;
+    std::function<void(Damaged&)> damage;
+    std::function<void(Harness&)> use;
+    int fatal;
+};
+
+TEST(DamagedFiles, ReadingAndChangingDamagedFilesHalts) {
+    auto scan = [](Harness& h) {
+        h.fe.SET(h.at(0).key);
+        for (int i = 0; i < 200 && h.fe.NEXT(h.at(0).file) == 0; ++i) {
+        }
+    };
+    const UseCase cases[] = {
+        {"record count beyond the file", [](Damaged& d) { frame::put32(&d.data[5], 50); },
+         [](Harness& h) { h.fe.GET(h.at(0).file, h.number(45)); }, 36},
+        {"last slot cut short", [](Damaged& d) { d.data.resize(d.data.size() - 3); },
+         [](Harness& h) { h.fe.GET(h.at(0).file, h.number(40)); }, 36},
+        {"child beyond the nodes", [](Damaged& d) { frame::put32(&d.key[512 * frame::get32(&d.key[0]) + 13], 77); },
+         scan, 38},
+        {"leaf count above capacity", [](Damaged& d) { d.key[512 * frame::get32(&d.key[12])] = 200; }, scan, 38},
+        {"leaf links in a loop",
+         [](Damaged& d) {
+             const std::uint32_t last = frame::get32(&d.key[12]);
+             const std::uint32_t left = frame::get32(&d.key[512 * last + 5]);
+             frame::put32(&d.key[512 * last + 1], left);
+         },
+         [&](Harness& h) {
+             h.fe.SET(h.at(0).key);
+             for (int i = 0; i < 200 && h.fe.NEXT(h.at(0).file) == 0; ++i) {
+             }
+         },
+         38},
+        {"deleted head on a live slot", [](Damaged& d) { frame::put32(&d.data[33], 3); },
+         [](Harness& h) { h.fe.ADD(h.at(0).file); }, 36},
+        {"entry missing from the key",
+         [](Damaged& d) {
+             // Record 1's entry names another record.
+             const std::uint32_t root = frame::get32(&d.key[0]);
+             for (std::uint32_t n = 1; n <= frame::get32(&d.key[8]); ++n)
+                 for (int i = 0; n != root && i < d.key[512 * n]; ++i)
+                     if (frame::get32(&d.key[512 * n + 13 + 16 * i]) == 1) frame::put32(&d.key[512 * n + 13 + 16 * i], 41);
+         },
+         [](Harness& h) {
+             h.fe.GET(h.at(0).file, h.number(1));
+             h.fe.DELETE(h.at(0).file);
+         },
+         46},
+    };
+    for (const auto& c : cases) {
+        Damaged d;
+        c.damage(d);
+        d.save();
+        ASSERT_EQ(d.h.fe.OPEN(d.h.at(0).file), 0) << c.what;
+        EXPECT_EQ(d.h.fatal_code([&] { c.use(d.h); }), c.fatal) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace velmora::files
