@@ -32,6 +32,9 @@ struct TerminalRestore {
 TerminalRestore g_restore;
 
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
+// The handlers that were there before (a sanitizer's, or the default), run
+// after the terminal is put back.
+struct sigaction g_previous[NSIG]{};
 
 void restore_terminal_now() {
     if (g_restore.armed == 0) return;
@@ -55,7 +58,7 @@ extern "C" void on_continue(int) {
 extern "C" void on_crash(int signal) {
     restore_terminal_now();
     g_restore.armed = 0;
-    std::signal(signal, SIG_DFL);
+    sigaction(signal, &g_previous[signal], nullptr);
     std::raise(signal);
 }
 
@@ -91,7 +94,10 @@ LinuxSignals::LinuxSignals() {
     install(SIGWINCH, on_resize);
     install(SIGCONT, on_continue);
     install(SIGTSTP, on_stop, SA_NODEFER);
-    for (int signal : kCrashSignals) install(signal, on_crash, SA_RESETHAND);
+    for (int signal : kCrashSignals) {
+        sigaction(signal, nullptr, &g_previous[signal]);
+        install(signal, on_crash, SA_NODEFER);
+    }
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -102,7 +108,7 @@ LinuxSignals::~LinuxSignals() {
     std::signal(SIGWINCH, SIG_DFL);
     std::signal(SIGCONT, SIG_DFL);
     std::signal(SIGTSTP, SIG_DFL);
-    for (int signal : kCrashSignals) std::signal(signal, SIG_DFL);
+    for (int signal : kCrashSignals) sigaction(signal, &g_previous[signal], nullptr);
 }
 
 bool LinuxSignals::take_break() {
