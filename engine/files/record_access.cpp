@@ -431,6 +431,16 @@ int FileEngine::GET(SymbolId first, SymbolId second) {
 
 // --- ADD, PUT, DELETE
 
+namespace {
+// A file opened read-only cannot take a change: the write would fail, and
+// "access denied" says why better than the handle's refusal would.
+void refuse_read_only(frame::Runtime& rt, const RecordFile& f) {
+    if ((f.fcb[fcb::kOpenState] & 0x80) == 0) return;
+    rt.last_dos_error = platform::dos::kAccessDenied;
+    rt.fatal(platform::dos::kAccessDenied, f.path + " :5");
+}
+}  // namespace
+
 int FileEngine::ADD(SymbolId file) {
     constexpr const char* kContext = "ERROR IN ADD";
     rt_.error_code = 0;
@@ -449,6 +459,7 @@ int FileEngine::ADD(SymbolId file) {
             return rt_.error_code = err::kDuplicateKey;
     }
 
+    refuse_read_only(rt_, f);
     std::uint32_t n = 0;
     const std::uint32_t head = c.u32(fcb::kDeletedHead);
     if ((c.u16(fcb::kAttributes) & attribute::kReuseDeleted) && head != 0) {
@@ -518,6 +529,7 @@ int FileEngine::PUT(SymbolId file) {
             return rt_.error_code = err::kDuplicateKey;
     }
 
+    refuse_read_only(rt_, f);
     std::vector<std::uint8_t> slot(c.record_length(), 0);
     std::memcpy(slot.data(), f.fcb + fcb::kPrefixBuffer, kRecordPrefixBytes);
     slot[0] |= kStatusRewritten;
@@ -562,6 +574,7 @@ int FileEngine::DELETE(SymbolId file) {
     if (!c.has(kCurrentValid) || (c.u8(fcb::kPrefixBuffer) & kStatusDeleted))
         return rt_.error_code = kRecordNotAvailable;
     const std::uint32_t n = c.current();
+    refuse_read_only(rt_, f);
 
     std::uint8_t prefix[kRecordPrefixBytes];
     std::memcpy(prefix, f.fcb + fcb::kPrefixBuffer, sizeof prefix);

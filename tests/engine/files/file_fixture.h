@@ -164,7 +164,9 @@ inline files::FileDeclaration make_file(const std::string& label, const std::str
 
 class Harness {
 public:
-    explicit Harness(std::vector<files::FileDeclaration> decls) {
+    // The files live in a fresh temporary directory, or in the one given.
+    explicit Harness(std::vector<files::FileDeclaration> decls, std::string directory = "")
+        : root(directory.empty() ? dir.path : std::move(directory)) {
         frame::Program program;
         frame::DescriptorTable& table = program.new_table("GLOBAL", true);
         frame::TableBuilder b(table);
@@ -174,7 +176,8 @@ public:
     }
 
     TempDir dir;
-    platform::HeadlessPlatform hp{dir.path};
+    std::string root;
+    platform::HeadlessPlatform hp{root};
     FaultyFileSystem fs{hp.files};
     platform::Platform machine{hp.display, hp.keyboard, hp.clock, fs, hp.printer, hp.console, hp.signals,
                                hp.environment};
@@ -208,7 +211,7 @@ public:
         return frame::decimal_to_real(field(file, number), {f.digits, f.places});
     }
 
-    std::string path(const std::string& name) const { return dir.path + name; }
+    std::string path(const std::string& name) const { return root + name; }
     SymbolId number(std::int32_t n) {
         rt.push_long(n);
         return frame::kLongTop;
