@@ -1,11 +1,9 @@
 // Figures for the file engine against SQLite, run by hand:
 //   build/bench/file_engine_figures [--sizes 10000,100000,1000000] [--runs 3]
-//                                   [--flush-limit 2000] [--dir /tmp/velmora-bench]
+//                                   [--flush-limit 2000] [--dir /tmp/velmora-bench] [--keep]
 // Prints one table per size: the median time of each operation over the
 // runs, SQLite's time for the same work, and their ratio.
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -221,31 +219,57 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     sqlite3_close(db);
 }
 
-// Peak resident size, in MiB, of a BUILD in a child process.
-double build_peak_mib(const fs::path& dir, std::size_t sort_ceiling) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        app::tool::ToolSession s(dir.string());
-        auto& e = s.engine();
-        e.files.sort_ceiling_bytes = sort_ceiling;
-        std::string error;
-        s.run([&] { e.files.BUILD(s.household().dict.INVENTOR().file); }, error);
-        e.files.close_all();
-        _exit(error.empty() ? 0 : 1);
+// The peak resident size of this process, from the kernel's own count.
+double peak_mib() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    char line[256];
+    double kib = 0;
+    while (status && std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) kib = std::strtod(line + 6, nullptr);
+    if (status) std::fclose(status);
+    return kib / 1024.0;
+}
+
+// The BUILD of an existing inventory file alone, in a process of its own
+// (started as "file_engine_figures --build-only DIR CEILING"); prints its
+// peak resident size.
+int build_only(const char* dir, std::size_t sort_ceiling) {
+    app::tool::ToolSession s(dir);
+    auto& e = s.engine();
+    e.files.sort_ceiling_bytes = sort_ceiling;
+    std::string error;
+    s.run([&] { e.files.BUILD(s.household().dict.INVENTOR().file); }, error);
+    e.files.close_all();
+    std::printf("%.1f %d\n", peak_mib(), e.files.last_build_spilled ? 1 : 0);
+    return error.empty() ? 0 : 1;
+}
+
+// Peak resident size, in MiB, of such a BUILD; a fresh process (not a fork)
+// so that nothing of this one is counted.
+double build_peak_mib(const char* self, const fs::path& dir, std::size_t sort_ceiling, bool& spilled) {
+    const std::string command = std::string(self) + " --build-only '" + dir.string() + "' " + std::to_string(sort_ceiling);
+    std::FILE* child = popen(command.c_str(), "r");
+    double mib = 0;
+    int spill = 0;
+    if (child) {
+        if (std::fscanf(child, "%lf %d", &mib, &spill) != 2) mib = 0;
+        pclose(child);
     }
-    int status = 0;
-    struct rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    spilled = spill != 0;
+    return mib;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--build-only") return build_only(argv[2], std::strtoull(argv[3], nullptr, 10));
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
     int runs = 3;
     std::size_t flush_limit = 2000;
     fs::path dir = fs::temp_directory_path() / "velmora-bench";
+    bool keep = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--keep") keep = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--sizes") {
@@ -265,6 +289,7 @@ int main(int argc, char** argv) {
             engine_run(dir / "engine", items, flush_limit, fig);
             sqlite_run(dir / "sqlite", items, flush_limit, fig);
         }
+        std::fflush(stdout);
         std::printf("\n%zu inventory records (median of %d runs, seconds)\n", n, runs);
         std::printf("%-36s %12s %12s %8s\n", "operation", "engine", "SQLite", "ratio");
         for (const auto& [name, times] : fig.engine) {
@@ -273,10 +298,13 @@ int main(int argc, char** argv) {
         }
         if (n >= 1000000 || n == sizes.back()) {
             engine_run(dir / "engine", items, 0, fig);
-            std::printf("%-36s %10.1f MiB\n", "BUILD peak RSS, in memory", build_peak_mib(dir / "engine", SIZE_MAX / 4));
-            std::printf("%-36s %10.1f MiB\n", "BUILD peak RSS, spilling (4 MiB)", build_peak_mib(dir / "engine", 4u << 20));
+            bool spilled = false;
+            const double whole = build_peak_mib(argv[0], dir / "engine", SIZE_MAX / 4, spilled);
+            std::printf("%-36s %10.1f MiB%s\n", "BUILD peak RSS, sort in memory", whole, spilled ? " (spilled)" : "");
+            const double spilling = build_peak_mib(argv[0], dir / "engine", 4u << 20, spilled);
+            std::printf("%-36s %10.1f MiB%s\n", "BUILD peak RSS, 4 MiB sort", spilling, spilled ? " (spilled)" : " (did not spill)");
         }
     }
-    fs::remove_all(dir);
+    if (!keep) fs::remove_all(dir);
     return 0;
 }
