@@ -35,13 +35,25 @@ void KeySort::sort_buffer() {
     const std::size_t n = buffer_.size() / entry_size_;
     std::vector<std::uint32_t> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    const std::uint8_t* base = buffer_.data();
+    std::uint8_t* base = buffer_.data();
     const std::size_t es = entry_size_;
     std::sort(order.begin(), order.end(),
               [base, es](std::uint32_t x, std::uint32_t y) { return entry_less(base + x * es, base + y * es, es); });
-    std::vector<std::uint8_t> sorted(buffer_.size());
-    for (std::size_t i = 0; i < n; ++i) std::memcpy(sorted.data() + i * es, base + order[i] * es, es);
-    buffer_.swap(sorted);
+    // Put the entries in that order in place, cycle by cycle, with one spare entry.
+    std::vector<std::uint8_t> spare(es);
+    for (std::size_t start = 0; start < n; ++start) {
+        if (order[start] == start) continue;
+        std::memcpy(spare.data(), base + start * es, es);
+        std::size_t at = start;
+        while (order[at] != start) {
+            const std::size_t from = order[at];
+            std::memcpy(base + at * es, base + from * es, es);
+            order[at] = static_cast<std::uint32_t>(at);
+            at = from;
+        }
+        std::memcpy(base + at * es, spare.data(), es);
+        order[at] = static_cast<std::uint32_t>(at);
+    }
 }
 
 int KeySort::spill() {
