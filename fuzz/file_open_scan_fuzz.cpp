@@ -63,6 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     files::testing::write_bytes(h.path("FUZZ.K01"), p.key);
     const frame::SymbolId file = h.at(0).file;
     const frame::SymbolId key = h.at(0).key;
+    // A file marked busy by another program is waited for without limit:
+    // here the user gives up after a few seconds.
+    int polls = 0;
+    h.rt.break_callback = [&] {
+        if (++polls > 3) h.rt.end_run(0);
+    };
     int rc = -1;
     guarded(h, [&] { rc = h.fe.OPEN(file); });
     if (rc != 0 && rc != 67) return 0;

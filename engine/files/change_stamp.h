@@ -5,15 +5,11 @@
 
 namespace velmora::files {
 
-// The change stamp of a data file: a standard date (4 = 1 January 1801) and
-// a standard time (hundredths of a second since midnight + 1).
+// The change stamp of a data file: a standard date and a standard time.
 struct ChangeStamp {
     std::uint32_t time = 0;
     std::uint32_t date = 0;
 };
-
-std::uint32_t standard_date(int year, int month, int day);
-std::uint32_t standard_time(int hour, int minute, int second, int hundredths);
 
 // The stamp for a change made now, after the one held: never equal to it
 // and never before it, even when the clock stands still or goes back.
