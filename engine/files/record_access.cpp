@@ -205,7 +205,6 @@ void FileEngine::SET(SymbolId first, SymbolId second, SymbolId pointer) {
             c.set_flags(kAtStart);
         }
         p = kf.by_ordinal(static_cast<std::uint32_t>(n));
-        if (p.code == 1 && n == static_cast<std::int64_t>(kf.header().entries)) c.set_flags(kAtEnd);
     }
     if (p.code == 4) {
         const KeyPlace last = kf.last();
