@@ -27,6 +27,15 @@ std::uint32_t key_descriptor_size(const std::uint8_t* d) { return kKeyDescriptor
 
 void FileEngine::initialise() {}
 
+FileEngine::~FileEngine() {
+    for (auto& [fcb, f] : files_) {
+        for (auto& k : f.keys)
+            if (k.file) k.file->close();
+        if (f.handle != platform::kNoHandle) io_.fs().close(f.handle);
+        f.handle = platform::kNoHandle;
+    }
+}
+
 std::vector<frame::OpenFileEntry> FileEngine::open_files() const {
     std::vector<frame::OpenFileEntry> out;
     for (const auto& e : open_files_.entries()) {

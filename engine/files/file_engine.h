@@ -87,6 +87,10 @@ struct RecordFile {
 class FileEngine final : public frame::FileHooks {
 public:
     explicit FileEngine(frame::Runtime& rt);
+    // Gives back every handle still held (a run that ended without closing).
+    ~FileEngine() override;
+    FileEngine(const FileEngine&) = delete;
+    FileEngine& operator=(const FileEngine&) = delete;
     void close_all() override;
     // Start-up: initialise the file layer.
     void initialise();

@@ -60,6 +60,9 @@ struct KeyPlace {
 class KeyFile {
 public:
     KeyFile(frame::Runtime& rt, FileIo& io, std::string path, std::uint16_t key_length);
+    ~KeyFile() { close(); }
+    KeyFile(const KeyFile&) = delete;
+    KeyFile& operator=(const KeyFile&) = delete;
 
     // Writes a new key file: the header block and an empty root leaf.
     // Returns 0 or the DOS error of the create; a failed write is fatal.
