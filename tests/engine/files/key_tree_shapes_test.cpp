@@ -108,5 +108,22 @@ TEST_F(Tree, SplitToTheLeftRotationRemovalAndCollapse) {
     EXPECT_EQ(h.get_text(0, 1), "Z");
 }
 
+TEST_F(Tree, AddingWhileReadingInKeyOrderKeepsThePlace) {
+    for (const char* n : {"D", "E", "F", "G"}) add(n);
+    h.fe.SET(h.at(0).key);
+    ASSERT_EQ(h.fe.NEXT(h.at(0).file), 0);
+    ASSERT_EQ(h.fe.NEXT(h.at(0).file), 0);
+    EXPECT_EQ(h.get_text(0, 1), "E");
+    // Splits and rotations move E to another node; the scan finds it again.
+    for (const char* n : {"DA", "EA", "DB", "EB", "A", "B", "C"}) add(n);
+    std::string read;
+    while (h.fe.NEXT(h.at(0).file) == 0) read += h.get_text(0, 1) + ",";
+    EXPECT_EQ(read, "EA,EB,F,G,");
+    EXPECT_EQ(h.eof(), 1);
+    read.clear();
+    while (h.fe.PREVIOUS(h.at(0).file) == 0) read += h.get_text(0, 1) + ",";
+    EXPECT_EQ(read, "G,F,EB,EA,E,DB,DA,D,C,B,A,");
+}
+
 }  // namespace
 }  // namespace velmora::files
