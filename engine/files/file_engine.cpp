@@ -291,6 +291,7 @@ void FileEngine::close_data(RecordFile& f, const char* context) {
     Fcb c{f.fcb};
     c.set8(fcb::kOpenState, 0);
     c.set8(fcb::kSetMode, 0);
+    c.set32(fcb::kNodeBuffer, 0);
     f.set_key = -1;
     if (f.handle != platform::kNoHandle) {
         const platform::Handle h = f.handle;
@@ -413,6 +414,7 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
         at += sizeof d + components;
     }
     f.node_buffer.fill(0);
+    c.set32(fcb::kNodeBuffer, 1);  // the far pointer's stand-in: the file's own 512-byte buffer is there
 
     if (const int ke = code == operation::kBuild ? 0 : open_key_files(f, read_only)) {
         c.set8(fcb::kOpenState, kOpenExclusive);
