@@ -1,7 +1,8 @@
 // OPEN and a scan in key order and in record order of a data file and a
-// key file damaged by the input: a valid pair of files is patched byte by
-// byte (or cut short) as the input says. Every outcome must be an error
+// key file made from the input: a valid pair of files patched byte by byte
+// (or cut short) as the input says, or (first byte 0xFF) raw input bytes. Every outcome must be an error
 // code or the fatal stop, never a crash or an access out of bounds.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -51,6 +52,13 @@ void guarded(Harness& h, F&& f) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t size) {
     static const Pair base = make_base();
     Pair p = base;
+    if (size >= 3 && input[0] == 0xFF) {
+        // Raw files: the input itself, split where its next two bytes say.
+        const std::size_t split = std::min<std::size_t>(size - 3, input[1] | (input[2] << 8));
+        p.data.assign(input + 3, input + 3 + split);
+        p.key.assign(input + 3 + split, input + size);
+        size = 0;
+    }
     for (std::size_t i = 0; i + 4 <= size; i += 4) {
         std::vector<std::uint8_t>& v = (input[i] & 1) ? p.key : p.data;
         const std::size_t at = input[i + 1] | (input[i + 2] << 8) | ((input[i] & 0xF0) << 12);
