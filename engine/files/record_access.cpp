@@ -311,7 +311,7 @@ int FileEngine::step(SymbolId id, bool forward) {
         k.entry_record = pos;
     }
     c.set_flags(kCurrentValid);
-    c.clear_flags(here);
+    c.clear_flags(here | other_here);  // other_here: a find-again may have set it
     c.clear_second(second_flag::kSetPositioned);
     c.set32(fcb::kCurrentRecord, pos);
     return 0;
