@@ -4,8 +4,12 @@ namespace velmora::files {
 
 void FileIo::fail(int dos_error, const std::string& path) {
     rt_.last_dos_error = dos_error;
-    std::string context = path + " :" + std::to_string(fs_.extended_error() ? fs_.extended_error() : dos_error);
-    const std::string why = fs_.last_error_text();
+    // The system's extended error and words belong to this failure only when
+    // the file system reported it (a short write without an error is ours).
+    const bool from_system = fs_.last_error() == dos_error;
+    const int extended = from_system && fs_.extended_error() != 0 ? fs_.extended_error() : dos_error;
+    std::string context = path + " :" + std::to_string(extended);
+    const std::string why = from_system ? fs_.last_error_text() : std::string("disk full");
     if (!why.empty()) context += " (" + why + ")";
     rt_.fatal(dos_error, context);
 }

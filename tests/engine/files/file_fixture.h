@@ -57,7 +57,7 @@ public:
 
     int writes_before_failure = -1;  // successful writes left; then the failure below
     int write_error = platform::dos::kWriteFault;
-    bool short_write = false;        // the failing write stores half and reports no error
+    bool short_write = false;        // the failing write stores half, then reports a full disk
     int reads_before_short = -1;     // successful reads left; then one that gets half
     int writes = 0;
     bool refuse_writers = false;  // opens for writing are denied
@@ -79,8 +79,12 @@ public:
     int write(platform::Handle h, const void* b, std::size_t n, std::size_t& written) override {
         ++writes;
         if (writes_before_failure == 0) {
+            writes_before_failure = -1;  // one failure; the fatal report's own writes go through
             injected_ = true;
-            if (short_write) return inner_.write(h, b, n / 2, written);
+            if (short_write) {  // as a full disk: part of the bytes, then ENOSPC
+                inner_.write(h, b, n / 2, written);
+                return platform::dos::kDiskFull;
+            }
             written = 0;
             return write_error;
         }
@@ -98,7 +102,9 @@ public:
     bool exists(const std::string& p) override { return inner_.exists(p); }
     std::string current_directory() override { return inner_.current_directory(); }
     std::string canonical(const std::string& p) override { return inner_.canonical(p); }
-    int last_error() const override { return injected_ ? write_error : inner_.last_error(); }
+    int last_error() const override {
+        return injected_ ? (short_write ? platform::dos::kDiskFull : write_error) : inner_.last_error();
+    }
     std::string last_error_text() const override {
         return injected_ ? std::string(short_write ? "No space left on device" : "Input/output error")
                          : inner_.last_error_text();
