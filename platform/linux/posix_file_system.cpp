@@ -46,6 +46,18 @@ std::string working_directory() {
 
 }  // namespace
 
+namespace {
+// A name that is not there: DOS tells a missing directory (path not found)
+// from a missing file in an existing one.
+int missing_part(const std::string& full, int error) {
+    if (error != ENOENT) return error;
+    const auto slash = full.find_last_of('/');
+    if (slash == std::string::npos || slash == 0) return error;
+    struct stat st{};
+    return ::stat(full.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? error : ENOTDIR;
+}
+}  // namespace
+
 int dos_error_from_errno(int error) {
     for (const auto& m : kErrnoTable)
         if (m.error == error) return m.dos;
@@ -87,7 +99,7 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
     const bool read_only = mode == OpenMode::ReadOnly || mode == OpenMode::ReadOnlyDenyWrite;
     const int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     const int fd = ::open(resolve(path).c_str(), flags);
-    if (fd < 0) return fail(errno);
+    if (fd < 0) return fail(missing_part(resolve(path), errno));
     struct stat st{};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -117,7 +129,7 @@ int PosixFileSystem::create(const std::string& path, Handle& out) {
     while ((fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) < 0) {
         const int error = errno;
         if (error == EINTR) continue;
-        if (!retry_after(error, true)) return fail(error);
+        if (!retry_after(error, true)) return fail(missing_part(resolve(path), error));
     }
     // Never truncate a file that another process holds open for writing.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {

@@ -1,0 +1,76 @@
+#include "platform/linux/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+
+namespace velmora::platform {
+namespace {
+
+TEST(PosixFileSystem, ErrnoValuesMapToDosErrors) {
+    const std::pair<int, int> cases[] = {
+        {ENOENT, dos::kFileNotFound},  {ENOTDIR, dos::kPathNotFound},      {EMFILE, dos::kTooManyOpenFiles},
+        {EACCES, dos::kAccessDenied},  {EBADF, dos::kInvalidHandle},       {ENOMEM, dos::kInsufficientMemory},
+        {ENOSPC, dos::kDiskFull},      {EROFS, dos::kWriteProtect},        {EIO, dos::kReadFault},
+        {EXDEV, dos::kGeneralFailure},
+    };
+    for (const auto& [error, code] : cases) EXPECT_EQ(dos_error_from_errno(error), code) << error;
+}
+
+TEST(PosixFileSystem, OpenCreateAndTheirFailures) {
+    velmora::testing::TempDir dir;
+    PosixFileSystem fs(dir.string());
+    Handle h = kNoHandle;
+    EXPECT_EQ(fs.open("MISSING.DAT", OpenMode::ReadWriteDenyWrite, h), dos::kFileNotFound);
+    EXPECT_EQ(fs.last_error(), dos::kFileNotFound);
+    EXPECT_FALSE(fs.last_error_text().empty());
+    EXPECT_EQ(fs.create("NO/SUCH/DIR.DAT", h), dos::kPathNotFound);
+    EXPECT_EQ(fs.open("NO/X.DAT", OpenMode::ReadOnly, h), dos::kPathNotFound);
+    std::ofstream(dir / "PLAIN") << "x";
+    EXPECT_EQ(fs.open("PLAIN/X.DAT", OpenMode::ReadOnly, h), dos::kPathNotFound);
+    std::filesystem::create_directory(dir / "SUB");
+    EXPECT_EQ(fs.open("SUB", OpenMode::ReadWrite, h), dos::kAccessDenied);
+
+    ASSERT_EQ(fs.create("NEW.DAT", h), 0);
+    struct stat st{};
+    ASSERT_EQ(::stat((dir / "NEW.DAT").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::size_t n = 0;
+    ASSERT_EQ(fs.write(h, "abcdef", 6, n), 0);
+    std::uint64_t size = 0;
+    ASSERT_EQ(fs.size(h, size), 0);
+    EXPECT_EQ(size, 6u);
+    EXPECT_EQ(fs.flush(h), 0);
+    // While this handle holds the file, no other open may write it or empty it.
+    Handle other = kNoHandle;
+    EXPECT_EQ(fs.open("NEW.DAT", OpenMode::ReadWriteDenyWrite, other), dos::kAccessDenied);
+    EXPECT_EQ(fs.extended_error(), dos::kSharingViolation);
+    EXPECT_EQ(fs.open("NEW.DAT", OpenMode::ReadOnlyDenyWrite, other), dos::kAccessDenied);
+    EXPECT_EQ(fs.create("NEW.DAT", other), dos::kAccessDenied);
+    EXPECT_EQ(std::filesystem::file_size(dir / "NEW.DAT"), 6u);
+    ASSERT_EQ(fs.close(h), 0);
+
+    // Deny-write readers share the file and keep writers out.
+    Handle r1 = kNoHandle, r2 = kNoHandle;
+    ASSERT_EQ(fs.open("NEW.DAT", OpenMode::ReadOnlyDenyWrite, r1), 0);
+    ASSERT_EQ(fs.open("NEW.DAT", OpenMode::ReadOnlyDenyWrite, r2), 0);
+    EXPECT_EQ(fs.open("NEW.DAT", OpenMode::ReadWriteDenyWrite, other), dos::kAccessDenied);
+    char buffer[8] = {};
+    std::uint64_t at = 0;
+    ASSERT_EQ(fs.seek(r1, 2, SeekFrom::Start, at), 0);
+    ASSERT_EQ(fs.read(r1, buffer, 8, n), 0);
+    EXPECT_EQ(std::string(buffer, n), "cdef");
+    EXPECT_EQ(fs.write(r1, "z", 1, n), dos::kInvalidHandle);
+    fs.close(r1);
+    fs.close(r2);
+    EXPECT_EQ(fs.close(r2), dos::kInvalidHandle);
+    EXPECT_EQ(fs.canonical("./NEW.DAT"), fs.canonical("SUB/../NEW.DAT"));
+}
+
+}  // namespace
+}  // namespace velmora::platform
