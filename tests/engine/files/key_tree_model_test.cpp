@@ -96,6 +96,8 @@ std::vector<Shape> shapes() {
         {"amount and name, capacity 7",
          make_file("MIXED", "MIX", {text("NAME", 60), decimal("AMT", 7, 2)}, {2, 1}), 2000, 12},
         {"the inventory key, capacity 15", household("INVENTOR"), 1500, 30},
+        {"unique long names, capacity 4",
+         make_file("UNIQ", "UNQ", {text("NAME", 120), decimal("N", 3, 0)}, {1}, key_flag::kUpperCase), 2500, 300},
     };
 }
 
@@ -161,6 +163,13 @@ TEST_P(Model, RandomChangesKeepTheTreeAndTheModelInStep) {
         std::string what;
         if (op < 5) {  // ADD
             fill();
+            const bool unique = (decl.keys[0].flags & key_flag::kDuplicates) == 0;
+            const auto v = value_now();
+            const bool taken = !blank(v) && std::any_of(live.begin(), live.end(), [&](const auto& e) { return e.second == v; });
+            if (unique && taken) {
+                ASSERT_EQ(h.fe.ADD(file), 40) << step;
+                continue;
+            }
             ASSERT_EQ(h.fe.ADD(file), 0);
             const auto r = static_cast<std::uint32_t>(h.pointer(file));
             ASSERT_FALSE(live.count(r)) << step;
@@ -172,6 +181,14 @@ TEST_P(Model, RandomChangesKeepTheTreeAndTheModelInStep) {
             ASSERT_EQ(h.fe.GET(file, h.number(static_cast<std::int32_t>(r))), 0);
             ASSERT_EQ(value_now(), live[r]);
             fill();
+            const bool unique = (decl.keys[0].flags & key_flag::kDuplicates) == 0;
+            const auto v = value_now();
+            const bool taken = !blank(v) && v != live[r] &&
+                               std::any_of(live.begin(), live.end(), [&](const auto& e) { return e.second == v; });
+            if (unique && taken) {
+                ASSERT_EQ(h.fe.PUT(file), 40) << step;
+                continue;
+            }
             ASSERT_EQ(h.fe.PUT(file), 0);
             live[r] = value_now();
             what = "PUT " + std::to_string(r);
@@ -237,7 +254,7 @@ TEST_P(Model, RandomChangesKeepTheTreeAndTheModelInStep) {
     EXPECT_GE(max_depth, 3) << shape.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, Model, ::testing::Values(0, 1, 2));
+INSTANTIATE_TEST_SUITE_P(Shapes, Model, ::testing::Values(0, 1, 2, 3));
 
 }  // namespace
 }  // namespace velmora::files
