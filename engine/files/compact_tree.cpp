@@ -1,14 +1,13 @@
 #include "engine/files/compact_tree.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/frame/bytes.h"
 
 namespace velmora::files {
 
-using frame::get16;
 using frame::get32;
-using frame::put16;
 using frame::put32;
 
 CompactShape CompactShape::for_entries(std::uint64_t entries, std::uint32_t capacity) {
@@ -34,44 +33,13 @@ std::uint32_t CompactShape::first_node(std::uint32_t level) const {
     return number;
 }
 
-void KeyFileHeader::encode(std::uint8_t* b) const {
-    std::memset(b, 0, kKeyHeaderBytes);
-    put32(b + 0, root);
-    put32(b + 4, entries);
-    put32(b + 8, nodes);
-    put32(b + 12, last_leaf);
-    put32(b + 16, last_record);
-    put32(b + 20, first_record);
-    b[28] = flags;
-    b[29] = capacity;
-    b[30] = components;
-    put16(b + 31, entry_size);
-    put16(b + 33, depth);
-}
-
-KeyFileHeader KeyFileHeader::decode(const std::uint8_t* b) {
-    KeyFileHeader h;
-    h.root = get32(b + 0);
-    h.entries = get32(b + 4);
-    h.nodes = get32(b + 8);
-    h.last_leaf = get32(b + 12);
-    h.last_record = get32(b + 16);
-    h.first_record = get32(b + 20);
-    h.flags = b[28];
-    h.capacity = b[29];
-    h.components = b[30];
-    h.entry_size = get16(b + 31);
-    h.depth = get16(b + 33);
-    return h;
-}
-
-CompactTreeWriter::CompactTreeWriter(platform::FileSystem& files, platform::Handle key_file, KeyFileHeader header,
+CompactTreeWriter::CompactTreeWriter(platform::FileSystem& files, platform::Handle key_file, KeyHeader header,
                                      std::uint64_t entry_count)
     : files_(files), file_(key_file), header_(header), entry_count_(entry_count) {}
 
 int CompactTreeWriter::write_node(std::uint32_t number, const std::vector<std::uint8_t>& node) {
     std::uint64_t pos = 0;
-    int error = files_.seek(file_, static_cast<std::int64_t>(number) * kNodeBytes, platform::SeekFrom::Start, pos);
+    int error = files_.seek(file_, static_cast<std::int64_t>(number) * kKeyNodeBytes, platform::SeekFrom::Start, pos);
     std::size_t written = 0;
     if (!error) error = files_.write(file_, node.data(), node.size(), written);
     if (!error && written != node.size()) error = platform::dos::kDiskFull;
@@ -94,7 +62,7 @@ int CompactTreeWriter::write(const std::function<int(const std::uint8_t*&)>& nex
         put32(node.data() + 9, level + 1 < depth ? shape.first_node(level + 1) + i / cap : 0);
     };
 
-    std::vector<std::uint8_t> node(kNodeBytes, 0);
+    std::vector<std::uint8_t> node(kKeyNodeBytes, 0);
     // Highest value of each node of the level just written, for its parents.
     std::vector<std::uint8_t> highest;
     std::uint32_t first_record = 0, last_record = 0;
@@ -154,8 +122,9 @@ int CompactTreeWriter::write(const std::function<int(const std::uint8_t*&)>& nex
     header_.first_record = first_record;
     header_.last_record = last_record;
     header_.depth = static_cast<std::uint16_t>(depth);
-    std::vector<std::uint8_t> block(kNodeBytes, 0);
-    header_.encode(block.data());
+    std::vector<std::uint8_t> block(kKeyNodeBytes, 0);
+    const auto head = header_.encode();
+    std::copy(head.begin(), head.end(), block.begin());
     return write_node(0, block);
 }
 

@@ -74,13 +74,13 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
     }
     r.key_present = true;
     Reader in(files, h);
-    std::uint8_t block[kNodeBytes];
-    if (!in.at(0, block, kKeyHeaderBytes)) {
+    std::uint8_t block[kKeyNodeBytes];
+    if (!in.at(0, block, kKeyFileHeaderBytes)) {
         c.problem("the key file header is short");
         files.close(h);
         return;
     }
-    const KeyFileHeader kh = KeyFileHeader::decode(block);
+    const KeyHeader kh = KeyHeader::decode(block);
     r.key = kh;
     const KeyDeclaration& k = decl.keys.front();
     const std::uint32_t es = k.length() + 4u;
@@ -92,8 +92,8 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
     if (kh.capacity != 499 / es) c.problem("the key file's node capacity is " + num(kh.capacity) + ", not " + num(499 / es));
     if ((kh.flags & 0x70) != (k.flags & 0x70)) c.problem("the key file's flags differ from the declaration");
     if (kh.components != k.components.size()) c.problem("the key file's component count differs from the declaration");
-    const std::uint64_t file_nodes = in.size() / kNodeBytes;
-    if (in.size() % kNodeBytes != 0) c.problem("the key file's size is not a whole number of 512-byte blocks");
+    const std::uint64_t file_nodes = in.size() / kKeyNodeBytes;
+    if (in.size() % kKeyNodeBytes != 0) c.problem("the key file's size is not a whole number of 512-byte blocks");
     if (kh.nodes == 0 || kh.nodes + 1 > file_nodes) {
         c.problem("the key file's node count " + num(kh.nodes) + " does not match its size");
         usable = false;
@@ -108,7 +108,7 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
     }
 
     const std::uint32_t vlen = es - 4;
-    auto load = [&](std::uint32_t n, std::uint8_t* out) { return n >= 1 && n <= kh.nodes && in.at(std::uint64_t(n) * kNodeBytes, out, kNodeBytes); };
+    auto load = [&](std::uint32_t n, std::uint8_t* out) { return n >= 1 && n <= kh.nodes && in.at(std::uint64_t(n) * kKeyNodeBytes, out, kKeyNodeBytes); };
     auto count_of = [](const std::uint8_t* node) { return static_cast<std::uint32_t>(node[0]); };
     auto value_at = [&](const std::uint8_t* node, std::uint32_t i) { return node + 13 + i * es + 4; };
 
@@ -128,7 +128,7 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
         bool leaf_level = false;
         for (std::size_t i = 0; i < level.size(); ++i) {
             const std::uint32_t n = level[i];
-            std::uint8_t node[kNodeBytes];
+            std::uint8_t node[kKeyNodeBytes];
             if (!in_tree.insert(n).second) {
                 c.problem("node " + num(n) + " is reached twice");
                 broken = true;
@@ -159,7 +159,7 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
             } else {
                 for (std::uint32_t e = 0; e < cnt; ++e) {
                     const std::uint32_t child = get32(value_at(node, e) - 4);
-                    std::uint8_t cn[kNodeBytes];
+                    std::uint8_t cn[kKeyNodeBytes];
                     if (!load(child, cn)) {
                         c.problem("node " + num(n) + " names child " + num(child) + ", which cannot be read");
                         broken = true;
@@ -197,8 +197,8 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
         // Nodes outside the tree are emptied ones: zero-filled.
         for (std::uint32_t n = 1; n <= kh.nodes; ++n) {
             if (in_tree.count(n)) continue;
-            std::uint8_t node[kNodeBytes];
-            if (load(n, node) && std::any_of(node, node + kNodeBytes, [](std::uint8_t b) { return b != 0; })) {
+            std::uint8_t node[kKeyNodeBytes];
+            if (load(n, node) && std::any_of(node, node + kKeyNodeBytes, [](std::uint8_t b) { return b != 0; })) {
                 c.problem("node " + num(n) + " is outside the tree but not zero-filled");
                 break;
             }

@@ -21,7 +21,7 @@ struct FileCheckReport {
     std::uint32_t change_date = 0;
     // The key file.
     bool key_present = false;
-    KeyFileHeader key;
+    KeyHeader key;
     std::uint32_t nodes_in_tree = 0;
     bool ok() const { return problems.empty(); }
 };

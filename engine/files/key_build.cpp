@@ -51,7 +51,7 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
                               std::size_t sort_ceiling) {
     KeyBuildResult result;
     const std::size_t entry_size = source.key_length + 4u;
-    KeyFileHeader header;
+    KeyHeader header;
     header.flags = source.flags;
     header.capacity = static_cast<std::uint8_t>(499 / entry_size);
     header.components = source.components;

@@ -52,7 +52,7 @@ struct KeyBuildResult {
     int error = 0;  // 0 or a DOS error
     bool duplicates = false;
     bool spilled = false;
-    KeyFileHeader header;
+    KeyHeader header;
 };
 
 // Writes the key file anew: scan, sort (spilling runs beyond sort_ceiling

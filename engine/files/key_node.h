@@ -41,4 +41,25 @@ inline constexpr int kLeft = 5;
 inline constexpr int kParent = 9;
 }  // namespace node_link
 
+// Block 0 of a key file.
+struct KeyHeader {
+    std::uint32_t root = 1;
+    std::uint32_t entries = 0;
+    std::uint32_t nodes = 1;
+    std::uint32_t last_leaf = 1;
+    std::uint32_t last_record = 0;
+    std::uint32_t first_record = 0;
+    std::uint8_t flags = 0;
+    std::uint8_t capacity = 0;
+    std::uint8_t components = 0;
+    std::uint16_t entry_size = 0;
+    std::uint16_t depth = 1;
+
+    std::array<std::uint8_t, kKeyFileHeaderBytes> encode() const;
+    static KeyHeader decode(const std::uint8_t* bytes);
+    // The header of a new key file for a key of this length.
+    static KeyHeader fresh(std::uint8_t flags, std::uint8_t components, std::uint16_t key_length);
+};
+
+
 }  // namespace velmora::files

@@ -27,7 +27,7 @@ TEST_F(Build, SixteenRecordsOnCapacityFifteen) {
     EXPECT_EQ(engine().files.BUILD(inv().file), 0);
     const auto b = bytes("INVENTOR.K01");
     ASSERT_EQ(b.size(), 4u * 512);
-    const auto h = files::KeyFileHeader::decode(b.data());
+    const auto h = files::KeyHeader::decode(b.data());
     EXPECT_EQ(h.nodes, 3u);
     EXPECT_EQ(h.last_leaf, 3u);
     EXPECT_EQ(h.depth, 2u);
@@ -92,7 +92,7 @@ TEST_F(Build, RebuiltKeyListsWhatTheMaintainedOneListed) {
     }
     ASSERT_TRUE(check().ok()) << check().problems.front();
     const auto maintained = entries();
-    ASSERT_GT(files::KeyFileHeader::decode(bytes("INVENTOR.K01").data()).depth, 2u);
+    ASSERT_GT(files::KeyHeader::decode(bytes("INVENTOR.K01").data()).depth, 2u);
     ASSERT_EQ(engine().files.BUILD(inv().file), 0);
     EXPECT_EQ(entries(), maintained);
     const auto r = check();

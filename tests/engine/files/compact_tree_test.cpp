@@ -14,7 +14,7 @@
 
 using namespace velmora;
 using files::CompactShape;
-using files::KeyFileHeader;
+using files::KeyHeader;
 namespace fs = std::filesystem;
 
 namespace {
@@ -38,7 +38,7 @@ protected:
         if (spilled) *spilled = sort.spilled();
         platform::Handle h;
         EXPECT_EQ(fsys.create("T.K01", h), 0);
-        KeyFileHeader header;
+        KeyHeader header;
         header.flags = 0x30;
         header.capacity = static_cast<std::uint8_t>(499 / entry_size);
         header.components = 1;
@@ -85,7 +85,7 @@ TEST(CompactShape, LevelsAndNumbering) {
 TEST_F(TreeFiles, EmptyKeyIsAHeaderAndAnEmptyRoot) {
     const auto bytes = build({}, 1 << 20);
     ASSERT_EQ(bytes.size(), 1024u);
-    const auto h = KeyFileHeader::decode(bytes.data());
+    const auto h = KeyHeader::decode(bytes.data());
     EXPECT_EQ(h.root, 1u);
     EXPECT_EQ(h.nodes, 1u);
     EXPECT_EQ(h.last_leaf, 1u);
@@ -100,7 +100,7 @@ TEST_F(TreeFiles, SixteenEntriesOnCapacityFifteen) {
     for (std::uint32_t r = 16; r >= 1; --r) entries.push_back(entry(r, r * 10));
     const auto bytes = build(entries, 1 << 20);
     ASSERT_EQ(bytes.size(), 4u * 512);
-    const auto h = KeyFileHeader::decode(bytes.data());
+    const auto h = KeyHeader::decode(bytes.data());
     EXPECT_EQ(h.nodes, 3u);
     EXPECT_EQ(h.last_leaf, 3u);
     EXPECT_EQ(h.depth, 2u);
@@ -137,7 +137,7 @@ TEST_F(TreeFiles, SpillingGivesTheSameFileByteForByte) {
     EXPECT_EQ(in_memory, merged);
     EXPECT_FALSE(fs::exists(dir / "T.KTP"));
     // equal values stay in record-number order
-    const auto h = KeyFileHeader::decode(merged.data());
+    const auto h = KeyHeader::decode(merged.data());
     EXPECT_EQ(h.entries, 5000u);
     EXPECT_EQ(h.depth, 4u);
 }

@@ -56,7 +56,7 @@ protected:
     // (record, value) of every leaf entry, left to right.
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> entries() {
         const auto b = bytes("INVENTOR.K01");
-        const auto h = files::KeyFileHeader::decode(b.data());
+        const auto h = files::KeyHeader::decode(b.data());
         std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> out;
         for (std::uint32_t node = h.last_leaf; node != 0 && h.entries;) {
             const std::uint8_t* n = b.data() + 512 * node;

@@ -60,7 +60,7 @@ protected:
     // The (record, value) pairs of the leaves, left to right.
     std::vector<std::pair<std::uint32_t, std::uint16_t>> leaf_entries() {
         const auto b = bytes("F.K01");
-        const auto h = files::KeyFileHeader::decode(b.data());
+        const auto h = files::KeyHeader::decode(b.data());
         std::vector<std::pair<std::uint32_t, std::uint16_t>> out;
         // walk left from the last leaf
         for (std::uint32_t node = h.last_leaf; node != 0;) {
