@@ -5,10 +5,7 @@
 
 #include "app/household.h"
 #include "engine/engine.h"
-#include "platform/linux/linux_system.h"
-#include "platform/linux/posix_file_system.h"
-#include "platform/linux/printer_device.h"
-#include "platform/linux/terminal.h"
+#include "platform/linux/linux_machine.h"
 
 namespace {
 
@@ -40,19 +37,8 @@ int main(int argc, char** argv) {
         std::cout << "velmora 1.3\n";
         return 0;
     }
-    using namespace velmora::platform;
-    TerminalSession terminal;
-    TerminalConsole console(terminal);
-    TerminalDisplay display(terminal);
-    TerminalKeyboard keyboard(terminal);
-    SystemClock clock;
-    PosixFileSystem files;
-    PrinterDevice printer;
-    LinuxSignals signals;
-    ProcessEnvironment environment(args);
-    Platform platform{display, keyboard, clock, files, printer, console, signals, environment};
-
-    velmora::Engine engine(platform);
+    velmora::platform::LinuxMachine machine(args);
+    velmora::Engine engine(machine.platform());
     velmora::app::Household household(engine);
     return engine.run([&](velmora::Engine&) { return household.build(); });
 }

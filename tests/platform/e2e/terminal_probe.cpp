@@ -11,10 +11,7 @@
 
 #include "app/program_builder.h"
 #include "engine/engine.h"
-#include "platform/linux/linux_system.h"
-#include "platform/linux/posix_file_system.h"
-#include "platform/linux/printer_device.h"
-#include "platform/linux/terminal.h"
+#include "platform/linux/linux_machine.h"
 
 namespace {
 
@@ -61,18 +58,8 @@ void probe(Engine& e) {
 int main(int argc, char** argv) {
     using namespace velmora::platform;
     std::vector<std::string> args(argv + 1, argv + argc);
-    TerminalSession terminal;
-    TerminalConsole console(terminal);
-    TerminalDisplay display(terminal);
-    TerminalKeyboard keyboard(terminal);
-    SystemClock clock;
-    PosixFileSystem files;
-    PrinterDevice printer;
-    LinuxSignals signals;
-    ProcessEnvironment environment(args);
-    Platform platform{display, keyboard, clock, files, printer, console, signals, environment};
-
-    velmora::Engine engine(platform);
+    LinuxMachine machine(args);
+    velmora::Engine engine(machine.platform());
     const int code = engine.run([&](velmora::Engine& e) {
         app::ProgramBuilder b;
         const auto main_procedure = b.add_main_procedure("KORB", [&e] { probe(e); });
