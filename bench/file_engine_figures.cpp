@@ -48,7 +48,8 @@ std::vector<Item> make_items(std::size_t n, std::uint32_t seed) {
     std::vector<Item> items(n);
     for (std::size_t i = 0; i < n; ++i) {
         char date[16], serial[24], cost[16];
-        std::snprintf(date, sizeof date, "%04u-%02u-%02u", 1990 + random() % 36, 1 + random() % 12, 1 + random() % 28);
+        std::snprintf(date, sizeof date, "%04u-%02u-%02u", static_cast<unsigned>(1990 + random() % 36),
+                      static_cast<unsigned>(1 + random() % 12), static_cast<unsigned>(1 + random() % 28));
         std::snprintf(serial, sizeof serial, "SN%08u", static_cast<unsigned>(random() % 100000000));
         std::snprintf(cost, sizeof cost, "%u.%02u", static_cast<unsigned>(random() % 99999), static_cast<unsigned>(random() % 100));
         items[i] = {date, serial, cost, "Maker " + std::to_string(random() % 50), "M-" + std::to_string(random() % 9999),
