@@ -1,5 +1,7 @@
 #include "engine/frame/conversion_matrix.h"
 
+#include "engine/frame/error_table.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -231,7 +233,9 @@ double read_real(Runtime& rt, Operand& s) {
     else if constexpr (k == Source::Byte) return *where<S>(s);
     else {
         std::string scratch;
-        return convert::text_to_real(numeric_text<S>(rt, s, scratch));
+        const double r = convert::text_to_real(numeric_text<S>(rt, s, scratch));
+        // A text beyond the range of a real ("1e999") is a floating-point failure.
+        return std::isfinite(r) ? r : floating_point_failure(rt);
     }
 }
 

@@ -1,9 +1,11 @@
 #include "engine/frame/value_interface.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/frame/comparison.h"
 #include "engine/frame/conversion_matrix.h"
+#include "engine/frame/error_table.h"
 #include "engine/frame/operand.h"
 #include "engine/frame/runtime.h"
 
@@ -198,6 +200,8 @@ void ValueInterface::arithmetic(Arithmetic op, Operand& source, SymbolId destina
         if (op == Arithmetic::Add) r = b + a;
         else if (op == Arithmetic::Subtract) r = b - a;
         else r = a == 0 ? 0.0 : b / a;
+        // Overflow to infinity is the library's failure: 0, or fatal with option M.
+        if (!std::isfinite(r)) r = floating_point_failure(rt_);
         Operand result = inline_real(r);
         assign(rt_, result, d);
     }
