@@ -119,6 +119,15 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
         extended_error_ = dos::kSharingViolation;
         return last_error_;
     }
+    // The new name itself must survive a crash: make the directory entry durable.
+    const std::string full = resolve(path);
+    const auto slash = full.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : full.substr(0, slash + 1);
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
     out = fd;
     return dos::kOk;
 }
