@@ -19,6 +19,9 @@ ToolSession::ToolSession(const std::string& directory)
     household_ = std::make_unique<Household>(*engine_);
     engine_->rt.load(household_->build());
     engine_->rt.screen_hooks = &hooks_;
+    // No one to ask about a failing disk: it fails at once, as an error.
+    files_.set_failure_handler(nullptr);
+    quiet_.printer.set_failure_handler(nullptr);
 }
 
 bool ToolSession::run(const std::function<void()>& f, std::string& error) {
