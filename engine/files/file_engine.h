@@ -174,6 +174,7 @@ private:
     std::uint16_t data_length(RecordFile& f);
     std::uint64_t slot_offset(RecordFile& f, std::uint32_t n);
     bool read_slot(RecordFile& f, std::uint32_t n);
+    bool current_for_change(RecordFile& f, std::uint8_t op);
     // The slot held in the cache or buffer (refilling the buffer when the
     // scan calls for it); nullptr when it must come from disk.
     const std::uint8_t* held_slot(RecordFile& f, std::uint32_t n);

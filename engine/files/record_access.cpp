@@ -505,15 +505,21 @@ int FileEngine::ADD(SymbolId file) {
     return 0;
 }
 
+// PUT and DELETE work on the current record: the file open, a record read,
+// added or rewritten, and its slot not deleted.
+bool FileEngine::current_for_change(RecordFile& f, std::uint8_t op) {
+    if (!is_open(f)) return false;
+    Fcb c{f.fcb};
+    c.set8(fcb::kLastOperation, op);
+    return c.has(kCurrentValid) && (c.u8(fcb::kPrefixBuffer) & kStatusDeleted) == 0;
+}
+
 int FileEngine::PUT(SymbolId file) {
     constexpr const char* kContext = "ERROR IN PUT";
     rt_.error_code = 0;
     RecordFile& f = record_file(file, kContext);
     Fcb c{f.fcb};
-    if (!is_open(f)) return rt_.error_code = kRecordNotAvailable;
-    c.set8(fcb::kLastOperation, operation::kPut);
-    if (!c.has(kCurrentValid) || (c.u8(fcb::kPrefixBuffer) & kStatusDeleted))
-        return rt_.error_code = kRecordNotAvailable;
+    if (!current_for_change(f, operation::kPut)) return rt_.error_code = kRecordNotAvailable;
     const std::uint32_t n = c.current();
 
     std::vector<std::vector<std::uint8_t>> values(f.keys.size());
@@ -568,10 +574,7 @@ int FileEngine::DELETE(SymbolId file) {
     rt_.error_code = 0;
     RecordFile& f = record_file(file, kContext);
     Fcb c{f.fcb};
-    if (!is_open(f)) return rt_.error_code = kRecordNotAvailable;
-    c.set8(fcb::kLastOperation, operation::kDelete);
-    if (!c.has(kCurrentValid) || (c.u8(fcb::kPrefixBuffer) & kStatusDeleted))
-        return rt_.error_code = kRecordNotAvailable;
+    if (!current_for_change(f, operation::kDelete)) return rt_.error_code = kRecordNotAvailable;
     const std::uint32_t n = c.current();
     refuse_read_only(rt_, f);
 
