@@ -147,7 +147,7 @@ TEST(HelpFileReader, HeaderAndIndexChecks) {
         HelpIndex index;
         EXPECT_EQ(file.read_index(format, index), c.ok) << c.name;
         EXPECT_EQ(index.size(), c.topics) << c.name;
-        if (c.topics == 2) EXPECT_EQ(index.count("TWO     "), 1u) << c.name;
+        EXPECT_EQ(index.count("TWO     "), c.topics == 2 ? 1u : 0u) << c.name;
     }
 }
 

@@ -24,7 +24,7 @@ constexpr std::uint16_t kHome = 0x4700, kEnd = 0x4F00, kUp = 0x4800, kDown = 0x5
 }  // namespace word
 
 constexpr std::uint8_t kBase = 0x1F;
-constexpr std::uint8_t kLit = 0xF1;  // the base colour reversed
+constexpr std::uint8_t kLit = 0x79;  // the base colour reversed (intensity stays)
 
 // The help window driven through the key reader: each step checks the screen
 // as it stands while the engine waits, then gives the next key.
@@ -174,7 +174,8 @@ TEST_F(HelpWindowTest, ReturnTopicAndCrossReferencesToNothing) {
     EXPECT_EQ(press_f1("return"), 'z');
 
     // A link to a topic that is not there: the message, then the same window.
-    step(word::kEnter);
+    step(word::kTab, [&] { EXPECT_EQ(lit_row(*this), 2); });
+    step(word::kEnter, [&] { EXPECT_EQ(lit_row(*this), 3); });
     step(word::kEsc, [&] { EXPECT_EQ(text_at(10, 22, 35), "No help for this topic can be found"); });
     step(word::kShiftTab, [&] {
         EXPECT_EQ(text_at(kTop, kLeft, 7), "TOPIC A");
@@ -183,7 +184,6 @@ TEST_F(HelpWindowTest, ReturnTopicAndCrossReferencesToNothing) {
     // RETURN, not in the index, reached through a link: the window closes.
     step(word::kEnter, [&] { EXPECT_EQ(lit_row(*this), 2); });
     step('z', [&] { EXPECT_EQ(ts.cells(), before); });
-    hp.keyboard.push(word::kTab);
     EXPECT_EQ(press_f1("A"), 'z');
 }
 
@@ -250,7 +250,7 @@ TEST_F(HelpWindowTest, NumLockOffAndBreakPollSuspendedWhileShown) {
         hp.signals.pending_break = true;
     });
     // The break pressed in the window is acted on at the first wait after it.
-    step(kEnterWord, [&] {
+    step(testing::kEnterWord, [&] {
         EXPECT_NE(hp.keyboard.shift_state() & platform::shift::kNumLock, 0);
         EXPECT_FALSE(hp.signals.pending_break);
         EXPECT_NE(hp.display.row_text(13).find("Ctrl-Break"), std::string::npos);
@@ -285,7 +285,7 @@ TEST_F(HelpWindowTest, ControlBytesAndHighlightColours) {
     });
     step(word::kRight, [&] {
         EXPECT_EQ(attr(2, 2), 0x1F);
-        EXPECT_EQ(attr(2, 3), 0xF1);
+        EXPECT_EQ(attr(2, 3), 0x79);
     });
     step(word::kRight, [&] {
         EXPECT_EQ(attr(2, 3), 0x1F);
@@ -293,7 +293,7 @@ TEST_F(HelpWindowTest, ControlBytesAndHighlightColours) {
     });
     step(word::kEsc, [&] {
         EXPECT_EQ(attr(2, 6), 0x4F);
-        EXPECT_EQ(attr(2, 7), 0xF1);
+        EXPECT_EQ(attr(2, 7), 0x79);
     });
     step('z', [&] {
         EXPECT_EQ(text_at(2, 1, 20), std::string(20, 'x'));
@@ -318,7 +318,7 @@ TEST_F(HelpWindowTest, MovementAndLetters) {
     step(word::kDown, at(2, 11));
     step(word::kDown, at(3, 11));
     step(word::kRight, at(2, 11));   // vertical wrap: the top of the column
-    step(word::kEnd, at(3, 2));      // the row wraps
+    step(word::kEnd, at(2, 2));      // the row wraps
     step('b', at(3, 11));
     step('b', at(2, 11));            // Beta, then Bravo
     step('b', at(3, 11));
