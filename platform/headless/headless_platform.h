@@ -40,7 +40,7 @@ public:
 // Keys from a script. When the script runs dry the keyboard reports no key,
 // and the engine's key wait treats that as the end of the test: it calls the
 // exhausted hook (by default nothing) and keeps waiting on the fixed clock.
-class ScriptedKeyboard final : public Keyboard {
+class ScriptedKeyboard final : public KeyInput {
 public:
     std::optional<KeyEvent> read(int timeout_ms) override;
     std::optional<KeyEvent> peek() override;
@@ -114,8 +114,12 @@ public:
     std::optional<std::string> get(const std::string& name) override;
     std::string command_tail() override { return tail; }
     std::uint32_t random_seed() override { return seed; }
+    std::string program_directory() override { return program_dir; }
+    std::string data_directory() override { return data_dir; }
 
     std::map<std::string, std::string> variables;
+    std::string program_dir;
+    std::string data_dir;
     std::string tail;
     std::uint32_t seed = 12345;
 };
