@@ -75,7 +75,11 @@ public:
     virtual int remove(const std::string& path) = 0;
     // Gives a file another name, replacing a file of that name in one step;
     // the directory entry is made durable before it returns.
-    virtual int rename(const std::string& from, const std::string& to) = 0;
+    virtual int rename(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+        return dos::kInvalidFunction;
+    }
     virtual bool exists(const std::string& path) = 0;
     // The current directory, as the OS spells it, with a trailing '/'.
     virtual std::string current_directory() = 0;

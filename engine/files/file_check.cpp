@@ -80,7 +80,9 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
     }
     const KeyHeader kh = KeyHeader::decode(block);
     r.key = kh;
-    if (kh.changing != 0) c.problem("the key file was left in the middle of a change (a rebuild makes it current)");
+    // Marked while a program changes it (or by one that stopped in the
+    // middle): OPEN asks for a rebuild, but the tree itself is judged below.
+    r.key_changing = kh.changing != 0;
     const KeyDeclaration& k = decl.keys.front();
     const std::uint32_t es = k.length() + 4u;
     bool usable = true;
