@@ -6,7 +6,9 @@
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
 #include "engine/screen/fatal_report.h"
+#include "engine/screen/field_kinds.h"
 #include "engine/screen/keyboard.h"
+#include "engine/screen/screen_stack.h"
 #include "engine/screen/text_screen.h"
 #include "platform/device_failure.h"
 
@@ -24,7 +26,10 @@ public:
     ScreenEngine& operator=(const ScreenEngine&) = delete;
 
     // The key reader the dialogs and the report wait with.
-    void set_keyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
+    void set_keyboard(Keyboard* keyboard) {
+        keyboard_ = keyboard;
+        screens.set_keyboard(keyboard);
+    }
 
     // frame::ScreenHooks
     void close_screens_of(const frame::DescriptorTable& module_table) override;
@@ -46,6 +51,9 @@ public:
     // The text screen every drawing goes through.
     TextScreen text;
     FatalReport fatal_report;
+    // The routines of each kind of input field, and the open screens.
+    FieldKinds field_kinds;
+    ScreenStack screens;
     // The help topic in force while a dialog waits (the help window reads it).
     std::string help_topic;
 
