@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/household.h"
+#include "app/version.h"
 #include "engine/engine.h"
 #include "platform/linux/linux_machine.h"
 
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (args.size() == 1 && args[0] == "--version") {
-        std::cout << "velmora 1.3\n";
+        std::cout << "velmora " << velmora::app::kVersion << "\n";
         return 0;
     }
     velmora::platform::LinuxMachine machine(args);

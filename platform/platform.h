@@ -4,7 +4,7 @@
 #include "platform/display.h"
 #include "platform/environment.h"
 #include "platform/file_system.h"
-#include "platform/keyboard.h"
+#include "platform/key_input.h"
 #include "platform/printer.h"
 
 namespace velmora::platform {
@@ -13,7 +13,7 @@ namespace velmora::platform {
 // to the terminal and the OS; the headless one serves the tests.
 struct Platform {
     Display& display;
-    Keyboard& keyboard;
+    KeyInput& keyboard;
     Clock& clock;
     FileSystem& files;
     Printer& printer;

@@ -7,7 +7,7 @@
 
 #include "engine/frame/runtime.h"
 #include "engine/screen/key_codes.h"
-#include "platform/keyboard.h"
+#include "platform/key_input.h"
 
 namespace velmora::screen {
 

@@ -40,7 +40,7 @@ public:
 // Keys from a script. When the script runs dry the keyboard reports no key,
 // and the engine's key wait treats that as the end of the test: it calls the
 // exhausted hook (by default nothing) and keeps waiting on the fixed clock.
-class ScriptedKeyboard final : public Keyboard {
+class ScriptedKeyboard final : public KeyInput {
 public:
     std::optional<KeyEvent> read(int timeout_ms) override;
     std::optional<KeyEvent> peek() override;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/keyboard.h"
+#include "platform/key_input.h"
 
 namespace velmora::platform {
 

@@ -5,7 +5,7 @@
 
 #include "platform/console.h"
 #include "platform/display.h"
-#include "platform/keyboard.h"
+#include "platform/key_input.h"
 #include "platform/linux/terminal_renderer.h"
 #include "platform/linux/terminal_session.h"
 
@@ -57,7 +57,7 @@ private:
 };
 
 // Key presses from the terminal's bytes, through the key decoder.
-class TerminalKeyboard final : public Keyboard {
+class TerminalKeyboard final : public KeyInput {
 public:
     explicit TerminalKeyboard(TerminalSession& session) : session_(session) {}
     std::optional<KeyEvent> read(int timeout_ms) override;

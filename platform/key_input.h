@@ -27,9 +27,9 @@ struct KeyEvent {
     friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
-class Keyboard {
+class KeyInput {
 public:
-    virtual ~Keyboard() = default;
+    virtual ~KeyInput() = default;
     // Wait up to timeout_ms (0: just look) for a key; the key is removed.
     virtual std::optional<KeyEvent> read(int timeout_ms) = 0;
     // The next key without removing it.
