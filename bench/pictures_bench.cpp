@@ -28,7 +28,7 @@ void run_deformat(benchmark::State& state, const char* notation, std::vector<std
     const NationalTexts texts;
     std::size_t i = 0;
     for (auto _ : state) {
-        std::string s = deformat_picture(d.data() + 1, texts_shown[i++ % texts_shown.size()], texts);
+        std::string s = deformat_picture(d.data() + 1, texts_shown[i++ % texts_shown.size()], texts, 2026);
         benchmark::DoNotOptimize(s);
     }
     state.SetItemsProcessed(state.iterations());

@@ -33,8 +33,8 @@ void check(const std::uint8_t* record, std::string_view text, const NationalText
     const PictureRecord r(record);
     const std::string shown = format_picture(record, text, texts);
     if (shown.size() != static_cast<std::size_t>(r.width())) __builtin_trap();
-    if (deformat_picture(record, text, texts).empty()) __builtin_trap();
-    if (deformat_picture(record, shown, texts).empty()) __builtin_trap();
+    if (deformat_picture(record, text, texts, 2026).empty()) __builtin_trap();
+    if (deformat_picture(record, shown, texts, 2026).empty()) __builtin_trap();
 }
 
 }  // namespace
@@ -66,6 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(record.data(), text, texts);
     }
     const std::string plain(reinterpret_cast<const char*>(data), size);
-    if (deformat_picture(nullptr, plain, texts).empty()) __builtin_trap();
+    if (deformat_picture(nullptr, plain, texts, 2026).empty()) __builtin_trap();
     return 0;
 }

@@ -166,7 +166,7 @@ void ValueInterface::UNFORMAT(SymbolId value, SymbolId picture) {
             record = op.picture;
         }
     }
-    rt_.push_string(deformat_picture(record, text, rt_.national));
+    rt_.push_string(deformat_picture(record, text, rt_.national, rt_.platform.clock.now().year));
 }
 
 void ValueInterface::TODAYS_DATE() {

@@ -213,11 +213,11 @@ std::string_view numeric_text(Runtime& rt, Operand& s, std::string& scratch) {
         return scratch;
     } else if constexpr (k == Source::PicturedField) {
         if (!field_live(rt, s)) return "0";
-        scratch = deformat_picture(s.picture, field_text(rt, s), rt.national);
+        scratch = deformat_picture(s.picture, field_text(rt, s), rt.national, rt.platform.clock.now().year);
         return scratch;
     } else {
         static_assert(k == Source::Pictured);
-        scratch = deformat_picture(s.picture, stored(s), rt.national);
+        scratch = deformat_picture(s.picture, stored(s), rt.national, rt.platform.clock.now().year);
         return scratch;
     }
 }

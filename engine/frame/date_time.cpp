@@ -1,5 +1,6 @@
 #include "engine/frame/date_time.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace velmora::frame {
@@ -17,6 +18,15 @@ bool is_leap_year(int year) { return year % 4 == 0 && year != 1900; }
 int days_in_month(int year, int month) {
     if (month < 1 || month > 12) return 0;
     return month == 2 && is_leap_year(year) ? 29 : kDaysPerMonth[month - 1];
+}
+
+int two_digit_year(int year, int this_year) {
+    if (year < 0 || year > 99) return year;
+    const int last = std::clamp(this_year + 20, 1900, 2099);
+    const int first = last - 99;
+    int y = first - first % 100 + year;
+    if (y < first) y += 100;
+    return y;
 }
 
 std::int32_t standard_date(int year, int month, int day) {

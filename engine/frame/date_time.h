@@ -34,6 +34,10 @@ int days_in_month(int year, int month);
 // The standard date of year, month and day, or -1. A year below 100 means
 // 1900 plus the year; otherwise it must lie in 1801..2099.
 std::int32_t standard_date(int year, int month, int day);
+// The year a two-digit year (0..99) of a date text stands for: the one in
+// the hundred years that end 20 years after this year, the window kept
+// inside the standard date range. Other years are returned as they are.
+int two_digit_year(int year, int this_year);
 // Year, month and day of a standard date; false (and zeros) outside 4..109,211.
 bool split_date(std::int32_t date, CalendarDate& out);
 

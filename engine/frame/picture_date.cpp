@@ -102,7 +102,7 @@ std::string format_date(const PictureRecord& r, std::string_view value, const Na
     return out;
 }
 
-std::string deformat_date(const PictureRecord& r, std::string_view text, const NationalTexts& texts) {
+std::string deformat_date(const PictureRecord& r, std::string_view text, const NationalTexts& texts, int this_year) {
     Reader in(text);
     in.skip_spaces();
     std::int64_t year = 0, month = 0, day = 0;
@@ -151,6 +151,7 @@ std::string deformat_date(const PictureRecord& r, std::string_view text, const N
         default: return "0";
     }
     if (year > 9999 || month > 12 || day > 31) return "0";
+    year = two_digit_year(static_cast<int>(year), this_year);
     const std::int32_t date = standard_date(static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
     return date < 0 ? "0" : std::to_string(date);
 }

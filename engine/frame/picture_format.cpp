@@ -66,7 +66,8 @@ std::string format_picture(const std::uint8_t* record, std::string_view value, c
     }
 }
 
-std::string deformat_picture(const std::uint8_t* record, std::string_view text, const NationalTexts& texts) {
+std::string deformat_picture(const std::uint8_t* record, std::string_view text, const NationalTexts& texts,
+                             int this_year) {
     text = text.substr(0, std::min(text.size(), pictures::kDeformatLimit));
     if (!record) return pictures::deformat_plain(text);
     const PictureRecord r(record);
@@ -74,7 +75,7 @@ std::string deformat_picture(const std::uint8_t* record, std::string_view text, 
     switch (r.type()) {
         case picture::kTypeNumeric:
         case picture::kTypeExponential: return pictures::deformat_numeric(r, text);
-        case picture::kTypeDate: return pictures::deformat_date(r, text, texts);
+        case picture::kTypeDate: return pictures::deformat_date(r, text, texts, this_year);
         case picture::kTypeTime: return pictures::deformat_time(r, text, texts);
         case picture::kTypePattern: return pictures::deformat_pattern(r, text);
         default: return pictures::deformat_plain(text);

@@ -15,7 +15,9 @@ namespace velmora::frame {
 std::string format_picture(const std::uint8_t* record, std::string_view value, const NationalTexts& texts);
 // The plain text that the text-to-number rule reads: digits with an optional
 // "-" and ".", a date's day count, a time's value. No picture (nullptr):
-// the plain numeric clean-up. Unreadable text gives "0".
-std::string deformat_picture(const std::uint8_t* record, std::string_view text, const NationalTexts& texts);
+// the plain numeric clean-up. Unreadable text gives "0". A date's two-digit
+// year is read in the window that this_year (today's) gives.
+std::string deformat_picture(const std::uint8_t* record, std::string_view text, const NationalTexts& texts,
+                             int this_year);
 
 }  // namespace velmora::frame

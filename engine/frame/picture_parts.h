@@ -46,7 +46,7 @@ std::string format_pattern(const PictureRecord& r, std::string_view value);
 std::string deformat_numeric(const PictureRecord& r, std::string_view text);
 // Without tokens: only the first "-", the first "." and the digits count.
 std::string deformat_plain(std::string_view text);
-std::string deformat_date(const PictureRecord& r, std::string_view text, const NationalTexts& texts);
+std::string deformat_date(const PictureRecord& r, std::string_view text, const NationalTexts& texts, int this_year);
 std::string deformat_time(const PictureRecord& r, std::string_view text, const NationalTexts& texts);
 std::string deformat_pattern(const PictureRecord& r, std::string_view text);
 

@@ -229,7 +229,7 @@ TEST_F(ValuesTest, PicturedStrings) {
     // Read as a number it is deformatted first.
     const SymbolId l = long_var();
     vi.ASSIGN(pictured, l);
-    EXPECT_EQ(long_of(l), convert::text_to_long(deformat_picture(record, shown, rt.national)));
+    EXPECT_EQ(long_of(l), convert::text_to_long(deformat_picture(record, shown, rt.national, rt.platform.clock.now().year)));
     // Read as a text it is the formatted text.
     const SymbolId s = string_var(5);
     vi.ASSIGN(pictured, s);
@@ -240,7 +240,7 @@ TEST_F(ValuesTest, PicturedStrings) {
     // Pictured to pictured: deformatted through the source's, formatted through the destination's.
     vi.ASSIGN(pictured, other);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(data_of(other)), 5),
-              format_picture(record, deformat_picture(record, shown, rt.national), rt.national).substr(0, 5));
+              format_picture(record, deformat_picture(record, shown, rt.national, rt.platform.clock.now().year), rt.national).substr(0, 5));
 }
 
 namespace {
@@ -581,7 +581,7 @@ TEST_F(ValuesTest, PicturedScreenFieldsFormatWhenLive) {
     const std::string shown = format_picture(record, "1225", rt.national);
     EXPECT_EQ(screen.cells[id_offset(field)], shown);
     vi.ASSIGN(field, l);
-    EXPECT_EQ(long_of(l), convert::text_to_long(deformat_picture(record, shown, rt.national)));
+    EXPECT_EQ(long_of(l), convert::text_to_long(deformat_picture(record, shown, rt.national, rt.platform.clock.now().year)));
     const SymbolId s = string_var(5);
     vi.ASSIGN(field, s);  // as text: the shown text
     EXPECT_EQ(string_of(s), shown);

@@ -223,12 +223,10 @@ TEST(DatePicture, EveryStyle) {
         const Pic p("date style " + std::to_string(row.style));
         EXPECT_EQ(p.format("68674"), row.jan) << row.style;
         EXPECT_EQ(p.format("74100"), row.nov) << row.style;
-        // Four-digit years and years of the 1900s read back.
+        // Both read back; a two-digit 03 is 2003 in the window of 2026.
         EXPECT_EQ(p.deformat(row.jan), "68674") << row.style;
         if (row.style != 4) {  // the eleventh month's stored name is "Novenber"
-            const bool four_digits = row.style == 2 || row.style == 3 || row.style == 6 || row.style == 8 ||
-                                     row.style == 10 || row.style == 12;
-            EXPECT_EQ(p.deformat(row.nov), four_digits ? "74100" : "37575") << row.style;  // else 1903
+            EXPECT_EQ(p.deformat(row.nov), "74100") << row.style;
         }
     }
 }
@@ -368,12 +366,12 @@ TEST(StringPicture, FormatCutsOrFillsAndDeformatCleansUp) {
         {"text 3", "12345", "123"},
     });
     const NationalTexts t;
-    EXPECT_EQ(deformat_picture(nullptr, "a-1.2.3-", t), "-1.23");
-    EXPECT_EQ(deformat_picture(nullptr, "007", t), "7");
-    EXPECT_EQ(deformat_picture(nullptr, "x", t), "0");
-    EXPECT_EQ(deformat_picture(nullptr, ".5", t), "0.5");
-    EXPECT_EQ(deformat_picture(nullptr, "-0", t), "0");
-    EXPECT_EQ(deformat_picture(nullptr, std::string(400, '1'), t), std::string(300, '1'));
+    EXPECT_EQ(deformat_picture(nullptr, "a-1.2.3-", t, 2026), "-1.23");
+    EXPECT_EQ(deformat_picture(nullptr, "007", t, 2026), "7");
+    EXPECT_EQ(deformat_picture(nullptr, "x", t, 2026), "0");
+    EXPECT_EQ(deformat_picture(nullptr, ".5", t, 2026), "0.5");
+    EXPECT_EQ(deformat_picture(nullptr, "-0", t, 2026), "0");
+    EXPECT_EQ(deformat_picture(nullptr, std::string(400, '1'), t, 2026), std::string(300, '1'));
 }
 
 }  // namespace

@@ -60,8 +60,9 @@ TEST(PictureRoundTrip, EveryApplicationPictureGivesItsValuesBack) {
                     continue;
                 }
                 case picture::kTypeDate: {
-                    // A two-digit year holds the years 1900 to 1999.
-                    const std::int32_t first = standard_date(1900, 1, 1), last = standard_date(1999, 12, 31);
+                    // A two-digit year holds the hundred years that end 20 years
+                    // after the clock's (2026: 1947 to 2046).
+                    const std::int32_t first = standard_date(1947, 1, 1), last = standard_date(2046, 12, 31);
                     const auto d = first + static_cast<std::int32_t>(random() % static_cast<unsigned>(last - first + 1));
                     value = expected = std::to_string(d);
                     break;

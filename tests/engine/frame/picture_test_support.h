@@ -17,8 +17,9 @@ struct Pic {
     std::string format(std::string_view value, const NationalTexts& t = NationalTexts()) const {
         return format_picture(record(), value, t);
     }
-    std::string deformat(std::string_view text, const NationalTexts& t = NationalTexts()) const {
-        return deformat_picture(record(), text, t);
+    // this_year: the headless clock's year.
+    std::string deformat(std::string_view text, const NationalTexts& t = NationalTexts(), int this_year = 2026) const {
+        return deformat_picture(record(), text, t, this_year);
     }
     std::vector<std::uint8_t> descriptor;
 };

@@ -350,9 +350,9 @@ TEST_F(ValuesTest, ClearValueOfAMemoryTableClearsItsRecordBuffer) {
 TEST_F(ValuesTest, UnformatAndTodaysDate) {
     const SymbolId pattern = b().add(picture_descriptor("P##/##P"));
     vi.UNFORMAT(text_const("12/25"), pattern);
-    EXPECT_EQ(rt.pop_string(), deformat_picture(rt.resolve(pattern).bytes + 1, "12/25", rt.national));
+    EXPECT_EQ(rt.pop_string(), deformat_picture(rt.resolve(pattern).bytes + 1, "12/25", rt.national, rt.platform.clock.now().year));
     vi.UNFORMAT(text_const(" $1,234.50-"));
-    EXPECT_EQ(rt.pop_string(), deformat_picture(nullptr, " $1,234.50-", rt.national));
+    EXPECT_EQ(rt.pop_string(), deformat_picture(nullptr, " $1,234.50-", rt.national, rt.platform.clock.now().year));
 
     const struct {
         int y, m, d;
