@@ -9,6 +9,7 @@ ScreenEngine::ScreenEngine(frame::Runtime& rt)
     : text(rt),
       fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }),
       screens(rt, text, field_kinds),
+      help(rt, text),
       rt_(rt) {
     install_critical_texts(rt.national);
     rt.screen_fields = &screens;
@@ -24,6 +25,19 @@ ScreenEngine::~ScreenEngine() {
 
 void ScreenEngine::close_screens_of(const frame::DescriptorTable& module_table) {
     screens.close_screens_of(module_table);
+}
+
+void ScreenEngine::set_keyboard(Keyboard* keyboard) {
+    keyboard_ = keyboard;
+    screens.set_keyboard(keyboard);
+    help.set_keyboard(keyboard);
+    if (keyboard_ != nullptr) keyboard_->help_hot_key = [this] { return show_current_help(); };
+}
+
+bool ScreenEngine::show_current_help() {
+    if (help_topic.empty()) return false;
+    help.show_help(text.area_row(), text.area_column(), text.area_width(), help_topic);
+    return true;
 }
 
 void ScreenEngine::read_options_file() { screen::read_options_file(rt_.platform.files, rt_.national); }
