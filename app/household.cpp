@@ -1,15 +1,28 @@
 #include "app/household.h"
 
+#include "app/menus/menus.h"
 #include "app/program_builder.h"
+#include "app/sections/sections.h"
 
 namespace velmora::app {
 
 frame::Program Household::build() {
     ProgramBuilder b;
-    KORB = b.add_main_procedure("KORB", [this] { korb(); });
-    dict = declare_dictionary(b.global());
+    procedures_.clear();
+    app_.procedures.clear();
+    auto korb = make_korb(app_);
+    korb->declare_main(b);
+    KORB = korb->id();
+    procedures_.push_back(std::move(korb));
+    app_.dict = declare_dictionary(b.global());
+
+    for (auto& p : menu_procedures(app_)) procedures_.push_back(std::move(p));
+    for (auto& p : section_procedures(app_)) procedures_.push_back(std::move(p));
+    for (std::size_t i = 1; i < procedures_.size(); ++i) procedures_[i]->declare(b);
+
     const SymbolId main = KORB;
-    b.set_start_entry([this, main] { e_.rt.call_procedure(frame::FrameKind::Procedure, main, {}); });
+    Engine& e = app_.e;
+    b.set_start_entry([&e, main] { e.rt.call_procedure(frame::FrameKind::Procedure, main, {}); });
     return b.finish();
 }
 

@@ -1,5 +1,9 @@
 #pragma once
+#include <memory>
+#include <vector>
+
 #include "app/dictionary/dictionary.h"
+#include "app/templates/procedure.h"
 #include "engine/engine.h"
 #include "engine/frame/program.h"
 
@@ -9,18 +13,20 @@ namespace velmora::app {
 // to one engine.
 class Household {
 public:
-    explicit Household(Engine& engine) : e_(engine) {}
+    explicit Household(Engine& engine) : app_{engine, {}, {}} {}
 
     // The program the engine entry runs.
     frame::Program build();
 
-    Dictionary dict;
+private:
+    AppContext app_;
+
+public:
+    const Dictionary& dict = app_.dict;
     SymbolId KORB = frame::kNoSymbol;
 
 private:
-    void korb();
-
-    Engine& e_;
+    std::vector<std::unique_ptr<Procedure>> procedures_;
 };
 
 }  // namespace velmora::app

@@ -51,6 +51,7 @@ public:
     // break poll run as in read_key).
     void wait_key();
     KeyCode last_key() const { return last_key_; }
+    void clear_last_key() { last_key_ = 0; }
     // The last key that engine_key returned as Enter was an alert key.
     bool alert_struck() const { return alert_struck_; }
 

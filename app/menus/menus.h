@@ -1,0 +1,17 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "app/templates/procedure.h"
+
+namespace velmora::app {
+
+// The application's top: the main procedure, the opening of the files, the
+// main menu and the small windows it reaches.
+std::unique_ptr<Procedure> make_korb(AppContext& app);
+std::unique_ptr<Procedure> make_g_openfiles(AppContext& app);
+std::unique_ptr<Procedure> make_main_menu(AppContext& app);
+// Every procedure of the top but KORB: G_OPENFILES, MAIN and its windows.
+std::vector<std::unique_ptr<Procedure>> menu_procedures(AppContext& app);
+
+}  // namespace velmora::app

@@ -1,0 +1,116 @@
+#include "app/templates/procedure.h"
+
+#include <stdexcept>
+
+#include "engine/frame/error_table.h"
+
+namespace velmora::app {
+
+SymbolId AppContext::procedure(std::string_view name) const {
+    const auto it = procedures.find(name);
+    if (it == procedures.end()) throw std::out_of_range("no procedure " + std::string(name));
+    return it->second;
+}
+
+void Procedure::declare(ProgramBuilder& b) {
+    const auto unit = b.add_procedure(name_, [this] { run(); });
+    id_ = unit.procedure;
+    app_.procedures[name_] = id_;
+    frame::TableBuilder local(*unit.table);
+    local_ = &local;
+    declare_locals(local);
+    local_ = nullptr;
+}
+
+void Procedure::declare_main(ProgramBuilder& b) {
+    id_ = b.add_main_procedure(name_, [this] { run(); });
+    app_.procedures[name_] = id_;
+    local_ = &b.global();
+    declare_locals(b.global());
+    local_ = nullptr;
+}
+
+void Procedure::run() { body(); }
+
+SymbolId Procedure::number(std::int16_t v) {
+    if (const auto it = numbers_.find(v); it != numbers_.end()) return it->second;
+    if (local_ == nullptr) throw std::logic_error(name_ + ": constant " + std::to_string(v) + " not declared");
+    return numbers_[v] = local_->short_constant(v);
+}
+
+SymbolId Procedure::text(std::string_view v) {
+    if (const auto it = texts_.find(v); it != texts_.end()) return it->second;
+    if (local_ == nullptr) throw std::logic_error(name_ + ": text \"" + std::string(v) + "\" not declared");
+    return texts_[std::string(v)] = local_->string_constant(v);
+}
+
+std::int32_t Procedure::error_number() {
+    frame::error_number_operation(e_.rt);
+    return pop_long();
+}
+
+std::string Procedure::error_text() {
+    frame::error_text_operation(e_.rt);
+    return pop_string();
+}
+
+bool Procedure::eof(SymbolId file) {
+    e_.files.EOF_(file);
+    return pop_long() != 0;
+}
+
+bool Procedure::bof(SymbolId file) {
+    e_.files.BOF(file);
+    return pop_long() != 0;
+}
+
+std::int32_t Procedure::pointer(SymbolId file_or_key) {
+    e_.files.POINTER(file_or_key);
+    return pop_long();
+}
+
+std::int32_t Procedure::last_key() {
+    e_.keyboard.LAST_KEY();
+    return pop_long();
+}
+
+std::int32_t Procedure::key_waiting() {
+    e_.keyboard.KEY_WAITING();
+    return pop_long();
+}
+
+std::int32_t Procedure::long_value(SymbolId variable) {
+    e_.values.PUSH_LONG(variable);
+    return pop_long();
+}
+
+std::string Procedure::text_value(SymbolId variable) {
+    e_.values.PUSH_STRING(variable);
+    return pop_string();
+}
+
+void Procedure::blank_area(SymbolId row, SymbolId column, SymbolId height, SymbolId width) {
+    auto& t = e_.screen.text;
+    const int r = row == frame::kNoSymbol ? 1 : t.row_of(row);
+    const int c = column == frame::kNoSymbol ? 1 : t.column_of(column);
+    const int h = height == frame::kNoSymbol ? screen::kRows - r + 1 : t.height_of(height);
+    const int w = width == frame::kNoSymbol ? screen::kColumns - c + 1 : t.width_of(width);
+    t.blank_area(r, c, h, w);
+    t.set_area(r, c, h, w);
+}
+
+void Procedure::show_value(SymbolId row, SymbolId column, SymbolId value, SymbolId) {
+    auto& t = e_.screen.text;
+    const int r = t.row_of(row);
+    const int c = t.column_of(column);
+    const std::string v = value == frame::kStringTop ? pop_string() : text_value(value);
+    if (t.override_active()) t.write_text(r, c, v, t.override_attribute(), screen::mode::kAttribute);
+    else t.write_text(r, c, v, 0, 0);
+    t.set_area(r, c, 1, static_cast<int>(v.size()));
+}
+
+void Procedure::call(std::string_view procedure) {
+    e_.values.CALL_PROCEDURE(frame::FrameKind::Procedure, app_.procedure(procedure));
+}
+
+}  // namespace velmora::app

@@ -1,0 +1,118 @@
+#pragma once
+// A whole run of the household program on the headless machine, in a fresh
+// directory, driven by a script of PC key words.
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "app/household.h"
+#include "engine/engine.h"
+#include "tests/engine/files/file_fixture.h"
+
+namespace velmora::app::testing {
+
+// PC key words (scan code, character) and the shift state they come with.
+namespace kw {
+inline constexpr std::uint16_t kEsc = 0x011B;
+inline constexpr std::uint16_t kEnter = 0x1C0D;
+inline constexpr std::uint16_t kCtrlEnter = 0x1C0A;
+inline constexpr std::uint16_t kBackspace = 0x0E08;
+inline constexpr std::uint16_t kTab = 0x0F09;
+inline constexpr std::uint16_t kUp = 0x4800;
+inline constexpr std::uint16_t kDown = 0x5000;
+inline constexpr std::uint16_t kLeft = 0x4B00;
+inline constexpr std::uint16_t kRight = 0x4D00;
+inline constexpr std::uint16_t kHome = 0x4700;
+inline constexpr std::uint16_t kEnd = 0x4F00;
+inline constexpr std::uint16_t kPgUp = 0x4900;
+inline constexpr std::uint16_t kPgDn = 0x5100;
+inline constexpr std::uint16_t kIns = 0x5200;
+inline constexpr std::uint16_t kDel = 0x5300;
+inline constexpr std::uint16_t kCtrlPgUp = 0x8400;
+inline constexpr std::uint16_t kCtrlPgDn = 0x7600;
+inline constexpr std::uint16_t kF1 = 0x3B00;
+inline constexpr std::uint16_t kF5 = 0x3F00;
+inline constexpr std::uint16_t kCtrlShift = 0x0004;
+}  // namespace kw
+
+// Tells a test of each file the program opens or creates, as it happens.
+class ObservedFileSystem final : public platform::FileSystem {
+public:
+    explicit ObservedFileSystem(platform::FileSystem& inner) : inner_(inner) {}
+    std::function<void(const std::string& path, bool created)> on_open;
+
+    int open(const std::string& p, platform::OpenMode m, platform::Handle& h) override {
+        if (on_open) on_open(p, false);
+        return inner_.open(p, m, h);
+    }
+    int create(const std::string& p, platform::Handle& h) override {
+        if (on_open) on_open(p, true);
+        return inner_.create(p, h);
+    }
+    int read(platform::Handle h, void* b, std::size_t n, std::size_t& got) override { return inner_.read(h, b, n, got); }
+    int write(platform::Handle h, const void* b, std::size_t n, std::size_t& w) override {
+        return inner_.write(h, b, n, w);
+    }
+    int seek(platform::Handle h, std::int64_t o, platform::SeekFrom f, std::uint64_t& p) override {
+        return inner_.seek(h, o, f, p);
+    }
+    int close(platform::Handle h) override { return inner_.close(h); }
+    int flush(platform::Handle h) override { return inner_.flush(h); }
+    int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }
+    int remove(const std::string& p) override { return inner_.remove(p); }
+    bool exists(const std::string& p) override { return inner_.exists(p); }
+    std::string current_directory() override { return inner_.current_directory(); }
+    std::string canonical(const std::string& p) override { return inner_.canonical(p); }
+    int last_error() const override { return inner_.last_error(); }
+    std::string last_error_text() const override { return inner_.last_error_text(); }
+    int extended_error() const override { return inner_.extended_error(); }
+
+private:
+    platform::FileSystem& inner_;
+};
+
+class AppRun {
+public:
+    AppRun() = default;
+
+    files::testing::TempDir dir;
+    platform::HeadlessPlatform hp{dir.path};
+    files::testing::FaultyFileSystem fs{hp.files};
+    ObservedFileSystem observed{fs};
+    platform::Platform machine{hp.display, hp.keyboard, hp.clock, observed, hp.printer, hp.console, hp.signals,
+                               hp.environment};
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<Household> household;
+
+    void key(std::uint16_t word, std::uint16_t shift = 0) { hp.keyboard.push(word, shift); }
+    void ctrl_esc() { key(kw::kEsc, kw::kCtrlShift); }
+    void type(const std::string& text) { hp.keyboard.type(text); }
+
+    // Called each time the engine waits and finds no key; when the script
+    // has run dry the run ends as an engine fault (exit code 255).
+    std::function<void(Engine&)> when_waiting;
+
+    int run() {
+        engine = std::make_unique<Engine>(machine);
+        household = std::make_unique<Household>(*engine);
+        int dry = 0;
+        engine->keyboard.wait_hook = [this, &dry] {
+            if (when_waiting) when_waiting(*engine);
+            if (hp.keyboard.empty() && ++dry > 50) throw std::runtime_error("the key script ran out");
+        };
+        return engine->run([this](Engine&) { return household->build(); });
+    }
+
+    // What the engine's text screen holds now (during a run) and what the
+    // display was last shown.
+    std::string text_row(int row) const {
+        std::string s;
+        for (int c = 1; c <= 80; ++c) s += static_cast<char>(engine->screen.text.cell(row, c).ch);
+        return s;
+    }
+    std::string shown_row(int row) const { return hp.display.row_text(row); }
+    std::string path(const std::string& name) const { return dir.path + name; }
+};
+
+}  // namespace velmora::app::testing

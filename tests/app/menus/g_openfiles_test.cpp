@@ -1,0 +1,124 @@
+// The start of the program: the eleven files opened in turn, created when
+// missing, their key files rebuilt when stale, and the halt that does not
+// let the program run without a file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/dictionary/household_files.h"
+#include "tests/app/app_fixture.h"
+
+namespace velmora::app::testing {
+namespace {
+
+std::string centred(const std::string& text) {
+    const std::size_t left = (80 - text.size() + 1) / 2;
+    return std::string(left, ' ') + text + std::string(80 - left - text.size(), ' ');
+}
+
+// Row 25 and its colour each time a data file is opened or created.
+struct BottomLines {
+    std::vector<std::string> lines;
+    std::vector<std::uint8_t> colours;
+    void watch(AppRun& r) {
+        r.observed.on_open = [this, &r](const std::string& path, bool) {
+            if (r.engine == nullptr || !r.engine->rt.engine_initialised) return;
+            const std::string name = std::filesystem::path(path).filename().string();
+            lines.push_back(name + "|" + r.text_row(25));
+            colours.push_back(r.engine->screen.text.cell(25, 40).attr);
+        };
+    }
+    bool has(const std::string& file, const std::string& text) const {
+        for (const auto& l : lines)
+            if (l == file + "|" + centred(text)) return true;
+        return false;
+    }
+};
+
+TEST(Start, AFirstStartCreatesEveryFileShowingEachOpeningLineInTurn) {
+    AppRun r;
+    BottomLines bottom;
+    bottom.watch(r);
+    r.key(kw::kEsc);
+    r.key(kw::kEsc);
+    EXPECT_EQ(r.run(), 0) << r.hp.console.err;
+    for (const auto& f : household_files()) {
+        EXPECT_TRUE(std::filesystem::exists(r.path(f.label + ".DAT"))) << f.label;
+        EXPECT_TRUE(std::filesystem::exists(r.path(f.label + ".K01"))) << f.label;
+        EXPECT_TRUE(bottom.has(f.label + ".DAT", "OPENING FILE: " + f.label)) << f.label;
+    }
+    // In the order of the file table.
+    std::vector<std::string> order;
+    for (const auto& l : bottom.lines)
+        if (l.find(".DAT|") != std::string::npos && l.find("OPENING") != std::string::npos)
+            if (order.empty() || order.back() != l) order.push_back(l.substr(0, l.find('|')));
+    std::vector<std::string> expected;
+    for (const auto& f : household_files()) expected.push_back(f.label + ".DAT");
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    EXPECT_EQ(order, expected);
+}
+
+TEST(Start, ADeletedKeyFileIsRebuiltUnderItsOwnLineInBlackOnLightGrey) {
+    {
+        AppRun first;
+        first.key(kw::kEsc);
+        first.key(kw::kEsc);
+        ASSERT_EQ(first.run(), 0);
+        std::filesystem::copy(first.dir.path, "/tmp/velmora_keep_" + std::to_string(::getpid()),
+                              std::filesystem::copy_options::recursive);
+    }
+    AppRun r;
+    const std::string kept = "/tmp/velmora_keep_" + std::to_string(::getpid());
+    for (const auto& e : std::filesystem::directory_iterator(kept))
+        std::filesystem::copy(e.path(), r.path(e.path().filename().string()));
+    std::filesystem::remove_all(kept);
+    std::filesystem::remove(r.path("MAGS.K01"));
+    BottomLines bottom;
+    bottom.watch(r);
+    r.key(kw::kEsc);
+    r.key(kw::kEsc);
+    EXPECT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_TRUE(std::filesystem::exists(r.path("MAGS.K01")));
+    bool rebuilt_line = false;
+    for (std::size_t i = 0; i < bottom.lines.size(); ++i)
+        if (bottom.lines[i].find(centred("REBUILDING KEY FILES FOR MAGS")) != std::string::npos) {
+            rebuilt_line = true;
+            EXPECT_EQ(bottom.colours[i], 0x70);
+        }
+    EXPECT_TRUE(rebuilt_line);
+    for (const auto& l : bottom.lines)  // only the one file is rebuilt
+        if (l.find("REBUILDING") != std::string::npos) {
+            EXPECT_NE(l.find("FOR MAGS"), std::string::npos) << l;
+        }
+}
+
+TEST(Start, AReadOnlyDataFileHaltsWithItsLabelAgainAfterContinue) {
+    {
+        AppRun first;
+        first.key(kw::kEsc);
+        first.key(kw::kEsc);
+        ASSERT_EQ(first.run(), 0);
+        std::filesystem::copy(first.dir.path, "/tmp/velmora_keep_ro_" + std::to_string(::getpid()),
+                              std::filesystem::copy_options::recursive);
+    }
+    AppRun r;
+    const std::string kept = "/tmp/velmora_keep_ro_" + std::to_string(::getpid());
+    for (const auto& e : std::filesystem::directory_iterator(kept))
+        std::filesystem::copy(e.path(), r.path(e.path().filename().string()));
+    std::filesystem::remove_all(kept);
+    r.fs.refuse_writers = true;  // as a file the user may only read
+    std::vector<std::string> dialogs;
+    r.when_waiting = [&](Engine&) {
+        if (!r.hp.keyboard.empty()) return;
+        dialogs.push_back(r.text_row(13));
+        r.key(dialogs.size() < 3 ? kw::kEnter : kw::kEsc);  // continue twice, then quit
+    };
+    EXPECT_EQ(r.run(), 0);
+    ASSERT_EQ(dialogs.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_NE(dialogs[i].find("'INVENTOR: FILE OPENED READ-ONLY'"), std::string::npos) << "[" << dialogs[i] << "]" << r.text_row(12) << r.text_row(14);
+    EXPECT_FALSE(std::filesystem::exists(r.path("QUENDAL.DMP")));
+}
+
+}  // namespace
+}  // namespace velmora::app::testing
