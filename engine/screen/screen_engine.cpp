@@ -1,5 +1,6 @@
 #include "engine/screen/screen_engine.h"
 
+#include "engine/screen/choice_fields.h"
 #include "engine/screen/critical_error_texts.h"
 #include "engine/screen/options_file.h"
 
@@ -13,6 +14,7 @@ ScreenEngine::ScreenEngine(frame::Runtime& rt)
       rt_(rt) {
     install_critical_texts(rt.national);
     rt.screen_fields = &screens;
+    register_choice_routines(field_kinds);
 }
 
 // The platform outlives the engine: it must not keep asking a dialog that is gone.
