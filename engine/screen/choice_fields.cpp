@@ -36,8 +36,27 @@ std::string item_text(const TextScreen& text, const frame::Descriptor& d, const 
 
 }  // namespace
 
-void register_choice_routines(FieldKinds& kinds) {
-    kinds.set(e::kMenuField, {.enter = nullptr, .opened = open_menu_field});
+void ChoiceFields::register_routines(FieldKinds& kinds) {
+    kinds.set(e::kMenuField, {.enter = [this](FieldEntry& entry, ScreenState& s, FieldRecord& f,
+                                              int n) { return enter(entry, s, f, n, true); },
+                              .opened = open_menu_field});
+    kinds.set(e::kPointField, {.enter = [this](FieldEntry& entry, ScreenState& s, FieldRecord& f,
+                                               int n) { return enter(entry, s, f, n, false); },
+                               .opened = nullptr});
+}
+
+void ChoiceFields::CHOSEN_ITEM() { rt_.push_long(chosen_item_); }
+
+int ChoiceFields::enter(FieldEntry& entry, ScreenState& s, FieldRecord& field, int number, bool menu) {
+    ChoiceContext ctx{entry.text(), entry.keyboard(), entry.pass_through(),
+                      [&entry, &s](SymbolId topic) { entry.make_help_current(s, topic); }};
+    ChoiceMade made;
+    chosen_item_ = 0;
+    const int next = menu ? enter_menu_field(ctx, entry.screens(), s, field, number, made)
+                          : enter_point_field(ctx, entry.screens(), s, field, number, made);
+    chosen_item_ = made.chosen_item;
+    if (made.changed) entry.state().changed = true;
+    return next;
 }
 
 void open_menu_field(ScreenStack& screens, ScreenState& s, FieldRecord& field) {

@@ -3,6 +3,7 @@
 
 #include "engine/frame/descriptor_table.h"
 #include "engine/screen/choice_context.h"
+#include "engine/screen/field_entry.h"
 #include "engine/screen/field_kinds.h"
 #include "engine/screen/neighbour_map.h"
 #include "engine/screen/screen_stack.h"
@@ -23,8 +24,26 @@ struct MenuItemList final : FieldExtra {
     std::vector<Neighbours> links;
 };
 
-// Puts the routines of point and menu fields into the table.
-void register_choice_routines(FieldKinds& kinds);
+// The routines of point and menu fields for the field-entry loop, and
+// CHOSEN_ITEM: the number of the item (or position) chosen in the last menu
+// or point field completed, 0 when it was left without a choice or an alert
+// key ended it.
+class ChoiceFields {
+public:
+    explicit ChoiceFields(frame::Runtime& rt) : rt_(rt) {}
+
+    void register_routines(FieldKinds& kinds);
+
+    int chosen_item() const { return chosen_item_; }
+    // Pushes the chosen item's number on the long stack.
+    void CHOSEN_ITEM();
+
+private:
+    int enter(FieldEntry& entry, ScreenState& s, FieldRecord& field, int number, bool menu);
+
+    frame::Runtime& rt_;
+    int chosen_item_ = 0;
+};
 
 // OPEN_SCREEN, after the menu field's last item: the item list and its neighbour map.
 void open_menu_field(ScreenStack& screens, ScreenState& s, FieldRecord& field);
