@@ -120,7 +120,8 @@ void HelpWindow::run(const std::string& topic) {
             continue;
         }
         if (k == key::kPgUp) {
-            if (const auto back = pop_history()) show_topic(back->topic, back->link);
+            const auto back = pop_history();
+            if (back && show_topic(back->topic, back->link) == Shown::kReturn) break;
             continue;
         }
         if (k == key::kF1) {
@@ -129,7 +130,7 @@ void HelpWindow::run(const std::string& topic) {
                 continue;
             }
             clear_history();
-            show_topic(opened_for_, 1);
+            if (show_topic(opened_for_, 1) == Shown::kReturn) break;
             continue;
         }
         if (function_key(k)) {
@@ -196,6 +197,7 @@ HelpWindow::Shown HelpWindow::show_topic(const std::string& name, int link) {
     top_ = std::clamp(at.row, 1, kRows - topic_.height + 1);
     left_ = std::clamp(at.column, 1, kColumns - topic_.width + 1);
     under_ = text_.save_window(top_, left_, topic_.height, topic_.width);
+    if (!under_) return Shown::kReturn;  // no memory to keep the screen under it: nothing is drawn
     text_.cursor_hidden();
     draw_cells();
 
@@ -274,6 +276,10 @@ std::uint8_t HelpWindow::link_letter(std::size_t i) const {
 
 void HelpWindow::message(frame::HelpText which) {
     const WindowHandle saved = text_.save_window(kMessageRow, kMessageColumn, kMessageHeight, kMessageWidth);
+    if (!saved) {
+        text_.error_beep();
+        return;
+    }
     const OverrideSuspended own_colours(text_);
     text_.cursor_hidden();
     text_.draw_box(kMessageRow, kMessageColumn, kMessageHeight, kMessageWidth, kMessageColour, "");
@@ -287,7 +293,7 @@ void HelpWindow::message(frame::HelpText which) {
         if (leaves(k) || follows(k)) break;
         if (function_key(k)) text_.error_beep();
     }
-    if (saved) text_.restore_window(saved);
+    text_.restore_window(saved);
 }
 
 bool HelpWindow::push_history(const Visit& visit) {

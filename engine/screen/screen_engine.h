@@ -57,6 +57,8 @@ public:
     // The help topic in force (empty: none): field entry makes a field's
     // topic current, the fatal report the error's; F1 shows it.
     std::string help_topic;
+    // Makes the topic a symbol names current (a string; kNoSymbol: none).
+    void set_help_topic(frame::SymbolId topic);
     // F1: the help window for the topic in force at the current area; false
     // when no topic is in force.
     bool show_current_help();
