@@ -26,28 +26,26 @@ std::uint8_t upper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<s
 // key wait after it), Num Lock off; both put back however the window ends.
 class WindowSuspensions {
 public:
-    WindowSuspensions(frame::Runtime& rt, NumLockStack& stack) : rt_(rt), stack_(stack) {
+    WindowSuspensions(frame::Runtime& rt, Keyboard* keyboard, NumLockStack& stack)
+        : rt_(rt), keyboard_(keyboard), stack_(stack) {
         callback_ = std::move(rt_.break_callback);
         rt_.break_callback = nullptr;
-        if (!rt_.options.numlock_control) return;
-        auto& keys = rt_.platform.keyboard;
-        const std::uint16_t state = keys.shift_state();
-        pushed_ = stack_.push((state & platform::shift::kNumLock) != 0);
-        keys.set_shift_state(static_cast<std::uint16_t>(state & ~platform::shift::kNumLock));
+        if (keyboard_ == nullptr || !keyboard_->num_lock_control()) return;
+        stack_.push(keyboard_->num_lock());
+        keyboard_->set_num_lock(false);
+        pushed_ = true;
     }
     ~WindowSuspensions() {
         rt_.break_callback = std::move(callback_);
         if (!pushed_) return;
-        auto& keys = rt_.platform.keyboard;
-        std::uint16_t state = keys.shift_state() & ~platform::shift::kNumLock;
-        if (stack_.pop().value_or(false)) state |= platform::shift::kNumLock;
-        keys.set_shift_state(state);
+        if (const auto saved = stack_.pop()) keyboard_->set_num_lock(*saved);
     }
     WindowSuspensions(const WindowSuspensions&) = delete;
     WindowSuspensions& operator=(const WindowSuspensions&) = delete;
 
 private:
     frame::Runtime& rt_;
+    Keyboard* keyboard_;
     NumLockStack& stack_;
     std::function<void()> callback_;
     bool pushed_ = false;
@@ -71,7 +69,7 @@ HelpWindow::HelpWindow(frame::Runtime& rt, TextScreen& text) : rt_(rt), text_(te
 void HelpWindow::show_help(int row, int column, int width, std::string_view topic) {
     const std::string name = help_topic_name(topic);
     if (name == kReturnTopic) return;
-    const WindowSuspensions suspended(rt_, *num_lock_stack_);
+    const WindowSuspensions suspended(rt_, keyboard_, *num_lock_stack_);
     area_row_ = row;
     area_column_ = column;
     area_width_ = width;

@@ -6,6 +6,7 @@
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
 #include "engine/screen/fatal_report.h"
+#include "engine/screen/field_entry.h"
 #include "engine/screen/field_kinds.h"
 #include "engine/screen/help_window.h"
 #include "engine/screen/keyboard.h"
@@ -59,6 +60,8 @@ public:
     std::string help_topic;
     // Makes the topic a symbol names current (a string; kNoSymbol: none).
     void set_help_topic(frame::SymbolId topic);
+    // Field entry on the current screen, with the engine-wide entry state.
+    FieldEntry entry;
     // F1: the help window for the topic in force at the current area; false
     // when no topic is in force.
     bool show_current_help();
