@@ -15,35 +15,6 @@ namespace {
 
 bool blank(const std::string& t) { return std::all_of(t.begin(), t.end(), [](char c) { return c == ' '; }); }
 
-// Option 0x0800: Num Lock on while the field is edited, when control is allowed.
-class NumLockOn {
-public:
-    NumLockOn(FieldEntry& entry, bool wanted) : entry_(entry) {
-        if (!wanted || !entry.runtime().options.numlock_control) return;
-        EntryState& st = entry.state();
-        pushed_ = st.num_lock_stack.push(st.num_lock);
-        st.num_lock = true;
-        apply(true);
-    }
-    ~NumLockOn() {
-        if (!pushed_) return;
-        EntryState& st = entry_.state();
-        st.num_lock = st.num_lock_stack.pop().value_or(false);
-        apply(st.num_lock);
-    }
-    NumLockOn(const NumLockOn&) = delete;
-    NumLockOn& operator=(const NumLockOn&) = delete;
-
-private:
-    void apply(bool on) {
-        platform::KeyInput& k = entry_.runtime().platform.keyboard;
-        const std::uint16_t state = k.shift_state();
-        k.set_shift_state(on ? state | platform::shift::kNumLock : state & ~platform::shift::kNumLock);
-    }
-    FieldEntry& entry_;
-    bool pushed_ = false;
-};
-
 // Options 0x2000 and 0x4000 force the insert mode for one field.
 class InsertForced {
 public:
@@ -111,9 +82,7 @@ int edit_text_field(FieldEntry& entry, ScreenState& s, FieldRecord& f, int numbe
     request.upper_case = (flags & e::flag::kUpperTyped) != 0;
     request.numeric_only = numeric;
     request.colour = at.selected;
-    request.capacity = value.text.size();
 
-    const NumLockOn num_lock(entry, (flags & e::flag::kNumLock) != 0);
     const InsertForced insert(entry.state(), flags);
     for (;;) {
         std::string text = value.text;
