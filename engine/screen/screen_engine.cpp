@@ -10,10 +10,11 @@ ScreenEngine::ScreenEngine(frame::Runtime& rt)
       fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }),
       screens(rt, text, field_kinds),
       help(rt, text),
-      entry(rt, screens, field_kinds, help_topic),
+      entry(rt, screens, field_kinds),
       rt_(rt) {
     install_critical_texts(rt.national);
     rt.screen_fields = &screens;
+    screens.set_help_topic(&help_topic);
     register_entry_routines(field_kinds);
     help.set_num_lock_stack(&entry.state().num_lock_stack);
 }
