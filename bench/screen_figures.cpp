@@ -126,6 +126,8 @@ int main(int argc, char** argv) {
         b.engine.screen.entry.ACCEPT();
         // frames: the field entered, then after 'x'.
         const std::size_t char_bytes = b.display.frames.size() >= 2 ? b.display.frames[1] : 0;
+        if (std::getenv("SCREEN_FIGURES_FRAMES") != nullptr)
+            for (std::size_t f : b.display.frames) std::printf("frame %zu bytes\n", f);
 
         // Key to redrawn field: 'x' and Left in turn, timed over one ACCEPT.
         b.engine.screen.entry.SELECT_FIELD(t.long_constant(1));

@@ -15,6 +15,27 @@ namespace {
 
 bool blank(const std::string& t) { return std::all_of(t.begin(), t.end(), [](char c) { return c == ' '; }); }
 
+// Option 0x0800: Num Lock on while the field is edited (when control is allowed).
+class NumLockOn {
+public:
+    NumLockOn(FieldEntry& entry, bool wanted) : entry_(entry) {
+        if (!wanted) return;
+        EditorContext ctx = entry.editor();
+        pushed_ = push_num_lock(ctx, true);
+    }
+    ~NumLockOn() {
+        if (!pushed_) return;
+        EditorContext ctx = entry_.editor();
+        pop_num_lock(ctx);
+    }
+    NumLockOn(const NumLockOn&) = delete;
+    NumLockOn& operator=(const NumLockOn&) = delete;
+
+private:
+    FieldEntry& entry_;
+    bool pushed_ = false;
+};
+
 // Options 0x2000 and 0x4000 force the insert mode for one field.
 class InsertForced {
 public:
@@ -83,6 +104,7 @@ int edit_text_field(FieldEntry& entry, ScreenState& s, FieldRecord& f, int numbe
     request.numeric_only = numeric;
     request.colour = at.selected;
 
+    const NumLockOn num_lock(entry, (flags & e::flag::kNumLock) != 0);
     const InsertForced insert(entry.state(), flags);
     for (;;) {
         std::string text = value.text;
@@ -119,7 +141,7 @@ int edit_pictured_field(FieldEntry& entry, ScreenState& s, FieldRecord& f, int n
     request.column = at.place.column;
     request.field = number;
     request.picture = record;
-    request.num_lock = (flags & e::flag::kNumLock) != 0 && entry.runtime().options.numlock_control;
+    request.num_lock = (flags & e::flag::kNumLock) != 0;
     request.overwrite = (flags & e::flag::kOverwrite) != 0;
     request.insert = (flags & e::flag::kInsert) != 0;
     request.auto_advance = (flags & e::flag::kAutoAdvance) != 0;

@@ -78,7 +78,10 @@ void ScreenEngine::report_fatal(int code, std::string_view context) {
 
 void ScreenEngine::engine_exit() {
     fatal_report.show_pending();
-    if (keyboard_ != nullptr) keyboard_->help_hot_key = nullptr;
+    if (keyboard_ == nullptr) return;
+    keyboard_->help_hot_key = nullptr;
+    EditorContext ctx = entry.editor();
+    restore_num_lock_states(ctx);
 }
 
 void ScreenEngine::machine_exit() {
