@@ -103,6 +103,7 @@ int edit_text_field(FieldEntry& entry, ScreenState& s, FieldRecord& f, int numbe
     request.upper_case = (flags & e::flag::kUpperTyped) != 0;
     request.numeric_only = numeric;
     request.colour = at.selected;
+    request.capacity = value.text.size();
 
     const NumLockOn num_lock(entry, (flags & e::flag::kNumLock) != 0);
     const InsertForced insert(entry.state(), flags);
