@@ -137,7 +137,7 @@ public:
     bool automatic_caches = true;
 
     // How much the sort of a build keeps in memory before it spills runs to
-    // the ".KTP" file; 0: the memory manager's free memory.
+    // the ".KTP" file; 0: 4 MiB, or the free memory when that is less.
     std::size_t sort_ceiling_bytes = 0;
     bool last_build_spilled = false;
 
