@@ -78,6 +78,8 @@ void ScreenEngine::report_fatal(int code, std::string_view context) {
 }
 
 void ScreenEngine::engine_exit() {
+    // The last print job ends with the run, while the dialog can still ask about it.
+    rt_.platform.printer.end_job();
     fatal_report.show_pending();
     if (keyboard_ != nullptr) keyboard_->help_hot_key = nullptr;
 }
