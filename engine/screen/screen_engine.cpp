@@ -1,5 +1,6 @@
 #include "engine/screen/screen_engine.h"
 
+#include "engine/frame/conversion_matrix.h"
 #include "engine/screen/critical_error_texts.h"
 #include "engine/screen/options_file.h"
 
@@ -38,6 +39,10 @@ void ScreenEngine::set_keyboard(Keyboard* keyboard) {
     entry.set_keyboard(keyboard);
     help.set_keyboard(keyboard);
     if (keyboard_ != nullptr) keyboard_->help_hot_key = [this] { return show_current_help(); };
+}
+
+void ScreenEngine::set_help_topic(frame::SymbolId topic) {
+    help_topic = topic == frame::kNoSymbol ? std::string() : frame::value_as_text(rt_, topic);
 }
 
 bool ScreenEngine::show_current_help() {
