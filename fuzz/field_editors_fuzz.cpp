@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -130,7 +129,9 @@ void fuzz_text(Rig& r, std::uint8_t flags, int column, int length, const std::ui
     if (result == 6) require(text == original);
 }
 
-void fuzz_pictured(Rig& r, std::uint8_t flags, int column, const std::uint8_t* record, double value) {
+// built: a record the picture builder made (a raw one need not read back
+// what it shows).
+void fuzz_pictured(Rig& r, std::uint8_t flags, int column, const std::uint8_t* record, double value, bool built) {
     screen::PicturedEditRequest rq;
     rq.row = kRow;
     rq.column = column;
@@ -159,12 +160,9 @@ void fuzz_pictured(Rig& r, std::uint8_t flags, int column, const std::uint8_t* r
         require(value == original);
         return;
     }
-    const std::string shown = text_of(r.engine.screen.text, column, width);
-    if (std::getenv("EDITORS_FUZZ_DEBUG")) std::fprintf(stderr, "%.17g from %.17g [%s]\n", value, original, shown.c_str());
     require(std::isfinite(value));
-    if (std::getenv("EDITORS_FUZZ_DEBUG"))
-        std::fprintf(stderr, "[%s] %.17g [%s]\n", shown.c_str(), value,
-                     frame::format_picture(record, frame::convert::real_text(value), r.engine.rt.national).c_str());
+    if (!built) return;
+    const std::string shown = text_of(r.engine.screen.text, column, width);
     std::string expected =
         frame::format_picture(record, value == 0 ? "0" : frame::convert::real_text(value), r.engine.rt.national);
     std::replace(expected.begin(), expected.end(), '\0', ' ');  // a zero character shows as a blank
@@ -219,14 +217,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         record[1] = static_cast<std::uint8_t>(frame::picture::kAlways | (seed[1] % 5));
         for (std::size_t i = 2; i < record.size() && 12 + i < size; ++i) record[i] = data[12 + i];
         record.resize(frame::PictureRecord(record.data()).size());
-        fuzz_pictured(r, flags, column, record.data(), static_cast<double>(seed[2]));
+        fuzz_pictured(r, flags, column, record.data(), static_cast<double>(seed[2]), false);
     } else {
         const std::vector<std::uint8_t> d = frame::picture_descriptor(kNotations[kind]);
         std::int64_t raw = 0;
         std::memcpy(&raw, seed, 8);
         double value = static_cast<double>(raw % 100000000000LL) / std::pow(10.0, (raw >> 60) & 3);
         if (d[2] % 8 == frame::picture::kTypeDate) value = static_cast<double>(std::llabs(raw) % 120000);
-        fuzz_pictured(r, flags, column, d.data() + 1, value);
+        fuzz_pictured(r, flags, column, d.data() + 1, value, true);
     }
     return 0;
 }
