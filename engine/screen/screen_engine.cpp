@@ -11,11 +11,12 @@ ScreenEngine::ScreenEngine(frame::Runtime& rt)
       fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }),
       screens(rt, text, field_kinds),
       help(rt, text),
-      entry(rt, screens, field_kinds, help_topic),
+      entry(rt, screens, field_kinds),
       choices(rt),
       rt_(rt) {
     install_critical_texts(rt.national);
     rt.screen_fields = &screens;
+    screens.set_help_topic(&help_topic);
     register_entry_routines(field_kinds);
     choices.register_routines(field_kinds);
     help.set_num_lock_stack(&entry.state().num_lock_stack);
@@ -86,7 +87,10 @@ void ScreenEngine::engine_exit() {
     // The last print job ends with the run, while the dialog can still ask about it.
     rt_.platform.printer.end_job();
     fatal_report.show_pending();
-    if (keyboard_ != nullptr) keyboard_->help_hot_key = nullptr;
+    if (keyboard_ == nullptr) return;
+    keyboard_->help_hot_key = nullptr;
+    EditorContext ctx = entry.editor();
+    restore_num_lock_states(ctx);
 }
 
 void ScreenEngine::machine_exit() {
