@@ -187,6 +187,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 12) return 0;
     Rig& r = rig();
     while (!r.hp.keyboard.empty()) r.hp.keyboard.read(0);
+    r.hp.display.tones.clear();
     r.dry = 0;
     r.state = screen::EntryState{};
     r.state.insert_mode = data[1] & 0x01;
