@@ -2,6 +2,10 @@
 
 namespace velmora::app {
 
-std::vector<std::unique_ptr<Procedure>> section_procedures(AppContext&) { return {}; }
+std::vector<std::unique_ptr<Procedure>> section_procedures(AppContext& app) {
+    std::vector<std::unique_ptr<Procedure>> list;
+    add_inventory(app, list);
+    return list;
+}
 
 }  // namespace velmora::app

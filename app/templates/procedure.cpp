@@ -18,6 +18,8 @@ void Procedure::declare(ProgramBuilder& b) {
     app_.procedures[name_] = id_;
     frame::TableBuilder local(*unit.table);
     local_ = &local;
+    number(kCtrlEsc);
+    number(kCtrlEnter);
     declare_locals(local);
     local_ = nullptr;
 }
@@ -26,6 +28,8 @@ void Procedure::declare_main(ProgramBuilder& b) {
     id_ = b.add_main_procedure(name_, [this] { run(); });
     app_.procedures[name_] = id_;
     local_ = &b.global();
+    number(kCtrlEsc);
+    number(kCtrlEnter);
     declare_locals(b.global());
     local_ = nullptr;
 }
@@ -107,6 +111,26 @@ void Procedure::show_value(SymbolId row, SymbolId column, SymbolId value, Symbol
     if (t.override_active()) t.write_text(r, c, v, t.override_attribute(), screen::mode::kAttribute);
     else t.write_text(r, c, v, 0, 0);
     t.set_area(r, c, 1, static_cast<int>(v.size()));
+}
+
+Procedure::Pass Procedure::accept_pass(const std::vector<std::int16_t>& keys,
+                                       const std::function<bool(int)>& ctrl_enter_applies) {
+    e_.keyboard.ALERT_KEYS(frame::kNoSymbol, frame::kNoSymbol);
+    e_.keyboard.ALERT_KEYS(number(kCtrlEsc), frame::kNoSymbol);
+    e_.keyboard.ALERT_KEYS(number(kCtrlEnter), frame::kNoSymbol);
+    for (std::int16_t k : keys) e_.keyboard.ALERT_KEYS(number(k), frame::kNoSymbol);
+    accept();
+    const std::int32_t key = last_key();
+    if (key == kCtrlEsc) return Pass::Return;
+    const int field = current_field();
+    if (key == kCtrlEnter && (!ctrl_enter_applies || ctrl_enter_applies(field))) {
+        update_fields();
+        push_current_field();
+        select_field(frame::kLongTop);
+        select_field(frame::kNoSymbol);
+        return Pass::Next;
+    }
+    return Pass::Branch;
 }
 
 void Procedure::call(std::string_view procedure) {
