@@ -26,6 +26,10 @@ public:
     virtual std::uint16_t dos_version() { return 0x0500; }
     virtual std::uint32_t random_seed() = 0;
     virtual SystemInformation system_information() { return {}; }
+    // The directory of the running program and the directory its data files
+    // are installed in, each with a trailing '/'; empty when unknown.
+    virtual std::string program_directory() { return {}; }
+    virtual std::string data_directory() { return {}; }
 };
 
 }  // namespace velmora::platform

@@ -6,7 +6,10 @@
 namespace velmora::screen {
 
 ScreenEngine::ScreenEngine(frame::Runtime& rt)
-    : text(rt), fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }), rt_(rt) {
+    : text(rt),
+      fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }),
+      help(rt, text),
+      rt_(rt) {
     install_critical_texts(rt.national);
 }
 
@@ -15,6 +18,18 @@ ScreenEngine::~ScreenEngine() {
     if (!handling_device_failures_) return;
     rt_.platform.files.set_failure_handler(nullptr);
     rt_.platform.printer.set_failure_handler(nullptr);
+}
+
+void ScreenEngine::set_keyboard(Keyboard* keyboard) {
+    keyboard_ = keyboard;
+    help.set_keyboard(keyboard);
+    if (keyboard_ != nullptr) keyboard_->help_hot_key = [this] { return show_current_help(); };
+}
+
+bool ScreenEngine::show_current_help() {
+    if (help_topic.empty()) return false;
+    help.show_help(text.area_row(), text.area_column(), text.area_width(), help_topic);
+    return true;
 }
 
 void ScreenEngine::close_screens_of(const frame::DescriptorTable&) {}

@@ -6,6 +6,7 @@
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
 #include "engine/screen/fatal_report.h"
+#include "engine/screen/help_window.h"
 #include "engine/screen/keyboard.h"
 #include "engine/screen/text_screen.h"
 #include "platform/device_failure.h"
@@ -23,8 +24,9 @@ public:
     ScreenEngine(const ScreenEngine&) = delete;
     ScreenEngine& operator=(const ScreenEngine&) = delete;
 
-    // The key reader the dialogs and the report wait with.
-    void set_keyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
+    // The key reader the dialogs, the report and the help window wait with;
+    // its F1 shows the help topic in force.
+    void set_keyboard(Keyboard* keyboard);
 
     // frame::ScreenHooks
     void close_screens_of(const frame::DescriptorTable& module_table) override;
@@ -46,8 +48,13 @@ public:
     // The text screen every drawing goes through.
     TextScreen text;
     FatalReport fatal_report;
-    // The help topic in force while a dialog waits (the help window reads it).
+    HelpWindow help;
+    // The help topic in force (empty: none): field entry makes a field's
+    // topic current, the fatal report the error's; F1 shows it.
     std::string help_topic;
+    // F1: the help window for the topic in force at the current area; false
+    // when no topic is in force.
+    bool show_current_help();
 
 private:
     void wait_for_report_key(std::string_view topic);

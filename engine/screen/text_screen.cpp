@@ -16,6 +16,13 @@ std::uint8_t reversed(std::uint8_t a) {
 
 }  // namespace
 
+std::uint8_t with_colour_bits(std::uint8_t a, std::uint16_t bits) {
+    if (bits & mode::kIntense) a |= 0x08;
+    if (bits & mode::kBlink) a |= 0x80;
+    if (bits & mode::kReverse) a = reversed(a);
+    return a;
+}
+
 std::uint8_t monochrome_attribute(std::uint8_t a) {
     std::uint8_t c = a & 0x77;
     if (c != 0x01) {
@@ -85,9 +92,7 @@ void TextScreen::write_text(int row, int column, int count, const std::uint8_t* 
         if (cells) a = source[2 * i + 1];
         else if (m & mode::kAttribute) a = attribute;
         else if (m & mode::kKeepBack) a = static_cast<std::uint8_t>((cell.attr & 0x70) | (attribute & 0x8F));
-        if (m & mode::kIntense) a |= 0x08;
-        if (m & mode::kBlink) a |= 0x80;
-        if (m & mode::kReverse) a = reversed(a);
+        a = with_colour_bits(a, m);
         cell.ch = ch;
         cell.attr = shown(a);
         previous = ch;

@@ -52,6 +52,9 @@ struct WindowHandle {
 
 // The monochrome form of a text attribute.
 std::uint8_t monochrome_attribute(std::uint8_t attribute);
+// An attribute changed by the intensity, blink and reverse bits of write_text's
+// mode (mode::kIntense, kBlink, kReverse), applied in that order.
+std::uint8_t with_colour_bits(std::uint8_t attribute, std::uint16_t bits);
 
 // The engine's 25 x 80 text memory, shown through the platform display on
 // flush. Positions are 1-based and clamped.

@@ -114,8 +114,12 @@ public:
     std::optional<std::string> get(const std::string& name) override;
     std::string command_tail() override { return tail; }
     std::uint32_t random_seed() override { return seed; }
+    std::string program_directory() override { return program_dir; }
+    std::string data_directory() override { return data_dir; }
 
     std::map<std::string, std::string> variables;
+    std::string program_dir;
+    std::string data_dir;
     std::string tail;
     std::uint32_t seed = 12345;
 };

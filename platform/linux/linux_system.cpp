@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 namespace velmora::platform {
@@ -181,6 +182,25 @@ std::uint32_t ProcessEnvironment::random_seed() {
     const DateTime t = SystemClock().now();
     // DOS's time of day as two words: hours and minutes, seconds and hundredths.
     return static_cast<std::uint32_t>(((t.hour << 8) | t.minute) + ((t.second << 8) | t.hundredths)) & 0xFFFF;
+}
+
+std::string ProcessEnvironment::program_directory() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || !exe.has_parent_path()) return {};
+    std::string dir = exe.parent_path().string();
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string ProcessEnvironment::data_directory() {
+#ifdef VELMORA_DATA_DIR
+    std::string dir = VELMORA_DATA_DIR;
+    if (!dir.empty() && dir.back() != '/') dir += '/';
+    return dir;
+#else
+    return {};
+#endif
 }
 
 std::string build_command_tail(const std::vector<std::string>& arguments) {

@@ -57,6 +57,9 @@ public:
     std::uint32_t random_seed() override;
     // The kernel's name for the machine and its release numbers.
     SystemInformation system_information() override;
+    // The directory of /proc/self/exe; the data directory the build was configured with.
+    std::string program_directory() override;
+    std::string data_directory() override;
 
 private:
     std::vector<std::string> arguments_;
