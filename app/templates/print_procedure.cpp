@@ -18,7 +18,7 @@ void PrintProcedure::declare_locals(frame::TableBuilder& local) {
 
 void PrintProcedure::body() {
     auto& v = e_.values;
-    auto& r = e_.screen.reports;
+    auto& r = e_.reports;
     const SymbolId device = dict().G_DEVICE;
     v.CLEAR_VALUE(f_->record, number(-1));
     v.TODAYS_DATE();
@@ -59,7 +59,7 @@ bool PrintProcedure::aborted() {
         e_.keyboard.ASK();
         if (last_key() != kCtrlEsc) continue;
         remove_plus();
-        e_.screen.reports.CLOSE_REPORT(bands_.list_report);
+        e_.reports.CLOSE_REPORT(bands_.list_report);
         return true;
     }
     return false;

@@ -113,6 +113,15 @@ void Procedure::show_value(SymbolId row, SymbolId column, SymbolId value, Symbol
     t.set_area(r, c, 1, static_cast<int>(v.size()));
 }
 
+void Procedure::free_table(SymbolId table) { e_.tables.FREE_TABLE(table); }
+void Procedure::get_table(SymbolId table, SymbolId key) { e_.tables.GET_TABLE(table, key); }
+void Procedure::add_table(SymbolId table, SymbolId key) { e_.tables.ADD_TABLE(table, key); }
+void Procedure::delete_table(SymbolId table) { e_.tables.DELETE_TABLE(table); }
+std::int32_t Procedure::table_count(SymbolId table) {
+    e_.tables.TABLE_COUNT(table);
+    return pop_long();
+}
+
 Procedure::Pass Procedure::accept_pass(const std::vector<std::int16_t>& keys,
                                        const std::function<bool(int)>& ctrl_enter_applies) {
     e_.keyboard.ALERT_KEYS(frame::kNoSymbol, frame::kNoSymbol);
