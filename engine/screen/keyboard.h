@@ -48,6 +48,7 @@ public:
     KeyCode peek_key();
     KeyCode engine_key();
     KeyCode last_key() const { return last_key_; }
+    void clear_last_key() { last_key_ = 0; }
     // The last key that engine_key returned as Enter was an alert key.
     bool alert_struck() const { return alert_struck_; }
 

@@ -8,20 +8,28 @@ namespace velmora::screen {
 ScreenEngine::ScreenEngine(frame::Runtime& rt)
     : text(rt),
       fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }),
+      screens(rt, text, field_kinds),
       help(rt, text),
       rt_(rt) {
     install_critical_texts(rt.national);
+    rt.screen_fields = &screens;
 }
 
 // The platform outlives the engine: it must not keep asking a dialog that is gone.
 ScreenEngine::~ScreenEngine() {
+    if (rt_.screen_fields == &screens) rt_.screen_fields = nullptr;
     if (!handling_device_failures_) return;
     rt_.platform.files.set_failure_handler(nullptr);
     rt_.platform.printer.set_failure_handler(nullptr);
 }
 
+void ScreenEngine::close_screens_of(const frame::DescriptorTable& module_table) {
+    screens.close_screens_of(module_table);
+}
+
 void ScreenEngine::set_keyboard(Keyboard* keyboard) {
     keyboard_ = keyboard;
+    screens.set_keyboard(keyboard);
     help.set_keyboard(keyboard);
     if (keyboard_ != nullptr) keyboard_->help_hot_key = [this] { return show_current_help(); };
 }
@@ -31,8 +39,6 @@ bool ScreenEngine::show_current_help() {
     help.show_help(text.area_row(), text.area_column(), text.area_width(), help_topic);
     return true;
 }
-
-void ScreenEngine::close_screens_of(const frame::DescriptorTable&) {}
 
 void ScreenEngine::read_options_file() { screen::read_options_file(rt_.platform.files, rt_.national); }
 

@@ -6,8 +6,10 @@
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
 #include "engine/screen/fatal_report.h"
+#include "engine/screen/field_kinds.h"
 #include "engine/screen/help_window.h"
 #include "engine/screen/keyboard.h"
+#include "engine/screen/screen_stack.h"
 #include "engine/screen/text_screen.h"
 #include "platform/device_failure.h"
 
@@ -48,6 +50,9 @@ public:
     // The text screen every drawing goes through.
     TextScreen text;
     FatalReport fatal_report;
+    // The routines of each kind of input field, and the open screens.
+    FieldKinds field_kinds;
+    ScreenStack screens;
     HelpWindow help;
     // The help topic in force (empty: none): field entry makes a field's
     // topic current, the fatal report the error's; F1 shows it.
