@@ -54,12 +54,32 @@ public:
     virtual int read(Handle h, void* buffer, std::size_t size, std::size_t& got) = 0;
     virtual int write(Handle h, const void* buffer, std::size_t size, std::size_t& written) = 0;
     virtual int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) = 0;
+    // Positioned reads and writes; they leave the file position alone where
+    // the system allows it. Fewer bytes than asked are read only at the end.
+    virtual int read_at(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) {
+        std::uint64_t at = 0;
+        if (const int e = seek(h, static_cast<std::int64_t>(offset), SeekFrom::Start, at)) return e;
+        return read(h, buffer, size, got);
+    }
+    virtual int write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
+                         std::size_t& written) {
+        std::uint64_t at = 0;
+        if (const int e = seek(h, static_cast<std::int64_t>(offset), SeekFrom::Start, at)) return e;
+        return write(h, buffer, size, written);
+    }
     virtual int close(Handle h) = 0;
     // Make every written byte durable.
     virtual int flush(Handle h) = 0;
     // The size of an open file in bytes.
     virtual int size(Handle h, std::uint64_t& bytes) = 0;
     virtual int remove(const std::string& path) = 0;
+    // Gives a file another name, replacing a file of that name in one step;
+    // the directory entry is made durable before it returns.
+    virtual int rename(const std::string& from, const std::string& to) {
+        (void)from;
+        (void)to;
+        return dos::kInvalidFunction;
+    }
     virtual bool exists(const std::string& path) = 0;
     // The current directory, as the OS spells it, with a trailing '/'.
     virtual std::string current_directory() = 0;

@@ -101,12 +101,18 @@ void FileEngine::FLUSH(frame::SymbolId file_or_key) {
     rt_.error_code = 0;
     const Target t = target(file_or_key, "ERROR IN FLUSH", true);
     RecordFile& f = *t.file;
+    // Whatever it releases, FLUSH brings the key files to disk.
     if (t.key >= 0) {
         KeyState& k = f.keys[static_cast<std::size_t>(t.key)];
-        if (k.file) k.file->release_cache();
+        if (k.file) {
+            k.file->release_cache();
+            k.file->make_durable();
+        }
         return;
     }
     if (!is_open(f)) return;
+    for (auto& k : f.keys)
+        if (k.file) k.file->make_durable();
     if (f.buffer) f.buffer.reset();
     else f.cache.reset();
     sync_buffer_descriptors(f);

@@ -38,10 +38,8 @@ CompactTreeWriter::CompactTreeWriter(platform::FileSystem& files, platform::Hand
     : files_(files), file_(key_file), header_(header), entry_count_(entry_count) {}
 
 int CompactTreeWriter::write_node(std::uint32_t number, const std::vector<std::uint8_t>& node) {
-    std::uint64_t pos = 0;
-    int error = files_.seek(file_, static_cast<std::int64_t>(number) * kKeyNodeBytes, platform::SeekFrom::Start, pos);
     std::size_t written = 0;
-    if (!error) error = files_.write(file_, node.data(), node.size(), written);
+    int error = files_.write_at(file_, std::uint64_t{number} * kKeyNodeBytes, node.data(), node.size(), written);
     if (!error && written != node.size()) error = platform::dos::kDiskFull;
     return error;
 }
@@ -122,10 +120,14 @@ int CompactTreeWriter::write(const std::function<int(const std::uint8_t*&)>& nex
     header_.first_record = first_record;
     header_.last_record = last_record;
     header_.depth = static_cast<std::uint16_t>(depth);
+    // The nodes reach the disk before the header that makes them a tree: a
+    // stop before then leaves a file that OPEN refuses, never a wrong tree.
+    if (const int e = files_.flush(file_)) return e;
     std::vector<std::uint8_t> block(kKeyNodeBytes, 0);
     const auto head = header_.encode();
     std::copy(head.begin(), head.end(), block.begin());
-    return write_node(0, block);
+    if (const int e = write_node(0, block)) return e;
+    return files_.flush(file_);
 }
 
 }  // namespace velmora::files

@@ -31,6 +31,13 @@ inline constexpr std::uint8_t kUpperCase = 0x20;
 inline constexpr std::uint8_t kIndexBlanks = 0x40;
 }  // namespace key_flag
 
+// Status byte bits of a record slot.
+namespace slot_bit {
+inline constexpr std::uint8_t kAdded = 0x01;
+inline constexpr std::uint8_t kRewritten = 0x04;
+inline constexpr std::uint8_t kDeleted = 0x10;
+}  // namespace slot_bit
+
 inline constexpr std::uint32_t kHeaderBytes = 85;
 inline constexpr std::uint32_t kFieldDescriptorBytes = 27;
 inline constexpr std::uint32_t kKeyDescriptorBytes = 19;

@@ -20,15 +20,13 @@ public:
     Reader(platform::FileSystem& files, platform::Handle h) : files_(files), h_(h) {}
     // Reads size bytes at offset; false on a short read.
     bool at(std::uint64_t offset, void* out, std::size_t size) {
-        std::uint64_t pos = 0;
         std::size_t got = 0;
-        if (files_.seek(h_, static_cast<std::int64_t>(offset), platform::SeekFrom::Start, pos) != 0) return false;
-        if (files_.read(h_, out, size, got) != 0) return false;
+        if (files_.read_at(h_, offset, out, size, got) != 0) return false;
         return got == size;
     }
     std::uint64_t size() {
         std::uint64_t end = 0;
-        files_.seek(h_, 0, platform::SeekFrom::End, end);
+        files_.size(h_, end);
         return end;
     }
 
@@ -82,6 +80,9 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
     }
     const KeyHeader kh = KeyHeader::decode(block);
     r.key = kh;
+    // Marked while a program changes it (or by one that stopped in the
+    // middle): OPEN asks for a rebuild, but the tree itself is judged below.
+    r.key_changing = kh.changing != 0;
     const KeyDeclaration& k = decl.keys.front();
     const std::uint32_t es = k.length() + 4u;
     bool usable = true;

@@ -21,6 +21,9 @@ struct FileCheckReport {
     std::uint32_t change_date = 0;
     // The key file.
     bool key_present = false;
+    // The key file carries the changing mark: a program has it open for
+    // changes, or stopped in the middle of one (OPEN then asks for a rebuild).
+    bool key_changing = false;
     KeyHeader key;
     std::uint32_t nodes_in_tree = 0;
     bool ok() const { return problems.empty(); }

@@ -313,6 +313,16 @@ void FileEngine::fail_open(RecordFile& f) {
     }
 }
 
+ResolvedName FileEngine::file_name(RecordFile& f) {
+    if (f.path_override.empty()) return resolve_data_file_name(declared_name(f), io_.fs().current_directory());
+    return {0, f.path_override};
+}
+
+void FileEngine::set_file_path(SymbolId file, const std::string& path) {
+    RecordFile& f = record_file(file, "ERROR IN OPEN");
+    f.path_override = path.empty() || path.front() == '/' ? path : io_.fs().current_directory() + path;
+}
+
 int FileEngine::OPEN(SymbolId file) { return open_file(file, operation::kOpen, "ERROR IN OPEN"); }
 
 int FileEngine::open_file(SymbolId id, int code, const char* context) {
@@ -327,7 +337,7 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
     Descriptor record = rt_.resolve(static_cast<SymbolId>(frame::get16(f.descriptor.bytes + 1)));
     if (!record || record.kind() != frame::kind::kGroup) rt_.fatal(err::kInvalidRecordDeclaration, context);
 
-    const ResolvedName name = resolve_data_file_name(declared_name(f), io_.fs().current_directory());
+    const ResolvedName name = file_name(f);
     if (name.error == err::kInvalidFileExtension) rt_.fatal(name.error, context);
     if (name.error != 0) return give(name.error, context);
     f.path = name.path;
@@ -416,6 +426,12 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
     f.node_buffer.fill(0);
     c.set32(fcb::kNodeBuffer, 1);  // the far pointer's stand-in: the file's own 512-byte buffer is there
 
+    if (code != operation::kBuild && !data_file_consistent(f)) {
+        c.set8(fcb::kOpenState, kOpenExclusive);
+        close_data(f, "ERROR IN CLOSE");
+        return give(err::kKeyFileMustBeRebuilt, context);
+    }
+
     if (const int ke = code == operation::kBuild ? 0 : open_key_files(f, read_only)) {
         c.set8(fcb::kOpenState, kOpenExclusive);
         close_data(f, "ERROR IN CLOSE");
@@ -438,7 +454,7 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
 int FileEngine::CREATE(SymbolId id) {
     rt_.error_code = 0;
     RecordFile& f = record_file(id, "ERROR IN CREATE");
-    const ResolvedName name = resolve_data_file_name(declared_name(f), io_.fs().current_directory());
+    const ResolvedName name = file_name(f);
     if (name.error != 0) return rt_.error_code = name.error;
     Fcb c{f.fcb};
     if ((c.u16(fcb::kAttributes) & attribute::kCreate) == 0) return rt_.error_code = err::kNoCreateAttribute;
@@ -548,6 +564,11 @@ void FileEngine::close_key_files(RecordFile& f) {
             rt_.fatal(e, "ERROR IN CLOSE");
         }
     }
+}
+
+void FileEngine::mark_keys_changing(RecordFile& f) {
+    for (auto& k : f.keys)
+        if (k.file) k.file->begin_change();
 }
 
 KeyFile& FileEngine::key_file(RecordFile& f, int key, const char* context) {

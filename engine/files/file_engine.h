@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/files/file_io.h"
+#include "engine/files/file_names.h"
 #include "engine/files/key_file.h"
 #include "engine/files/key_value.h"
 #include "engine/files/open_files.h"
@@ -71,6 +72,8 @@ struct RecordFile {
     std::uint8_t* fcb = nullptr;
     frame::Descriptor descriptor;
     std::string path;
+    // Set by the tools: the path to open and create instead of the declared name.
+    std::string path_override;
     platform::Handle handle = platform::kNoHandle;
     std::vector<KeyState> keys;
     int set_key = -1;  // key order on this key, -1 record order
@@ -133,6 +136,13 @@ public:
     std::size_t sort_ceiling_bytes = 0;
     bool last_build_spilled = false;
 
+    // The data file (and so its key files and work files) is opened and
+    // created at this path instead of under the declared name in the current
+    // directory, from the next OPEN or CREATE on; a relative path is taken
+    // from the current directory, "" restores the declared name. For tools
+    // that build a file beside the one in use.
+    void set_file_path(frame::SymbolId file, const std::string& path);
+
     // OPEN with an operation code: 9 returns failures, any other halts with
     // the context text.
     int open_file(frame::SymbolId file, int operation_code, const char* context);
@@ -149,6 +159,12 @@ private:
     struct Target {
         RecordFile* file = nullptr;
         int key = -1;  // the KEY named, -1 when a FILE was named
+    };
+    // What BUILD's scan saw of the slots, for mending the data file.
+    struct SlotSummary {
+        std::uint32_t first_live = 0;
+        std::uint32_t last_live = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> deleted;  // record, link; ascending
     };
     struct Argument {
         enum Kind { None, Key, Number } kind = None;
@@ -184,11 +200,21 @@ private:
     void sync_buffer_descriptors(RecordFile& f);
     std::uint8_t slot_status(RecordFile& f, std::uint32_t n);
     void close_data(RecordFile& f, const char* context);
+    // Whether the header agrees with the slots it names (a few small reads).
+    bool data_file_consistent(RecordFile& f);
+    // BUILD: a record count beyond the file's slots is cut to them; the
+    // deleted chain, its count and the live bounds are set from the scan.
+    void mend_slot_count(RecordFile& f);
+    void mend_data_file(RecordFile& f, const SlotSummary& slots);
+    ResolvedName file_name(RecordFile& f);
     void fail_open(RecordFile& f);
 
     // keys
     int open_key_files(RecordFile& f, bool read_only);
     void close_key_files(RecordFile& f);
+    // Before a change reaches the data file, its key files are marked as
+    // changing (and the mark made durable).
+    void mark_keys_changing(RecordFile& f);
     KeyFile& key_file(RecordFile& f, int key, const char* context);
     std::vector<std::uint8_t> key_value(RecordFile& f, int key);
     bool indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const;

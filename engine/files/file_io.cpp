@@ -2,33 +2,35 @@
 
 namespace velmora::files {
 
-void FileIo::fail(int dos_error, const std::string& path) {
-    rt_.last_dos_error = dos_error;
+std::string FileIo::failure_text(int dos_error, const std::string& path) {
     // The system's extended error and words belong to this failure only when
     // the file system reported it (a short write without an error is ours).
     const bool from_system = fs_.last_error() == dos_error;
     const int extended = from_system && fs_.extended_error() != 0 ? fs_.extended_error() : dos_error;
     std::string context = path + " :" + std::to_string(extended);
-    const std::string why = from_system ? fs_.last_error_text() : std::string("disk full");
+    const std::string why = from_system                           ? fs_.last_error_text()
+                            : dos_error == platform::dos::kDiskFull ? std::string("disk full")
+                                                                    : std::string();
     if (!why.empty()) context += " (" + why + ")";
-    rt_.fatal(dos_error, context);
+    return context;
+}
+
+void FileIo::fail(int dos_error, const std::string& path) {
+    rt_.last_dos_error = dos_error;
+    rt_.fatal(dos_error, failure_text(dos_error, path));
 }
 
 std::size_t FileIo::read_at(platform::Handle h, std::uint64_t offset, void* buffer, std::size_t size,
                             const std::string& path) {
-    std::uint64_t at = 0;
-    if (const int e = fs_.seek(h, static_cast<std::int64_t>(offset), platform::SeekFrom::Start, at)) fail(e, path);
     std::size_t got = 0;
-    if (const int e = fs_.read(h, buffer, size, got)) fail(e, path);
+    if (const int e = fs_.read_at(h, offset, buffer, size, got)) fail(e, path);
     return got;
 }
 
 void FileIo::write_at(platform::Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
                       const std::string& path) {
-    std::uint64_t at = 0;
-    if (const int e = fs_.seek(h, static_cast<std::int64_t>(offset), platform::SeekFrom::Start, at)) fail(e, path);
     std::size_t written = 0;
-    if (const int e = fs_.write(h, buffer, size, written)) fail(e, path);
+    if (const int e = fs_.write_at(h, offset, buffer, size, written)) fail(e, path);
     if (written != size) fail(platform::dos::kDiskFull, path);
 }
 

@@ -24,6 +24,9 @@ public:
     void flush(platform::Handle h, const std::string& path);
     std::uint64_t size(platform::Handle h, const std::string& path);
     [[noreturn]] void fail(int dos_error, const std::string& path);
+    // The path, " :" and the extended error, and the system's own words in
+    // parentheses when the system reported the failure.
+    std::string failure_text(int dos_error, const std::string& path);
 
 private:
     frame::Runtime& rt_;

@@ -58,8 +58,13 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
     header.entry_size = static_cast<std::uint16_t>(entry_size);
 
     platform::Handle key = platform::kNoHandle;
-    if ((result.error = files.create(source.key_path, key)) != 0) return result;
+    if ((result.error = files.create(source.key_path, key)) != 0) {
+        result.failed_path = source.key_path;
+        return result;
+    }
 
+    // The file each failing call names.
+    const std::string* culprit = &source.data_path;
     KeySort sort(files, source.run_path, entry_size, sort_ceiling);
     const bool index_blanks = (source.flags & 0x40) != 0;
     std::vector<std::uint8_t> entry(entry_size);
@@ -68,24 +73,36 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
         const bool present = source.encode(data, entry.data() + 4);
         if (!present && !index_blanks) return 0;
         frame::put32(entry.data(), record);
-        return sort.add(entry.data());
+        culprit = &source.run_path;
+        const int e = sort.add(entry.data());
+        culprit = &source.data_path;
+        return e;
     });
     result.spilled = sort.spilled();
 
-    if (!result.error) result.error = sort.start();
+    if (!result.error) {
+        culprit = &source.run_path;
+        result.error = sort.start();
+    }
     if (!result.error) {
         const bool check = (source.flags & 0x10) == 0;
         std::vector<std::uint8_t> previous;
         bool have_previous = false, value_reported = false;
         std::uint32_t previous_record = 0;
         CompactTreeWriter writer(files, key, header, sort.count());
+        culprit = &source.key_path;
         result.error = writer.write([&](const std::uint8_t*& e) {
-            if (const int r = sort.next(e)) return r;
+            if (const int r = sort.next(e)) {
+                culprit = &source.run_path;
+                return r;
+            }
             if (e == nullptr || !check) return 0;
             if (have_previous && std::memcmp(previous.data(), e + 4, entry_size - 4) == 0) {
                 result.duplicates = true;
-                if (const int r = report.duplicate(source.key_path, !value_reported, previous_record, frame::get32(e)))
+                if (const int r = report.duplicate(source.key_path, !value_reported, previous_record, frame::get32(e))) {
+                    culprit = &report.path();
                     return r;
+                }
                 value_reported = true;
             } else {
                 value_reported = false;
@@ -97,6 +114,7 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
         });
         result.header = writer.header();
     }
+    if (result.error) result.failed_path = *culprit;
     sort.discard_runs();
     files.close(key);
     return result;

@@ -21,6 +21,7 @@ public:
     // first_of_value: the earlier record's number is written before it.
     int duplicate(const std::string& key_path, bool first_of_value, std::uint32_t earlier, std::uint32_t record);
     void close();
+    const std::string& path() const { return path_; }
     bool written() const { return opened_; }
 
 private:
@@ -37,6 +38,7 @@ private:
 struct KeyBuildSource {
     std::string key_path;  // the key file to write
     std::string run_path;  // the ".KTP" run file
+    std::string data_path;  // named when its scan fails
     std::uint8_t flags = 0;       // declared key flags (index bit included)
     std::uint8_t components = 0;
     std::uint16_t key_length = 0;
@@ -50,6 +52,7 @@ struct KeyBuildSource {
 
 struct KeyBuildResult {
     int error = 0;  // 0 or a DOS error
+    std::string failed_path;  // the file whose call failed
     bool duplicates = false;
     bool spilled = false;
     KeyHeader header;

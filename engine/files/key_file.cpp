@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/files/control_blocks.h"
 #include "engine/frame/error_table.h"
 
 namespace velmora::files {
@@ -26,6 +27,7 @@ std::array<std::uint8_t, kKeyFileHeaderBytes> KeyHeader::encode() const {
     put32(b.data() + 12, last_leaf);
     put32(b.data() + 16, last_record);
     put32(b.data() + 20, first_record);
+    put32(b.data() + 24, changing);
     b[28] = flags;
     b[29] = capacity;
     b[30] = components;
@@ -42,6 +44,7 @@ KeyHeader KeyHeader::decode(const std::uint8_t* b) {
     h.last_leaf = get32(b + 12);
     h.last_record = get32(b + 16);
     h.first_record = get32(b + 20);
+    h.changing = get32(b + 24);
     h.flags = b[28];
     h.capacity = b[29];
     h.components = b[30];
@@ -84,57 +87,106 @@ int KeyFile::open(bool read_only, std::uint8_t declared_flags) {
         return e == platform::dos::kFileNotFound ? frame::error::kKeyFileMustBeRebuilt : e;
     }
     handle_ = h;
+    read_only_ = read_only;
+    changing_ = false;
+    insertion_hint_ = 0;
+    if (!usable(declared_flags)) {
+        close();
+        return frame::error::kKeyFileMustBeRebuilt;
+    }
+    return 0;
+}
+
+// Whether the file holds a tree this key can work on. Anything else (cut
+// short, a header of another key or of nothing, a file left in the middle of
+// a change) is answered with a rebuild: the data file holds every entry.
+bool KeyFile::usable(std::uint8_t declared_flags) {
     std::array<std::uint8_t, kKeyFileHeaderBytes> b{};
-    if (io_.read_at(h, 0, b.data(), b.size(), path_) < b.size()) {
-        close();
-        return frame::error::kInvalidKeyFile;
-    }
+    if (io_.read_at(handle_, 0, b.data(), b.size(), path_) < b.size()) return false;
     header_ = KeyHeader::decode(b.data());
-    if (header_.entry_size != key_length_ + 4) {
-        close();
-        return frame::error::kDataFileMismatch;
-    }
-    constexpr std::uint8_t kCompared = 0x10 | 0x20 | 0x40;
-    if ((header_.flags ^ declared_flags) & kCompared) {
-        close();
-        rt_.fatal(frame::error::kInvalidKeyDeclaration, path_);
-    }
-    // A header that cannot describe a tree: the key file is damaged.
+    constexpr std::uint8_t kCompared = key_flag::kDuplicates | key_flag::kUpperCase | key_flag::kIndexBlanks;
+    if (header_.entry_size != key_length_ + 4 || ((header_.flags ^ declared_flags) & kCompared) != 0) return false;
+    if (header_.changing != 0) return false;
     const bool sane = header_.capacity >= 2 && header_.capacity <= kUsableNodeBytes / header_.entry_size &&
                       header_.depth >= 1 && header_.root >= 1 && header_.root <= header_.nodes &&
                       header_.last_leaf >= 1 && header_.last_leaf <= header_.nodes;
-    if (!sane) {
-        close();
-        rt_.fatal(frame::error::kInvalidKeyFile, path_);
-    }
-    insertion_hint_ = 0;
-    if (io_.read_at(h, std::uint64_t{kKeyNodeBytes} * header_.root, root_.bytes.data(), kKeyNodeBytes, path_) <
-            kKeyNodeBytes ||
-        root_.count() > header_.capacity) {
-        close();
-        rt_.fatal(frame::error::kInvalidKeyFile, path_);
-    }
-    return 0;
+    if (!sane) return false;
+    if (io_.size(handle_, path_) < std::uint64_t{kKeyNodeBytes} * (std::uint64_t{header_.nodes} + 1)) return false;
+    if (io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * header_.root, root_.bytes.data(), kKeyNodeBytes, path_) <
+        kKeyNodeBytes)
+        return false;
+    if (root_.count() > header_.capacity || root_.parent() != 0) return false;
+    // A lone leaf holds every entry; an upper root leads somewhere.
+    return header_.depth == 1 ? static_cast<std::uint32_t>(root_.count()) == header_.entries : root_.count() > 0;
 }
 
 int KeyFile::close() {
     release_cache();
     if (handle_ == platform::kNoHandle) return 0;
+    // After a fatal error the tree may be half changed: the mark stays, and
+    // the next OPEN asks for a rebuild.
+    const int settled = changing_ && !rt_.in_error ? settle() : 0;
     const int e = io_.fs().close(handle_);
     handle_ = platform::kNoHandle;
-    return e;
+    changing_ = false;
+    return settled != 0 ? settled : e;
+}
+
+// --- the changing mark
+
+void KeyFile::begin_change() {
+    if (changing_ || !is_open() || read_only_) return;
+    header_.changing = kChangingMark;
+    write_header();
+    if (flush_) io_.flush(handle_, path_);
+    changing_ = true;
+}
+
+int KeyFile::settle() {
+    platform::FileSystem& fs = io_.fs();
+    if (flush_)
+        if (const int e = fs.flush(handle_)) return e;
+    header_.changing = 0;
+    const auto b = header_.encode();
+    std::size_t written = 0;
+    if (const int e = fs.write_at(handle_, 0, b.data(), b.size(), written)) return e;
+    if (written != b.size()) return platform::dos::kDiskFull;
+    if (flush_)
+        if (const int e = fs.flush(handle_)) return e;
+    changing_ = false;
+    return 0;
+}
+
+void KeyFile::make_durable() {
+    if (!changing_ || !is_open()) return;
+    if (const int e = settle()) {
+        rt_.last_dos_error = e;
+        io_.fail(e, path_);
+    }
+}
+
+void KeyFile::damaged(int code, const std::string& context) {
+    // Whatever the tree holds now, the next start rebuilds it.
+    if (is_open() && !read_only_) {
+        header_.changing = kChangingMark;
+        const auto b = header_.encode();
+        std::size_t written = 0;
+        io_.fs().write_at(handle_, 0, b.data(), b.size(), written);
+        changing_ = true;
+    }
+    rt_.fatal(code, context);
 }
 
 // --- node traffic
 
 void KeyFile::check_node_number(std::uint32_t n, const char* context) {
-    if (n < 1 || n > header_.nodes) rt_.fatal(frame::error::kInvalidKeyFile, context);
+    if (n < 1 || n > header_.nodes) damaged(frame::error::kInvalidKeyFile, context);
 }
 
 KeyNode KeyFile::read_from_disk(std::uint32_t n) {
     KeyNode node;
     if (io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_) < kKeyNodeBytes)
-        rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+        damaged(frame::error::kInvalidKeyFile, kGetNode);
     return node;
 }
 
@@ -150,7 +202,7 @@ KeyNode KeyFile::read_node(std::uint32_t n) {
         ++node_reads_;
         node = read_from_disk(n);
     }
-    if (node.count() > header_.capacity) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+    if (node.count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNode);
     return node;
 }
 
@@ -207,30 +259,29 @@ void KeyFile::write_header() {
     io_.write_at(handle_, 0, h.data(), h.size(), path_);
 }
 
-void KeyFile::flush_after_change() {
-    write_header();
-    if (flush_) io_.flush(handle_, path_);
-}
+// The header follows every change; the file reaches the disk when the
+// change is settled (CLOSE, FLUSH, the end of the run).
+void KeyFile::flush_after_change() { write_header(); }
 
 int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const { return std::memcmp(a, b, key_length_); }
 
 int KeyFile::child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context) {
     for (int i = 0; i < parent.count(); ++i)
         if (parent.number(i, entry_size_) == child) return i;
-    rt_.fatal(code, context);
+    damaged(code, context);
 }
 
 // Every walk visits a node at most once per level; more steps mean the
 // links form a loop, which only a damaged file can hold.
 void KeyFile::count_step(std::uint32_t& steps) {
-    if (++steps > header_.nodes + header_.depth + 2) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+    if (++steps > header_.nodes + header_.depth + 2) damaged(frame::error::kInvalidKeyFile, kGetNode);
 }
 
 // The neighbour on the same level, whose link back must name this node:
 // anything else is a damaged file (and could make a walk go round).
 KeyNode KeyFile::neighbour(std::uint32_t from, std::uint32_t to, bool right) {
     KeyNode node = read_node(to);
-    if ((right ? node.left() : node.right()) != from) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+    if ((right ? node.left() : node.right()) != from) damaged(frame::error::kInvalidKeyFile, kGetNode);
     return node;
 }
 
@@ -238,7 +289,7 @@ std::uint32_t KeyFile::leftmost_leaf() {
     std::uint32_t n = header_.root;
     for (int level = 1; level < header_.depth; ++level) {
         const KeyNode node = read_node(n);
-        if (node.count() == 0) rt_.fatal(frame::error::kInvalidKeyFile, kGetNode);
+        if (node.count() == 0) damaged(frame::error::kInvalidKeyFile, kGetNode);
         n = node.number(0, entry_size_);
     }
     return n;
@@ -444,17 +495,21 @@ void KeyFile::add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cu
     put32(e.data(), record);
     std::memcpy(e.data() + 4, value, key_length_);
     if (append) {
-        append_entry(n, e, true);
+        append_entry(n, e, 1);
         header_.last_record = record;
     } else {
-        insert_entry(n, d, e, true);
+        insert_entry(n, d, e, 1);
     }
     if (cursor != nullptr && watched_written_) cursor->find_again = true;
     watched_ = 0;
     flush_after_change();
 }
 
-void KeyFile::append_entry(std::uint32_t n, const Entry& e, bool leaf) {
+void KeyFile::append_entry(std::uint32_t n, const Entry& e, std::uint32_t level) {
+    // Each call goes one level up: more levels than the tree has mean the
+    // parent links go round.
+    if (level > header_.depth) damaged(frame::error::kInvalidKeyFile, kAddKey);
+    const bool leaf = level == 1;
     KeyNode node = read_node(n);
     const std::uint8_t* value = e.data() + 4;
     if (node.count() < header_.capacity) {
@@ -467,7 +522,7 @@ void KeyFile::append_entry(std::uint32_t n, const Entry& e, bool leaf) {
         for (std::uint32_t p = node.parent(); p != 0;) {
             count_step(steps);
             KeyNode parent = read_node(p);
-            if (parent.count() == 0) rt_.fatal(frame::error::kInvalidKeyFile, kAddKey);
+            if (parent.count() == 0) damaged(frame::error::kInvalidKeyFile, kAddKey);
             std::memcpy(parent.entry(parent.count() - 1, entry_size_) + 4, value, key_length_);
             write_node(p, parent);
             p = parent.parent();
@@ -505,10 +560,12 @@ void KeyFile::append_entry(std::uint32_t n, const Entry& e, bool leaf) {
     Entry up(static_cast<std::size_t>(entry_size_));
     put32(up.data(), m);
     std::memcpy(up.data() + 4, value, key_length_);
-    append_entry(node.parent(), up, false);
+    append_entry(node.parent(), up, level + 1);
 }
 
-void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, bool leaf) {
+void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level) {
+    if (level > header_.depth) damaged(frame::error::kInvalidKeyFile, kAddKey);
+    const bool leaf = level == 1;
     KeyNode node = read_node(n);
     const int count = node.count();
     const int es = entry_size_;
@@ -611,7 +668,7 @@ void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, bool leaf) {
     }
     if (parent != 0) {
         const int j = child_index(read_node(parent), n, frame::error::kInvalidKeyFile, kAddKey);
-        insert_entry(parent, j, up, false);
+        insert_entry(parent, j, up, level + 1);
     }
 }
 
@@ -638,7 +695,7 @@ void KeyFile::update_parent_key(std::uint32_t n, const KeyNode& node) {
 void KeyFile::remove(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor) {
     if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
     const KeyPlace f = search(value, &record);
-    if (f.code != 1) rt_.fatal(frame::error::kKeyFileMustBeRebuilt, path_);
+    if (f.code != 1) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
     const KeyNode leaf = read_node(f.node);
     const int i = f.index;
     const int count = leaf.count();
@@ -667,12 +724,14 @@ void KeyFile::remove(const std::uint8_t* value, std::uint32_t record, KeyCursor*
         header_.first_record = r;
         if (cursor != nullptr && r != 0 && cursor->record == r) cursor->at_start = true;
     }
-    remove_from(f.node, i, true, cursor);
+    remove_from(f.node, i, 1, cursor);
     if (header_.entries == 0) header_.first_record = header_.last_record = 0;
     flush_after_change();
 }
 
-void KeyFile::remove_from(std::uint32_t n, int i, bool leaf, KeyCursor* cursor) {
+void KeyFile::remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor* cursor) {
+    if (level > header_.depth) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
+    const bool leaf = level == 1;
     KeyNode node = read_node(n);
     const int count = node.count();
     const int es = entry_size_;
@@ -698,13 +757,13 @@ void KeyFile::remove_from(std::uint32_t n, int i, bool leaf, KeyCursor* cursor) 
         }
         const std::uint32_t parent = node.parent();
         write_zeros(n);
-        if (parent == 0) rt_.fatal(frame::error::kKeyFileMustBeRebuilt, path_);
+        if (parent == 0) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
         const int j = child_index(read_node(parent), n, frame::error::kKeyFileMustBeRebuilt, path_.c_str());
-        remove_from(parent, j, false, cursor);
+        remove_from(parent, j, level + 1, cursor);
         return;
     }
     if (count == 1) {  // the root's last entry
-        if (!leaf) rt_.fatal(frame::error::kKeyFileMustBeRebuilt, path_);
+        if (!leaf) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
         write_zeros(n);
         header_.first_record = header_.last_record = 0;
         return;

@@ -49,11 +49,19 @@ public:
     static int create(FileIo& io, const std::string& path, std::uint8_t flags, std::uint8_t components,
                       std::uint16_t key_length);
 
-    // 0, 46 when the file is missing, 38 short header, 27 wrong entry size,
-    // or the DOS error; flags differing from the declared ones are fatal (42).
+    // 0; 46 when the file is missing or holds no tree this key can use
+    // (cut short, a foreign or damaged header, left in the middle of a
+    // change); or the DOS error of the open.
     int open(bool read_only, std::uint8_t declared_flags);
-    // Closes the handle; returns the DOS error of the close.
+    // Settles a changed tree (unless the run ended in error) and closes the
+    // handle; returns the DOS error of either.
     int close();
+    // Before the first change after OPEN the file is marked as changing and
+    // the mark made durable; the data file's change may follow.
+    void begin_change();
+    // Brings the tree to disk and clears the mark (CLOSE, FLUSH).
+    void make_durable();
+    bool changing() const { return changing_; }
     bool is_open() const { return handle_ != platform::kNoHandle; }
     platform::Handle handle() const { return handle_; }
     const std::string& path() const { return path_; }
@@ -93,6 +101,10 @@ public:
 private:
     using Entry = std::vector<std::uint8_t>;
 
+    bool usable(std::uint8_t declared_flags);
+    int settle();
+    // Damage found in the tree: marked for a rebuild, then fatal.
+    [[noreturn]] void damaged(int code, const std::string& context);
     void write_node(std::uint32_t n, const KeyNode& node);
     void write_link(std::uint32_t n, int link, std::uint32_t value);
     void write_zeros(std::uint32_t n);
@@ -108,10 +120,11 @@ private:
 
     void locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& node, int& index,
                        bool& append);
-    void append_entry(std::uint32_t n, const Entry& e, bool leaf);
-    void insert_entry(std::uint32_t n, int d, const Entry& e, bool leaf);
+    // level: 1 for a leaf, one more for each level above.
+    void append_entry(std::uint32_t n, const Entry& e, std::uint32_t level);
+    void insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level);
     void update_parent_key(std::uint32_t n, const KeyNode& node);
-    void remove_from(std::uint32_t n, int i, bool leaf, KeyCursor* cursor);
+    void remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor* cursor);
 
     frame::Runtime& rt_;
     FileIo& io_;
@@ -128,6 +141,8 @@ private:
     std::size_t cache_charge_ = 0;
     std::uint64_t node_reads_ = 0;
     bool flush_ = true;
+    bool read_only_ = false;
+    bool changing_ = false;
 };
 
 }  // namespace velmora::files

@@ -41,6 +41,9 @@ inline constexpr int kLeft = 5;
 inline constexpr int kParent = 9;
 }  // namespace node_link
 
+// The changing mark of a key file's header.
+inline constexpr std::uint32_t kChangingMark = 0x47484356;  // "VCHG"
+
 // Block 0 of a key file.
 struct KeyHeader {
     std::uint32_t root = 1;
@@ -49,6 +52,9 @@ struct KeyHeader {
     std::uint32_t last_leaf = 1;
     std::uint32_t last_record = 0;
     std::uint32_t first_record = 0;
+    // Non-zero while a program changes the tree and the file may lag behind
+    // its data file (offset 24, zero in every file closed properly).
+    std::uint32_t changing = 0;
     std::uint8_t flags = 0;
     std::uint8_t capacity = 0;
     std::uint8_t components = 0;

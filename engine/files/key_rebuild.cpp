@@ -16,13 +16,6 @@ namespace {
 constexpr const char* kContext = "ERROR IN BUILD";
 constexpr std::uint32_t kScanSlots = 256;  // slots read at a time by the scan
 
-std::string with_extension(const std::string& path, const char* extension) {
-    const auto dot = path.find_last_of('.');
-    const auto slash = path.find_last_of('/');
-    const std::string stem = (dot == std::string::npos || (slash != std::string::npos && dot < slash)) ? path : path.substr(0, dot);
-    return stem + extension;
-}
-
 }  // namespace
 
 int FileEngine::BUILD(frame::SymbolId file_or_key) {
@@ -30,25 +23,32 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
     const Target t = target(file_or_key, kContext, true);
     RecordFile& f = *t.file;
     if (!is_open(f)) open_file(f.symbol, operation::kBuild, kContext);
-    if (io_.fs().exists(with_extension(f.path, ".LOG"))) rt_.fatal(err::kLogoutActive, kContext);
+    if (io_.fs().exists(with_extension(f.path, "LOG"))) rt_.fatal(err::kLogoutActive, kContext);
 
     Fcb c{f.fcb};
+    mend_slot_count(f);
     const std::uint16_t length = c.record_length();
     const std::uint16_t data_bytes = static_cast<std::uint16_t>(length - kRecordPrefixBytes);
     std::uint8_t* memory = record_memory(f);
     const std::vector<std::uint8_t> saved(memory, memory + data_bytes);
 
     close_key_files(f);
-    DuplicatesReport report(io_.fs(), with_extension(f.path, ".BLD"));
+    DuplicatesReport report(io_.fs(), with_extension(f.path, "BLD"));
     bool duplicates = false;
     int failure = 0;
+    std::string failed_path;
+    // The first scan also gathers what mends the data file.
+    SlotSummary summary;
+    bool summarised = false;
     for (std::size_t i = 0; i < f.keys.size() && failure == 0; ++i) {
         if (t.key >= 0 && static_cast<int>(i) != t.key) continue;
         KeyState& k = f.keys[i];
         if (k.index) continue;
         KeyBuildSource source;
         source.key_path = k.path;
-        source.run_path = with_extension(f.path, ".KTP");
+        source.run_path = with_extension(f.path, "KTP");
+        source.data_path = f.path;
+        const bool summarise = !summarised;
         source.flags = f.fcb[k.descriptor_at + 17];
         source.components = static_cast<std::uint8_t>(k.shape.components.size());
         source.key_length = k.shape.length;
@@ -63,8 +63,14 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
                     return platform::dos::kReadFault;
                 for (std::uint32_t j = 0; j < n; ++j) {
                     const std::uint8_t* slot = slots.data() + static_cast<std::size_t>(j) * length;
-                    const bool live = (slot[0] & 0x10) == 0;
+                    const bool live = (slot[0] & slot_bit::kDeleted) == 0;
                     if (live) std::memcpy(memory, slot + kRecordPrefixBytes, data_bytes);
+                    if (summarise) {
+                        const std::uint32_t n = first + j;
+                        if (!live) summary.deleted.emplace_back(n, frame::get32(slot + 1));
+                        else if (summary.first_live == 0) summary.first_live = n;
+                        if (live) summary.last_live = n;
+                    }
                     if (const int e = visit(first + j, live, memory)) return e;
                 }
             }
@@ -77,7 +83,12 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
         const std::size_t ceiling = sort_ceiling_bytes ? sort_ceiling_bytes : rt_.memory.free_memory();
         const KeyBuildResult r = build_key_file(io_.fs(), source, report, ceiling);
         failure = r.error;
+        failed_path = r.failed_path;
         duplicates = duplicates || r.duplicates;
+        if (failure == 0 && summarise) {
+            summarised = true;
+            if ((f.fcb[fcb::kOpenState] & 0x80) == 0) mend_data_file(f, summary);
+        }
         last_build_spilled = r.spilled;
     }
     report.close();
@@ -85,7 +96,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
     c.clear_flags(position::kCurrentValid);
     if (failure != 0) {
         rt_.last_dos_error = failure;
-        rt_.fatal(failure, kContext);
+        rt_.fatal(failure, std::string(kContext) + " " + io_.failure_text(failure, failed_path));
     }
     if (const int e = open_key_files(f, (f.fcb[fcb::kOpenState] & 0x80) != 0)) rt_.fatal(e, kContext);
     return rt_.error_code = duplicates ? err::kDuplicateKey : 0;

@@ -63,10 +63,8 @@ int KeySort::spill() {
         if (error) return error;
     }
     sort_buffer();
-    std::uint64_t pos = 0;
-    int error = files_.seek(run_file_, static_cast<std::int64_t>(run_bytes_), platform::SeekFrom::Start, pos);
     std::size_t written = 0;
-    if (!error) error = files_.write(run_file_, buffer_.data(), buffer_.size(), written);
+    int error = files_.write_at(run_file_, run_bytes_, buffer_.data(), buffer_.size(), written);
     if (!error && written != buffer_.size()) error = platform::dos::kDiskFull;
     if (error) return error;
     runs_.push_back(Run{run_bytes_, buffer_.size() / entry_size_});
@@ -95,10 +93,8 @@ int KeySort::refill(Reader& r) {
     r.at = 0;
     r.held = static_cast<std::size_t>(n);
     if (n == 0) return 0;
-    std::uint64_t pos = 0;
-    int error = files_.seek(run_file_, static_cast<std::int64_t>(r.run.offset), platform::SeekFrom::Start, pos);
     std::size_t got = 0;
-    if (!error) error = files_.read(run_file_, r.block.data(), r.block.size(), got);
+    int error = files_.read_at(run_file_, r.run.offset, r.block.data(), r.block.size(), got);
     if (!error && got != r.block.size()) error = platform::dos::kReadFault;
     r.run.offset += r.block.size();
     r.run.left -= n;

@@ -13,9 +13,9 @@ using namespace position;
 namespace {
 constexpr std::uint8_t kRecordOrder = 1;
 constexpr std::uint8_t kKeyOrder = 2;
-constexpr std::uint8_t kStatusAdded = 0x01;
-constexpr std::uint8_t kStatusRewritten = 0x04;
-constexpr std::uint8_t kStatusDeleted = 0x10;
+constexpr std::uint8_t kStatusAdded = slot_bit::kAdded;
+constexpr std::uint8_t kStatusRewritten = slot_bit::kRewritten;
+constexpr std::uint8_t kStatusDeleted = slot_bit::kDeleted;
 }  // namespace
 
 // --- slots
@@ -459,9 +459,11 @@ int FileEngine::ADD(SymbolId file) {
     }
 
     refuse_read_only(rt_, f);
+    mark_keys_changing(f);
     std::uint32_t n = 0;
     const std::uint32_t head = c.u32(fcb::kDeletedHead);
-    if ((c.u16(fcb::kAttributes) & attribute::kReuseDeleted) && head != 0) {
+    const bool reuse = (c.u16(fcb::kAttributes) & attribute::kReuseDeleted) && head != 0;
+    if (reuse) {
         std::uint8_t prefix[kRecordPrefixBytes];
         if (head > c.record_count() ||
             io_.read_at(f.handle, slot_offset(f, head), prefix, sizeof prefix, f.path) < sizeof prefix ||
@@ -476,15 +478,23 @@ int FileEngine::ADD(SymbolId file) {
     std::vector<std::uint8_t> slot(c.record_length(), 0);
     slot[0] = kStatusAdded;
     std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
-    io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
-    write_through(f, n, 0, slot.data(), static_cast<std::uint32_t>(slot.size()));
-    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
     if (n > c.record_count()) c.set32(fcb::kRecordCount, n);
     if (n > c.last_live()) c.set32(fcb::kLastLive, n);
     if (c.first_live() == 0 || c.first_live() > n) c.set32(fcb::kFirstLive, n);
     c.set32(fcb::kCurrentRecord, n);
     set_change_stamp(f);
-    write_header(f);
+    if (reuse) {
+        // The slot leaves the deleted chain before it is written live: a stop
+        // in between leaves a deleted slot that no chain reaches.
+        write_header(f);
+        io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
+    } else {
+        // A new slot is written before the header counts it.
+        io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
+        write_header(f);
+    }
+    write_through(f, n, 0, slot.data(), static_cast<std::uint32_t>(slot.size()));
+    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
 
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         KeyState& k = f.keys[i];
@@ -535,6 +545,8 @@ int FileEngine::PUT(SymbolId file) {
     }
 
     refuse_read_only(rt_, f);
+    for (std::size_t i = 0; i < f.keys.size(); ++i)
+        if (changed[i] && f.keys[i].file) f.keys[i].file->begin_change();
     std::vector<std::uint8_t> slot(c.record_length(), 0);
     std::memcpy(slot.data(), f.fcb + fcb::kPrefixBuffer, kRecordPrefixBytes);
     slot[0] |= kStatusRewritten;
@@ -577,6 +589,7 @@ int FileEngine::DELETE(SymbolId file) {
     if (!current_for_change(f, operation::kDelete)) return rt_.error_code = kRecordNotAvailable;
     const std::uint32_t n = c.current();
     refuse_read_only(rt_, f);
+    mark_keys_changing(f);
 
     std::uint8_t prefix[kRecordPrefixBytes];
     std::memcpy(prefix, f.fcb + fcb::kPrefixBuffer, sizeof prefix);

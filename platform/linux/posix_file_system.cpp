@@ -94,12 +94,32 @@ std::string PosixFileSystem::resolve(const std::string& path) const {
     return directory_ + path;
 }
 
+int PosixFileSystem::sharing_refusal() {
+    fail(EACCES);
+    extended_error_ = dos::kSharingViolation;
+    return last_error_;
+}
+
+void PosixFileSystem::sync_directory_of(const std::string& full) {
+    const auto slash = full.find_last_of('/');
+    const std::string directory = slash == std::string::npos ? "." : full.substr(0, slash + 1);
+    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
 int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
     out = kNoHandle;
+    const std::string full = resolve(path);
     const bool read_only = mode == OpenMode::ReadOnly || mode == OpenMode::ReadOnlyDenyWrite;
     const int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    const int fd = ::open(resolve(path).c_str(), flags);
-    if (fd < 0) return fail(missing_part(resolve(path), errno));
+    // Reading a record need not stamp the file: no access time where the
+    // system allows that (only for the file's owner).
+    int fd = ::open(full.c_str(), flags | O_NOATIME);
+    if (fd < 0 && errno == EPERM) fd = ::open(full.c_str(), flags);
+    if (fd < 0) return fail(missing_part(full, errno));
     struct stat st{};
     if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(fd);
@@ -114,19 +134,7 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
         const int error = errno;
         ::close(fd);
         // Another process holds the file open for writing: DOS's sharing refusal.
-        if (error != EWOULDBLOCK) return fail(error);
-        fail(EACCES);
-        extended_error_ = dos::kSharingViolation;
-        return last_error_;
-    }
-    // The new name itself must survive a crash: make the directory entry durable.
-    const std::string full = resolve(path);
-    const auto slash = full.find_last_of('/');
-    const std::string directory = slash == std::string::npos ? "." : full.substr(0, slash + 1);
-    const int dir = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
+        return error == EWOULDBLOCK ? sharing_refusal() : fail(error);
     }
     out = fd;
     return dos::kOk;
@@ -144,11 +152,10 @@ int PosixFileSystem::create(const std::string& path, Handle& out) {
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
         const int error = errno;
         ::close(fd);
-        if (error != EWOULDBLOCK) return fail(error);
-        fail(EACCES);
-        extended_error_ = dos::kSharingViolation;
-        return last_error_;
+        return error == EWOULDBLOCK ? sharing_refusal() : fail(error);
     }
+    // The new name itself must survive a crash: make the directory entry durable.
+    sync_directory_of(resolve(path));
     out = fd;
     return dos::kOk;
 }
@@ -179,6 +186,7 @@ int PosixFileSystem::write(Handle h, const void* buffer, std::size_t size, std::
             if (error == EINTR || retry_after(error, true)) continue;
             return fail(error);
         }
+        if (n == 0) break;  // nothing taken: the caller sees a short write
         written += static_cast<std::size_t>(n);
     }
     return dos::kOk;
@@ -189,6 +197,39 @@ int PosixFileSystem::seek(Handle h, std::int64_t offset, SeekFrom from, std::uin
     const off_t r = ::lseek(h, static_cast<off_t>(offset), whence);
     if (r < 0) return fail(errno);
     position = static_cast<std::uint64_t>(r);
+    return dos::kOk;
+}
+
+int PosixFileSystem::read_at(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) {
+    got = 0;
+    auto* p = static_cast<char*>(buffer);
+    while (got < size) {
+        const ssize_t n = ::pread(h, p + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            const int error = errno;
+            if (error == EINTR || retry_after(error, false)) continue;
+            return fail(error);
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    return dos::kOk;
+}
+
+int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
+                              std::size_t& written) {
+    written = 0;
+    const auto* p = static_cast<const char*>(buffer);
+    while (written < size) {
+        const ssize_t n = ::pwrite(h, p + written, size - written, static_cast<off_t>(offset + written));
+        if (n < 0) {
+            const int error = errno;
+            if (error == EINTR || retry_after(error, true)) continue;
+            return fail(error);
+        }
+        if (n == 0) break;  // nothing taken: the caller sees a short write
+        written += static_cast<std::size_t>(n);
+    }
     return dos::kOk;
 }
 
@@ -216,6 +257,18 @@ int PosixFileSystem::size(Handle h, std::uint64_t& bytes) {
 
 int PosixFileSystem::remove(const std::string& path) {
     if (::unlink(resolve(path).c_str()) != 0) return fail(errno);
+    return dos::kOk;
+}
+
+int PosixFileSystem::rename(const std::string& from, const std::string& to) {
+    const std::string target = resolve(to);
+    while (::rename(resolve(from).c_str(), target.c_str()) != 0) {
+        const int error = errno;
+        if (error == EINTR || retry_after(error, true)) continue;
+        // A missing source is file not found; a missing target directory, path not found.
+        return fail(missing_part(exists(from) ? target : resolve(from), error));
+    }
+    sync_directory_of(target);
     return dos::kOk;
 }
 

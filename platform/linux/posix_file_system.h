@@ -21,10 +21,14 @@ public:
     int read(Handle h, void* buffer, std::size_t size, std::size_t& got) override;
     int write(Handle h, const void* buffer, std::size_t size, std::size_t& written) override;
     int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) override;
+    int read_at(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) override;
+    int write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
+                 std::size_t& written) override;
     int close(Handle h) override;
     int flush(Handle h) override;
     int size(Handle h, std::uint64_t& bytes) override;
     int remove(const std::string& path) override;
+    int rename(const std::string& from, const std::string& to) override;
     bool exists(const std::string& path) override;
     std::string current_directory() override;
     std::string canonical(const std::string& path) override;
@@ -38,6 +42,9 @@ private:
     // true when the user chose Retry.
     bool retry_after(int error, bool writing);
     std::string resolve(const std::string& path) const;
+    // Refuses the second process that wants the file (DOS's sharing refusal).
+    int sharing_refusal();
+    void sync_directory_of(const std::string& full);
 
     std::string directory_;
     int last_error_ = 0;

@@ -58,6 +58,13 @@ public:
     int seek(platform::Handle h, std::int64_t o, platform::SeekFrom f, std::uint64_t& p) override {
         return inner_.seek(h, o, f, p);
     }
+    int read_at(platform::Handle h, std::uint64_t at, void* b, std::size_t n, std::size_t& got) override {
+        return inner_.read_at(h, at, b, n, got);
+    }
+    int write_at(platform::Handle h, std::uint64_t at, const void* b, std::size_t n, std::size_t& w) override {
+        return inner_.write_at(h, at, b, n, w);
+    }
+    int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
     int close(platform::Handle h) override { return inner_.close(h); }
     int flush(platform::Handle h) override { return inner_.flush(h); }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }

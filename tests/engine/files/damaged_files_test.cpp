@@ -1,4 +1,5 @@
-// Damaged and foreign files end with the documented error, never a crash.
+// Damaged and foreign files end with the documented error, never a crash;
+// what a rebuild can mend is answered with 46 and mended by BUILD.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -57,14 +58,18 @@ TEST(DamagedFiles, OpenEndsWithTheDocumentedError) {
         {"key descriptor cut", [](Damaged& d) { d.data.resize(85 + 27 + 10); }, -1, 38, "NAMES.K01"},
         {"key length differs", [](Damaged& d) { d.data[85 + 27 + 18] = 11; }, -1, 42, "NAMES.K01"},
         {"key flags differ", [](Damaged& d) { d.data[85 + 27 + 17] = 0x20; }, -1, 42, "NAMES.K01"},
-        {"key file missing", [](Damaged& d) { d.key.clear(); }, 38, 0, ""},
-        {"key header short", [](Damaged& d) { d.key.resize(20); }, 38, 0, ""},
-        {"key entry size", [](Damaged& d) { d.key[31] = 20; }, 27, 0, ""},
-        {"key file flags", [](Damaged& d) { d.key[28] = 0x70; }, -1, 42, "NAMES.K01"},
-        {"root beyond the nodes", [](Damaged& d) { frame::put32(&d.key[0], 99); }, -1, 38, "NAMES.K01"},
-        {"capacity too large", [](Damaged& d) { d.key[29] = 200; }, -1, 38, "NAMES.K01"},
-        {"root cut off", [](Damaged& d) { d.key.resize(512 * frame::get32(&d.key[0]) + 100); }, -1, 38,
-         "NAMES.K01"},
+        {"key file missing", [](Damaged& d) { d.key.clear(); }, 46, 0, ""},
+        {"key header short", [](Damaged& d) { d.key.resize(20); }, 46, 0, ""},
+        {"key entry size", [](Damaged& d) { d.key[31] = 20; }, 46, 0, ""},
+        {"key file flags", [](Damaged& d) { d.key[28] = 0x70; }, 46, 0, ""},
+        {"root beyond the nodes", [](Damaged& d) { frame::put32(&d.key[0], 99); }, 46, 0, ""},
+        {"capacity too large", [](Damaged& d) { d.key[29] = 200; }, 46, 0, ""},
+        {"root cut off", [](Damaged& d) { d.key.resize(512 * frame::get32(&d.key[0]) + 100); }, 46, 0, ""},
+        {"key file left changing", [](Damaged& d) { d.key[24] = 1; }, 46, 0, ""},
+        {"record count beyond the file", [](Damaged& d) { frame::put32(&d.data[5], 50); }, 46, 0, ""},
+        {"last slot cut short", [](Damaged& d) { d.data.resize(d.data.size() - 3); }, 46, 0, ""},
+        {"deleted head on a live slot", [](Damaged& d) { frame::put32(&d.data[33], 3); }, 46, 0, ""},
+        {"last live on a deleted slot", [](Damaged& d) { d.data[d.data.size() - 17] |= 0x10; }, 46, 0, ""},
     };
     for (const auto& c : cases) {
         Damaged d;
@@ -75,8 +80,15 @@ TEST(DamagedFiles, OpenEndsWithTheDocumentedError) {
         const int fatal = d.h.fatal_code([&] { rc = d.h.fe.OPEN(d.h.at(0).file); });
         if (c.returned >= 0) {
             EXPECT_EQ(fatal, -1) << c.what;
-            EXPECT_EQ(rc, std::string(c.what) == "key file missing" ? 46 : c.returned) << c.what;
+            EXPECT_EQ(rc, c.returned) << c.what;
             EXPECT_TRUE(d.h.fe.open_file_table().entries().empty()) << c.what;
+            if (rc != frame::error::kKeyFileMustBeRebuilt) continue;
+            // The start's answer mends both files.
+            EXPECT_EQ(d.h.fe.BUILD(d.h.at(0).file), 0) << c.what;
+            d.h.fe.close_all();
+            EXPECT_EQ(d.h.problems(), std::vector<std::string>{}) << c.what;
+            EXPECT_EQ(d.h.fe.OPEN(d.h.at(0).file), 0) << c.what;
+            d.h.fe.close_all();
         } else {
             EXPECT_EQ(fatal, c.fatal) << c.what;
             const std::string& ctx = d.h.rt.last_fatal.context;
@@ -101,10 +113,6 @@ TEST(DamagedFiles, ReadingAndChangingDamagedFilesHalts) {
         }
     };
     const UseCase cases[] = {
-        {"record count beyond the file", [](Damaged& d) { frame::put32(&d.data[5], 50); },
-         [](Harness& h) { h.fe.GET(h.at(0).file, h.number(45)); }, 36},
-        {"last slot cut short", [](Damaged& d) { d.data.resize(d.data.size() - 3); },
-         [](Harness& h) { h.fe.GET(h.at(0).file, h.number(40)); }, 36},
         {"child beyond the nodes", [](Damaged& d) { frame::put32(&d.key[512 * frame::get32(&d.key[0]) + 13], 77); },
          scan, 38},
         {"leaf count above capacity", [](Damaged& d) { d.key[512 * frame::get32(&d.key[12])] = 200; }, scan, 38},
@@ -120,8 +128,21 @@ TEST(DamagedFiles, ReadingAndChangingDamagedFilesHalts) {
              }
          },
          38},
-        {"deleted head on a live slot", [](Damaged& d) { frame::put32(&d.data[33], 3); },
-         [](Harness& h) { h.fe.ADD(h.at(0).file); }, 36},
+        {"deleted chain through a live slot",
+         [](Damaged& d) {
+             // Record 40 deleted, its link naming live record 3.
+             const std::size_t slot = d.data.size() - 17;
+             d.data[slot] |= 0x10;
+             frame::put32(&d.data[slot + 1], 3);
+             frame::put32(&d.data[33], 40);
+             frame::put32(&d.data[9], 2);
+             frame::put32(&d.data[25], 39);
+         },
+         [](Harness& h) {
+             h.fe.ADD(h.at(0).file);
+             h.fe.ADD(h.at(0).file);
+         },
+         36},
         {"entry missing from the key",
          [](Damaged& d) {
              // Record 1's entry names another record.

@@ -23,7 +23,7 @@ std::pair<std::string, std::string> reread(Harness& crashed) {
     for (const char* f : {"NAMES.DAT", "NAMES.K01"})
         testing::write_bytes(h.path(f), testing::file_bytes(crashed.path(f)));
     std::pair<std::string, std::string> out;
-    if (h.fe.OPEN(h.at(0).file) != 0) return {"open failed", ""};
+    if (h.open_as_at_start() != 0) return {"open failed", ""};
     h.fe.SET(h.at(0).file);
     while (h.fe.NEXT(h.at(0).file) == 0) out.first += h.get_text(0, 1) + ",";
     h.fe.SET(h.at(0).key);

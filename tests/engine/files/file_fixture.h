@@ -15,6 +15,7 @@
 
 #include "app/dictionary/household_files.h"
 #include "engine/files/control_blocks.h"
+#include "engine/files/file_check.h"
 #include "engine/files/file_engine.h"
 #include "engine/frame/declaration_kinds.h"
 #include "engine/frame/packed_decimal.h"
@@ -61,44 +62,60 @@ public:
     int reads_before_short = -1;     // successful reads left; then one that gets half
     int writes = 0;
     bool refuse_writers = false;  // opens for writing are denied
+    int flushes = 0;
+    int create_error = 0;          // every create fails with this DOS error
+    std::string error_text = "Input/output error";  // the system's words for an injected failure
+    // Called before every call that changes a file (write, flush, create,
+    // remove, rename): a crash test stops the process there. When it returns
+    // true the write stores half its bytes and after_torn is called.
+    std::function<bool()> before_change;
+    std::function<void()> after_torn;
 
     int open(const std::string& p, platform::OpenMode m, platform::Handle& h) override {
         if (refuse_writers && (m == platform::OpenMode::ReadWrite || m == platform::OpenMode::ReadWriteDenyWrite))
             return platform::dos::kAccessDenied;
         return inner_.open(p, m, h);
     }
-    int create(const std::string& p, platform::Handle& h) override { return inner_.create(p, h); }
-    int read(platform::Handle h, void* b, std::size_t n, std::size_t& got) override {
-        if (reads_before_short == 0) {
-            reads_before_short = -1;
-            return inner_.read(h, b, n / 2, got);
+    int create(const std::string& p, platform::Handle& h) override {
+        changing_call();
+        if (create_error != 0) {
+            injected_ = true;
+            write_error = create_error;
+            return create_error;
         }
-        if (reads_before_short > 0) --reads_before_short;
-        return inner_.read(h, b, n, got);
+        return inner_.create(p, h);
+    }
+    int read(platform::Handle h, void* b, std::size_t n, std::size_t& got) override {
+        return faulty_read(n, [&](std::size_t size) { return inner_.read(h, b, size, got); });
+    }
+    int read_at(platform::Handle h, std::uint64_t at, void* b, std::size_t n, std::size_t& got) override {
+        return faulty_read(n, [&](std::size_t size) { return inner_.read_at(h, at, b, size, got); });
     }
     int write(platform::Handle h, const void* b, std::size_t n, std::size_t& written) override {
-        ++writes;
-        if (writes_before_failure == 0) {
-            writes_before_failure = -1;  // one failure; the fatal report's own writes go through
-            injected_ = true;
-            if (short_write) {  // as a full disk: part of the bytes, then ENOSPC
-                inner_.write(h, b, n / 2, written);
-                return platform::dos::kDiskFull;
-            }
-            written = 0;
-            return write_error;
-        }
-        if (writes_before_failure > 0) --writes_before_failure;
-        return inner_.write(h, b, n, written);
+        return faulty_write(n, written, [&](std::size_t size) { return inner_.write(h, b, size, written); });
+    }
+    int write_at(platform::Handle h, std::uint64_t at, const void* b, std::size_t n, std::size_t& written) override {
+        return faulty_write(n, written, [&](std::size_t size) { return inner_.write_at(h, at, b, size, written); });
     }
     int seek(platform::Handle h, std::int64_t o, platform::SeekFrom f, std::uint64_t& p) override {
         return inner_.seek(h, o, f, p);
     }
     int close(platform::Handle h) override { return inner_.close(h); }
     bool skip_flush = false;  // for long runs where durability is not the point
-    int flush(platform::Handle h) override { return skip_flush ? 0 : inner_.flush(h); }
+    int flush(platform::Handle h) override {
+        changing_call();
+        ++flushes;
+        return skip_flush ? 0 : inner_.flush(h);
+    }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }
-    int remove(const std::string& p) override { return inner_.remove(p); }
+    int remove(const std::string& p) override {
+        changing_call();
+        return inner_.remove(p);
+    }
+    int rename(const std::string& from, const std::string& to) override {
+        changing_call();
+        return inner_.rename(from, to);
+    }
     bool exists(const std::string& p) override { return inner_.exists(p); }
     std::string current_directory() override { return inner_.current_directory(); }
     std::string canonical(const std::string& p) override { return inner_.canonical(p); }
@@ -106,11 +123,44 @@ public:
         return injected_ ? (short_write ? platform::dos::kDiskFull : write_error) : inner_.last_error();
     }
     std::string last_error_text() const override {
-        return injected_ ? std::string(short_write ? "No space left on device" : "Input/output error")
+        return injected_ ? std::string(short_write ? "No space left on device" : error_text)
                          : inner_.last_error_text();
     }
 
 private:
+    template <typename Read>
+    int faulty_read(std::size_t n, Read&& read) {
+        if (reads_before_short == 0) {
+            reads_before_short = -1;
+            return read(n / 2);
+        }
+        if (reads_before_short > 0) --reads_before_short;
+        return read(n);
+    }
+    void changing_call() {
+        if (before_change) before_change();
+    }
+    template <typename Write>
+    int faulty_write(std::size_t n, std::size_t& written, Write&& write) {
+        if (before_change && before_change()) {
+            write(n / 2);
+            if (after_torn) after_torn();
+        }
+        ++writes;
+        if (writes_before_failure == 0) {
+            writes_before_failure = -1;  // one failure; the fatal report's own writes go through
+            injected_ = true;
+            if (short_write) {  // as a full disk: part of the bytes, then ENOSPC
+                write(n / 2);
+                return platform::dos::kDiskFull;
+            }
+            written = 0;
+            return write_error;
+        }
+        if (writes_before_failure > 0) --writes_before_failure;
+        return write(n);
+    }
+
     platform::FileSystem& inner_;
     bool injected_ = false;
 };
@@ -236,6 +286,25 @@ public:
         const int v = fe.POINTER(id);
         rt.pop_long();
         return v;
+    }
+    // OPEN as the program's start answers it: a key file that must be
+    // rebuilt is rebuilt. OPEN's code, or BUILD's after a 46.
+    int open_as_at_start(std::size_t file = 0) {
+        const int code = fe.OPEN(at(file).file);
+        return code == frame::error::kKeyFileMustBeRebuilt ? fe.BUILD(at(file).file) : code;
+    }
+    // What the file check finds in a file and its key file on disk; empty
+    // when both are sound.
+    std::vector<std::string> problems(std::size_t file = 0) {
+        const Declared& d = at(file);
+        const KeyShape shape = fe.record_file(d.file, "").keys.at(0).shape;
+        const std::uint16_t length = d.decl.data_length;
+        const KeyEncoder encode = [&](const std::uint8_t* data, std::uint8_t* out) {
+            build_key_value(shape, data, length, rt.national, out);
+            return !key_value_is_blank(shape, out, rt.national);
+        };
+        return check_record_file(hp.files, d.decl, path(d.decl.disk_name), path(d.decl.label + ".K01"), encode)
+            .problems;
     }
     // The fatal error code a call ends with; -1 when it returns.
     int fatal_code(const std::function<void()>& call) {

@@ -43,7 +43,7 @@ public:
         TableBuilder t(*m.table);
         p.passed_flags = get_offset24(m.table->entry(0) + 4);
         for (std::size_t i = 0; i < params.size(); ++i) {
-            SymbolId id;
+            SymbolId id = kNoSymbol;
             switch (params[i]) {
                 case Param::Long: id = t.long_variable(t.data(4)); break;
                 case Param::String: id = t.string_variable(t.data(5), 5); break;

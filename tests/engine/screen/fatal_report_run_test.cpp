@@ -56,9 +56,11 @@ TEST(FatalReportRun, DiskFullDuringAddEndsTheRunWithTheReport) {
     EXPECT_NE(log.find("OPEN FILES:"), std::string::npos) << log;
     EXPECT_TRUE(engine.files.open_file_table().entries().empty());  // closed at the end of the run
 
-    // The first record is on disk, whole, in both orders.
+    // The first record is on disk, whole, in both orders; the key file, left
+    // in the middle of a change, is rebuilt as the start does.
     testing::Harness h({testing::household("INVENTOR")}, dir.path);
-    ASSERT_EQ(h.fe.OPEN(h.at(0).file), 0);
+    ASSERT_EQ(h.fe.OPEN(h.at(0).file), frame::error::kKeyFileMustBeRebuilt);
+    ASSERT_EQ(h.fe.BUILD(h.at(0).file), 0);
     h.fe.SET(h.at(0).key);
     ASSERT_EQ(h.fe.NEXT(h.at(0).file), 0);
     EXPECT_EQ(h.get_text(0, 5), "FIRST");

@@ -72,5 +72,30 @@ TEST(PosixFileSystem, OpenCreateAndTheirFailures) {
     EXPECT_EQ(fs.canonical("./NEW.DAT"), fs.canonical("SUB/../NEW.DAT"));
 }
 
+TEST(PosixFileSystem, PositionedReadsAndWritesLeaveThePositionAloneAndRenameReplaces) {
+    velmora::testing::TempDir dir;
+    PosixFileSystem fs(dir.string());
+    Handle h = kNoHandle;
+    ASSERT_EQ(fs.create("A.DAT", h), 0);
+    std::size_t n = 0;
+    ASSERT_EQ(fs.write(h, "abc", 3, n), 0);
+    ASSERT_EQ(fs.write_at(h, 10, "XY", 2, n), 0);  // beyond the end: the gap reads as zeros
+    char buffer[16] = {};
+    ASSERT_EQ(fs.read_at(h, 1, buffer, 16, n), 0);
+    EXPECT_EQ(n, 11u);  // fewer at the end of the file
+    EXPECT_EQ(std::string(buffer, n), std::string("bc\0\0\0\0\0\0\0XY", 11));
+    ASSERT_EQ(fs.write(h, "d", 1, n), 0);  // the position stayed after "abc"
+    ASSERT_EQ(fs.read_at(h, 0, buffer, 4, n), 0);
+    EXPECT_EQ(std::string(buffer, 4), "abcd");
+    ASSERT_EQ(fs.close(h), 0);
+
+    std::ofstream(dir / "B.DAT") << "old";
+    ASSERT_EQ(fs.rename("A.DAT", "B.DAT"), 0);
+    EXPECT_FALSE(fs.exists("A.DAT"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "B.DAT"), 12u);
+    EXPECT_EQ(fs.rename("A.DAT", "C.DAT"), dos::kFileNotFound);
+    EXPECT_EQ(fs.rename("B.DAT", "NO/C.DAT"), dos::kPathNotFound);
+}
+
 }  // namespace
 }  // namespace velmora::platform
