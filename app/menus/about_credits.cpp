@@ -15,7 +15,7 @@ std::string centred(const std::string& text, std::size_t width) {
 
 SymbolId declare_credits(screen::ScreenBuilder& b, SymbolId prompt) {
     const screen::Look base{0x1E};
-    const SymbolId header = b.window(10, 60, {base});
+    b.window(10, 60, {base});
     b.frame(1, 1, 10, 60, base, screen::Line::Double);
     b.paint(2, 2, 1, 58, {0x1F});
     b.label(2, 2, centred("Household VELMORA  Version " + std::string(kVersion), 58), {0x1F});
@@ -27,7 +27,6 @@ SymbolId declare_credits(screen::ScreenBuilder& b, SymbolId prompt) {
     pause.look = {0x1F};
     b.pause(9, 20, pause);
     b.hidden();
-    (void)header;
     return b.end();
 }
 

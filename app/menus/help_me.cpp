@@ -58,7 +58,7 @@ const Paint kPaints[] = {
 SymbolId declare_help(screen::ScreenBuilder& b, SymbolId prompt) {
     const Look base{0x20};
     const Look painted{0x20, screen::element::flag::kColourFromScreen};
-    const SymbolId header = b.full_screen({base});
+    b.full_screen({base});
     b.frame(1, 1, 25, 80, base, Line::Single);
     b.divider(3, 1, 80, base, Line::Single, Line::Single);
     b.paint(2, 29, 1, 21, {0x0A});

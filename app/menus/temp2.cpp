@@ -8,7 +8,7 @@ namespace {
 
 SymbolId declare_future(screen::ScreenBuilder& b, SymbolId prompt) {
     const screen::Look base{0x4E};
-    const SymbolId header = b.window(6, 38, {base});
+    b.window(6, 38, {base});
     b.frame(1, 1, 6, 38, base, screen::Line::Single);
     b.label(2, 4, "This Window for Future Additions", base);
     b.hidden();
@@ -17,7 +17,6 @@ SymbolId declare_future(screen::ScreenBuilder& b, SymbolId prompt) {
     pause.look = {0x41};
     b.pause(5, 10, pause);
     b.hidden();
-    (void)header;
     return b.end();
 }
 

@@ -40,6 +40,7 @@ void ListProcedure::declare_locals(frame::TableBuilder& local) {
     may_stay_ = long_var();
     add_pending_ = long_var();
     colour_ = long_var();
+    entry_number_ = long_var();
     quarter_ = local.real_constant(0.25);
     for (int n : {-16385, -1, 0, 1, 2, kListField, s_.page_size, s_.page_size + 1, s_.list_width})
         number(static_cast<std::int16_t>(n));
@@ -246,16 +247,16 @@ bool ListProcedure::list_key(std::int32_t key) {
         case kDown:
             position_after_last_row();
             if (read_forward()) {
-                e_.screen.screens.SCROLL_AREA(list_row_, list_col_, number(static_cast<std::int16_t>(s_.page_size)),
-                                              number(static_cast<std::int16_t>(s_.list_width)), number(1));
+                scroll_area(list_row_, list_col_, number(static_cast<std::int16_t>(s_.page_size)),
+                            number(static_cast<std::int16_t>(s_.list_width)), number(1));
                 show_entry_in_row(table_count(table_));
             }
             break;
         case kUp:
             position_before_first_row();
             if (read_backward()) {
-                e_.screen.screens.SCROLL_AREA(list_row_, list_col_, number(static_cast<std::int16_t>(s_.page_size)),
-                                              number(static_cast<std::int16_t>(s_.list_width)), number(-1));
+                scroll_area(list_row_, list_col_, number(static_cast<std::int16_t>(s_.page_size)),
+                            number(static_cast<std::int16_t>(s_.list_width)), number(-1));
                 show_entry_in_row(1);
             }
             break;
@@ -351,8 +352,8 @@ bool ListProcedure::read_backward() {
 }
 
 void ListProcedure::position_after_last_row() {
-    e_.values.PUSH_LONG_LITERAL(static_cast<std::int16_t>(table_count(table_)));
-    get_table(table_, frame::kLongTop);
+    set_long(entry_number_, table_count(table_));
+    get_table(table_, entry_number_);
     copy_entry_to_key();
     e_.files.SET(f_->key, f_->key, entry_record_);
     e_.files.NEXT(f_->file);

@@ -74,6 +74,7 @@ private:
     SymbolId current_row_ = frame::kNoSymbol, wanted_ = frame::kNoSymbol, found_ = frame::kNoSymbol;
     SymbolId saved_action_ = frame::kNoSymbol, may_stay_ = frame::kNoSymbol, add_pending_ = frame::kNoSymbol;
     SymbolId colour_ = frame::kNoSymbol, remembered_row_ = frame::kNoSymbol, kept_row_ = frame::kNoSymbol;
+    SymbolId entry_number_ = frame::kNoSymbol;
     SymbolId quarter_ = frame::kNoSymbol;
     SymbolId screen_ = frame::kNoSymbol, date_ = frame::kNoSymbol;
 };

@@ -94,33 +94,32 @@ std::string Procedure::text_value(SymbolId variable) {
 }
 
 void Procedure::blank_area(SymbolId row, SymbolId column, SymbolId height, SymbolId width) {
-    auto& t = e_.screen.text;
-    const int r = row == frame::kNoSymbol ? 1 : t.row_of(row);
-    const int c = column == frame::kNoSymbol ? 1 : t.column_of(column);
-    const int h = height == frame::kNoSymbol ? screen::kRows - r + 1 : t.height_of(height);
-    const int w = width == frame::kNoSymbol ? screen::kColumns - c + 1 : t.width_of(width);
-    t.blank_area(r, c, h, w);
-    t.set_area(r, c, h, w);
+    e_.screen.screens.BLANK_AREA(row, column, height, width);
 }
 
-void Procedure::show_value(SymbolId row, SymbolId column, SymbolId value, SymbolId) {
-    auto& t = e_.screen.text;
-    const int r = t.row_of(row);
-    const int c = t.column_of(column);
-    const std::string v = value == frame::kStringTop ? pop_string() : text_value(value);
-    if (t.override_active()) t.write_text(r, c, v, t.override_attribute(), screen::mode::kAttribute);
-    else t.write_text(r, c, v, 0, 0);
-    t.set_area(r, c, 1, static_cast<int>(v.size()));
+void Procedure::show_value(SymbolId row, SymbolId column, SymbolId value, SymbolId picture) {
+    e_.screen.screens.SHOW_VALUE(row, column, value, picture);
 }
 
-void Procedure::free_table(SymbolId table) { e_.tables.FREE_TABLE(table); }
-void Procedure::get_table(SymbolId table, SymbolId key) { e_.tables.GET_TABLE(table, key); }
-void Procedure::add_table(SymbolId table, SymbolId key) { e_.tables.ADD_TABLE(table, key); }
-void Procedure::delete_table(SymbolId table) { e_.tables.DELETE_TABLE(table); }
-std::int32_t Procedure::table_count(SymbolId table) {
-    e_.tables.TABLE_COUNT(table);
+void Procedure::open_screen(SymbolId screen) { e_.screen.screens.OPEN_SCREEN(screen); }
+void Procedure::hide_cursor() { e_.screen.text.PLACE_CURSOR(frame::kNoSymbol, frame::kNoSymbol); }
+void Procedure::display_fields() { e_.screen.screens.DISPLAY_FIELDS(frame::kNoSymbol, frame::kNoSymbol); }
+void Procedure::update_fields() { e_.screen.screens.UPDATE_FIELDS(frame::kNoSymbol, frame::kNoSymbol); }
+
+std::int32_t Procedure::field_row(SymbolId element) {
+    e_.screen.screens.FIELD_ROW(element);
     return pop_long();
 }
+
+std::int32_t Procedure::field_col(SymbolId element) {
+    e_.screen.screens.FIELD_COL(element);
+    return pop_long();
+}
+
+void Procedure::scroll_area(SymbolId row, SymbolId column, SymbolId height, SymbolId width, SymbolId lines) {
+    e_.screen.screens.SCROLL_AREA(row, column, height, width, lines);
+}
+
 
 Procedure::Pass Procedure::accept_pass(const std::vector<std::int16_t>& keys,
                                        const std::function<bool(int)>& ctrl_enter_applies) {

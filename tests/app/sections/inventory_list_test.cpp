@@ -16,7 +16,7 @@ constexpr int kLastRow = 21;
 std::vector<Item> numbered(int count) {
     std::vector<Item> items;
     for (int i = 0; i < count; ++i) {
-        char d[16];
+        char d[32];
         std::snprintf(d, sizeof d, "ITEM %02d", i);
         items.push_back({frame::standard_date(2020, 1, 1) + i, d, "S" + std::to_string(i), 10.0 + i});
     }
@@ -98,7 +98,7 @@ TEST(InventoryList, EqualKeysAreListedInRecordOrderAcrossPages) {
     AppRun r;
     std::vector<Item> items;
     for (int i = 0; i < 20; ++i) {
-        char d[16];
+        char d[32];
         std::snprintf(d, sizeof d, "SAME %02d", i);
         items.push_back({frame::standard_date(2021, 5, 5), d, "SER", 99.5});
     }

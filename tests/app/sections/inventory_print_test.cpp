@@ -38,7 +38,7 @@ std::string detail(const Item& item, const std::string& date, const std::string&
 std::vector<Item> items(int count) {
     std::vector<Item> list;
     for (int i = 0; i < count; ++i) {
-        char d[16];
+        char d[32];
         std::snprintf(d, sizeof d, "THING %02d", i);
         list.push_back({frame::standard_date(2024, 3, 1 + i), d, "SN" + std::to_string(i), 1000.5 + i, "MAKER"});
     }
@@ -46,13 +46,13 @@ std::vector<Item> items(int count) {
 }
 
 std::string date_of(int i) {
-    char d[16];
+    char d[32];
     std::snprintf(d, sizeof d, "03/%02d/24", 1 + i);
     return d;
 }
 
 std::string cost_of(int i) {
-    char c[16];
+    char c[32];
     std::snprintf(c, sizeof c, " %d,%03d.50", (1000 + i) / 1000, (1000 + i) % 1000);
     return c;
 }
