@@ -11,5 +11,6 @@ namespace velmora::app {
 std::vector<std::unique_ptr<Procedure>> section_procedures(AppContext& app);
 
 void add_inventory(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
+void add_vcr_tapes(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 
 }  // namespace velmora::app

@@ -10,6 +10,10 @@ void PrintProcedure::declare_locals(frame::TableBuilder& local) {
     for (int n : {-1, 0, 1, 2}) number(static_cast<std::int16_t>(n));
     text("+");
     today_ = local.long_variable(local.data(4));
+    if (!s_.group_field.empty()) {
+        group_ = f_->field(s_.group_field);
+        group_value_ = local.real_variable(local.data(8));
+    }
     added_ = local.byte_variable(local.data(1));
     Pictures pictures(local);
     screen::ReportBuilder reports(local);
@@ -20,13 +24,16 @@ void PrintProcedure::body() {
     auto& v = e_.values;
     auto& r = e_.reports;
     const SymbolId device = dict().G_DEVICE;
+    if (group_ != frame::kNoSymbol) v.ASSIGN(group_, group_value_);
     v.CLEAR_VALUE(f_->record, number(-1));
+    if (group_ != frame::kNoSymbol) v.ASSIGN(group_value_, group_);
     v.TODAYS_DATE();
     v.POP_LONG(today_);
     r.PRINT_ITEM(bands_.title);
     r.CLOSE_REPORT(bands_.title_report);
 
-    e_.files.SET(f_->key);
+    if (group_ != frame::kNoSymbol) e_.files.SET(f_->key, f_->key);
+    else e_.files.SET(f_->key);
     bool done = !read_next();
     v.ASSIGN_LITERAL(0, added_);
     v.SUBSTRING(device, number(1), number(1));
@@ -51,7 +58,14 @@ void PrintProcedure::body() {
 
 bool PrintProcedure::read_next() {
     if (eof(f_->file)) return false;
-    return e_.files.NEXT(f_->file) == 0;
+    if (e_.files.NEXT(f_->file) != 0) return false;
+    if (group_ == frame::kNoSymbol) return true;
+    e_.values.PUSH_REAL(group_);
+    const double read = e_.rt.pop_real();
+    e_.values.PUSH_REAL(group_value_);
+    if (read == e_.rt.pop_real()) return true;
+    e_.values.ASSIGN(group_value_, group_);
+    return false;
 }
 
 bool PrintProcedure::aborted() {

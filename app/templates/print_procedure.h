@@ -25,6 +25,8 @@ private:
     PrintBands bands_;
     SymbolId today_ = frame::kNoSymbol;
     SymbolId added_ = frame::kNoSymbol;
+    SymbolId group_ = frame::kNoSymbol;        // the record field the printout keeps to
+    SymbolId group_value_ = frame::kNoSymbol;  // its value in the record the caller read
 };
 
 }  // namespace velmora::app

@@ -108,6 +108,9 @@ struct PrintSection {
     std::string name;
     std::string file;
     PrintDeclaration declare_reports;
+    // Only the records that share this field's value with the record in the
+    // buffer (the highlighted tape's number); empty: every record.
+    std::string group_field;
 };
 
 }  // namespace velmora::app
