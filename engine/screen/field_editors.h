@@ -14,8 +14,8 @@ namespace velmora::screen {
 class NumLockStack {
 public:
     static constexpr int kDepth = 10;
-    // False when the stack is full (the state is not saved).
-    bool push(bool state);
+    // On a full stack the state replaces the tenth entry.
+    void push(bool state);
     // The state saved last; nullopt when the stack is empty.
     std::optional<bool> pop();
     int depth() const { return depth_; }
@@ -30,7 +30,6 @@ struct EntryState {
     bool insert_mode = false;    // engine-wide insert mode, off at start
     bool pass_through = false;   // fields are walked without editing
     bool changed = false;        // the last edit changed the field's text
-    bool num_lock = false;       // the Num Lock state the engine keeps
     NumLockStack num_lock_stack;
 };
 
@@ -49,11 +48,12 @@ struct TextEditRequest {
     bool upper_case = false;
     bool numeric_only = false;
     std::uint8_t colour = 0x70;  // colour while selected
-    std::size_t capacity = 255;  // the longest text the variable takes
 };
 
-// Edits text in place. Returns the next field number: field + 1 forwards,
-// less than field backwards, field itself when it cannot edit.
+// Edits the text in place; its length is the edited length (at least 1).
+// Returns the next field number: field + 1 forwards, field - 1 backwards,
+// field itself when it cannot edit. The field's own checks (required, the
+// whole-value upper case, the conversion into the variable) are the caller's.
 int edit_text(EditorContext& ctx, const TextEditRequest& request, std::string& text);
 
 namespace picture_option {
@@ -74,10 +74,23 @@ struct PicturedEditRequest {
     std::uint8_t colour = 0x70;
 };
 
-// Edits a number, date or time through its picture. Same result as edit_text.
+// Edits a number, date, time or pattern through its picture; on a forward
+// completion the value is what the text deformats to. Same result as
+// edit_text. A required number that is zero is the caller's to refuse.
 int edit_pictured(EditorContext& ctx, const PicturedEditRequest& request, double& value);
 
-// Shows a field in reverse and back again, with the error beep.
+// A refused required field: error beep, the cells covered with blinking
+// full blocks in the colour, a wait for the next key (left for the editor),
+// the cells put back.
 void flash_field(EditorContext& ctx, int row, int column, int width, std::uint8_t colour);
+
+// Num Lock for a field (option 0x0800) or a window: when Num Lock control is
+// allowed, saves the keyboard's state on the stack and sets it; false when
+// control is off (nothing saved, nothing to restore).
+bool push_num_lock(EditorContext& ctx, bool on);
+// Puts back the state saved last.
+void pop_num_lock(EditorContext& ctx);
+// At the end of the run: the oldest saved state back, the stack emptied.
+void restore_num_lock_states(EditorContext& ctx);
 
 }  // namespace velmora::screen

@@ -32,7 +32,8 @@ public:
         if (!rt_.options.numlock_control) return;
         auto& keys = rt_.platform.keyboard;
         const std::uint16_t state = keys.shift_state();
-        pushed_ = stack_.push((state & platform::shift::kNumLock) != 0);
+        stack_.push((state & platform::shift::kNumLock) != 0);
+        pushed_ = true;
         keys.set_shift_state(static_cast<std::uint16_t>(state & ~platform::shift::kNumLock));
     }
     ~WindowSuspensions() {

@@ -137,6 +137,29 @@ KeyCode Keyboard::peek_key() {
     return code;
 }
 
+void Keyboard::wait_key() {
+    reset_idle();
+    for (;;) {
+        if (screen_ != nullptr) screen_->show();
+        if (peek_key() != 0) {
+            if (screen_ == nullptr || !screen_->wake()) return;
+            rt_.platform.keyboard.read(0);  // it only woke the screen
+            continue;
+        }
+        wait_tick();
+        rt_.platform.clock.sleep_ms(kPollMs);
+    }
+}
+
+bool Keyboard::num_lock() const { return (rt_.platform.keyboard.shift_state() & sh::kNumLock) != 0; }
+
+void Keyboard::set_num_lock(bool on) {
+    auto& kb = rt_.platform.keyboard;
+    const std::uint16_t state = kb.shift_state();
+    kb.set_shift_state(on ? static_cast<std::uint16_t>(state | sh::kNumLock)
+                          : static_cast<std::uint16_t>(state & ~sh::kNumLock));
+}
+
 KeyCode Keyboard::engine_key() {
     for (;;) {
         const KeyCode code = read_key();

@@ -47,6 +47,9 @@ public:
     KeyCode read_key();
     KeyCode peek_key();
     KeyCode engine_key();
+    // Waits until a key is waiting and leaves it there (the blanker and the
+    // break poll run as in read_key).
+    void wait_key();
     KeyCode last_key() const { return last_key_; }
     void clear_last_key() { last_key_ = 0; }
     // The last key that engine_key returned as Enter was an alert key.
@@ -55,6 +58,15 @@ public:
     // Standard (false) or enhanced (true) keyboard functions.
     void set_enhanced(bool enhanced) { enhanced_ = enhanced; }
     bool enhanced() const { return enhanced_; }
+
+    // Num Lock as the keyboard's shift state holds it. The platform applies
+    // a change where the terminal allows it and otherwise only records it.
+    bool num_lock() const;
+    void set_num_lock(bool on);
+    // Entry fields may switch Num Lock (run-time option L).
+    bool num_lock_control() const { return rt_.options.numlock_control; }
+
+    frame::Runtime& runtime() const { return rt_; }
 
     void clear_alerts();
     // Puts the range into the first free slot; false when none is free.

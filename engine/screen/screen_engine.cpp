@@ -10,9 +10,12 @@ ScreenEngine::ScreenEngine(frame::Runtime& rt)
       fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }),
       screens(rt, text, field_kinds),
       help(rt, text),
+      entry(rt, screens, field_kinds, help_topic),
       rt_(rt) {
     install_critical_texts(rt.national);
     rt.screen_fields = &screens;
+    register_entry_routines(field_kinds);
+    help.set_num_lock_stack(&entry.state().num_lock_stack);
 }
 
 // The platform outlives the engine: it must not keep asking a dialog that is gone.
@@ -30,6 +33,7 @@ void ScreenEngine::close_screens_of(const frame::DescriptorTable& module_table) 
 void ScreenEngine::set_keyboard(Keyboard* keyboard) {
     keyboard_ = keyboard;
     screens.set_keyboard(keyboard);
+    entry.set_keyboard(keyboard);
     help.set_keyboard(keyboard);
     if (keyboard_ != nullptr) keyboard_->help_hot_key = [this] { return show_current_help(); };
 }

@@ -6,6 +6,7 @@
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
 #include "engine/screen/fatal_report.h"
+#include "engine/screen/field_entry.h"
 #include "engine/screen/field_kinds.h"
 #include "engine/screen/help_window.h"
 #include "engine/screen/keyboard.h"
@@ -57,6 +58,8 @@ public:
     // The help topic in force (empty: none): field entry makes a field's
     // topic current, the fatal report the error's; F1 shows it.
     std::string help_topic;
+    // Field entry on the current screen, with the engine-wide entry state.
+    FieldEntry entry;
     // F1: the help window for the topic in force at the current area; false
     // when no topic is in force.
     bool show_current_help();

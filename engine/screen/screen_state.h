@@ -45,6 +45,7 @@ struct ScreenState {
     int completed = 0;
     bool repeat_advance = false;
     bool pass_through = false;
+    bool moved_by_select = false;  // SELECT_FIELD set the position since the last completion
     std::vector<FieldRecord> fields;
 
     frame::Descriptor header;
