@@ -4,12 +4,21 @@
 
 namespace velmora::app {
 
-// Field entry and memory tables, as the engine offers them.
-void Procedure::accept() { throw std::logic_error("ACCEPT"); }
-void Procedure::select_field(SymbolId) { throw std::logic_error("SELECT_FIELD"); }
-std::int32_t Procedure::current_field() { throw std::logic_error("CURRENT_FIELD"); }
-void Procedure::push_current_field() { throw std::logic_error("CURRENT_FIELD"); }
-std::int32_t Procedure::field_position() { throw std::logic_error("FIELD_POSITION"); }
+// Field entry, menus and memory tables, as the engine offers them.
+void Procedure::accept() { e_.screen.entry.ACCEPT(); }
+void Procedure::select_field(SymbolId field) { e_.screen.entry.SELECT_FIELD(field); }
+void Procedure::push_current_field() { e_.screen.entry.CURRENT_FIELD(); }
+
+std::int32_t Procedure::current_field() {
+    e_.screen.entry.CURRENT_FIELD();
+    return pop_long();
+}
+
+std::int32_t Procedure::field_position() {
+    e_.screen.entry.FIELD_POSITION();
+    return pop_long();
+}
+
 std::int32_t Procedure::chosen_item() { throw std::logic_error("CHOSEN_ITEM"); }
 
 void Procedure::free_table(SymbolId) { throw std::logic_error("FREE_TABLE"); }
