@@ -11,10 +11,12 @@ ScreenEngine::ScreenEngine(frame::Runtime& rt)
       screens(rt, text, field_kinds),
       help(rt, text),
       entry(rt, screens, field_kinds, help_topic),
+      choices(rt),
       rt_(rt) {
     install_critical_texts(rt.national);
     rt.screen_fields = &screens;
     register_entry_routines(field_kinds);
+    choices.register_routines(field_kinds);
     help.set_num_lock_stack(&entry.state().num_lock_stack);
 }
 

@@ -6,6 +6,7 @@
 #include "engine/frame/hooks.h"
 #include "engine/frame/runtime.h"
 #include "engine/screen/fatal_report.h"
+#include "engine/screen/choice_fields.h"
 #include "engine/screen/field_entry.h"
 #include "engine/screen/field_kinds.h"
 #include "engine/screen/help_window.h"
@@ -60,6 +61,8 @@ public:
     std::string help_topic;
     // Field entry on the current screen, with the engine-wide entry state.
     FieldEntry entry;
+    // Point and menu fields, and the item chosen in the last of them.
+    ChoiceFields choices;
     // F1: the help window for the topic in force at the current area; false
     // when no topic is in force.
     bool show_current_help();
