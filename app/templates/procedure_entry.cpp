@@ -19,7 +19,10 @@ std::int32_t Procedure::field_position() {
     return pop_long();
 }
 
-std::int32_t Procedure::chosen_item() { throw std::logic_error("CHOSEN_ITEM"); }
+std::int32_t Procedure::chosen_item() {
+    e_.screen.choices.CHOSEN_ITEM();
+    return pop_long();
+}
 
 void Procedure::free_table(SymbolId) { throw std::logic_error("FREE_TABLE"); }
 void Procedure::get_table(SymbolId, SymbolId) { throw std::logic_error("GET_TABLE"); }
