@@ -21,7 +21,8 @@ public:
     NumLockOn(FieldEntry& entry, bool wanted) : entry_(entry) {
         if (!wanted || !entry.runtime().options.numlock_control) return;
         EntryState& st = entry.state();
-        pushed_ = st.num_lock_stack.push(st.num_lock);
+        st.num_lock_stack.push(st.num_lock);
+        pushed_ = true;
         st.num_lock = true;
         apply(true);
     }

@@ -30,6 +30,7 @@ struct EntryState {
     bool insert_mode = false;    // engine-wide insert mode, off at start
     bool pass_through = false;   // fields are walked without editing
     bool changed = false;        // the last edit changed the field's text
+    bool num_lock = false;       // the Num Lock state the engine keeps
     NumLockStack num_lock_stack;
 };
 
@@ -48,6 +49,7 @@ struct TextEditRequest {
     bool upper_case = false;
     bool numeric_only = false;
     std::uint8_t colour = 0x70;  // colour while selected
+    std::size_t capacity = 255;  // the longest text the variable takes (the text's length rules)
 };
 
 // Edits the text in place; its length is the edited length (at least 1).
