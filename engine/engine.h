@@ -7,6 +7,7 @@
 #include "engine/frame/value_interface.h"
 #include "engine/screen/keyboard.h"
 #include "engine/screen/keyboard_screen.h"
+#include "engine/screen/memory_tables.h"
 #include "engine/screen/reports.h"
 #include "engine/screen/screen_engine.h"
 #include "platform/platform.h"
@@ -28,6 +29,7 @@ public:
     screen::Keyboard keyboard{rt};
     screen::TextScreenKeyWait key_wait{screen.text};
     screen::Reports reports{rt, files.open_file_table()};
+    screen::MemoryTables tables{rt};
 
     // The engine entry: start-up, the main module's start entry, exit
     // processing. Returns the exit code (0 or 255).

@@ -13,6 +13,9 @@ public:
     virtual ~Printer() = default;
     virtual int write(std::span<const std::uint8_t> bytes) = 0;
     virtual int flush() = 0;
+    // The program waits for the user's input: what it sent since the last
+    // wait is one print job, and the job is complete.
+    virtual void end_job() {}
 
     // Asked what to do when the printer cannot be written (off-line).
     void set_failure_handler(DeviceFailureHandler* handler) { failure_handler_ = handler; }

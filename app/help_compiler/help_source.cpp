@@ -161,7 +161,9 @@ struct Draft {
         put(h, 1, g[4]);
         put(h, w, g[5]);
         if (title.empty()) return;
-        const std::string t = " " + title.substr(0, static_cast<std::size_t>(std::max(0, w - 4))) + " ";
+        std::string t(1, ' ');
+        t.append(title, 0, static_cast<std::size_t>(std::max(0, w - 4)));
+        t.push_back(' ');
         const int at = (w - static_cast<int>(t.size())) / 2;
         for (std::size_t i = 0; i < t.size(); ++i) put(1, at + 1 + static_cast<int>(i), static_cast<unsigned char>(t[i]));
     }

@@ -1,5 +1,3 @@
-#include <stdexcept>
-
 #include "app/templates/procedure.h"
 
 namespace velmora::app {
@@ -24,10 +22,14 @@ std::int32_t Procedure::chosen_item() {
     return pop_long();
 }
 
-void Procedure::free_table(SymbolId) { throw std::logic_error("FREE_TABLE"); }
-void Procedure::get_table(SymbolId, SymbolId) { throw std::logic_error("GET_TABLE"); }
-void Procedure::add_table(SymbolId, SymbolId) { throw std::logic_error("ADD_TABLE"); }
-void Procedure::delete_table(SymbolId) { throw std::logic_error("DELETE_TABLE"); }
-std::int32_t Procedure::table_count(SymbolId) { throw std::logic_error("TABLE_COUNT"); }
+void Procedure::free_table(SymbolId table) { e_.tables.FREE_TABLE(table); }
+void Procedure::get_table(SymbolId table, SymbolId key) { e_.tables.GET_TABLE(table, key); }
+void Procedure::add_table(SymbolId table, SymbolId key) { e_.tables.ADD_TABLE(table, key); }
+void Procedure::delete_table(SymbolId table) { e_.tables.DELETE_TABLE(table); }
+
+std::int32_t Procedure::table_count(SymbolId table) {
+    e_.tables.TABLE_COUNT(table);
+    return pop_long();
+}
 
 }  // namespace velmora::app

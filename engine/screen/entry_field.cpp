@@ -15,32 +15,23 @@ namespace {
 
 bool blank(const std::string& t) { return std::all_of(t.begin(), t.end(), [](char c) { return c == ' '; }); }
 
-// Option 0x0800: Num Lock on while the field is edited, when control is allowed.
+// Option 0x0800: Num Lock on while the field is edited (when control is allowed).
 class NumLockOn {
 public:
     NumLockOn(FieldEntry& entry, bool wanted) : entry_(entry) {
-        if (!wanted || !entry.runtime().options.numlock_control) return;
-        EntryState& st = entry.state();
-        st.num_lock_stack.push(st.num_lock);
-        pushed_ = true;
-        st.num_lock = true;
-        apply(true);
+        if (!wanted) return;
+        EditorContext ctx = entry.editor();
+        pushed_ = push_num_lock(ctx, true);
     }
     ~NumLockOn() {
         if (!pushed_) return;
-        EntryState& st = entry_.state();
-        st.num_lock = st.num_lock_stack.pop().value_or(false);
-        apply(st.num_lock);
+        EditorContext ctx = entry_.editor();
+        pop_num_lock(ctx);
     }
     NumLockOn(const NumLockOn&) = delete;
     NumLockOn& operator=(const NumLockOn&) = delete;
 
 private:
-    void apply(bool on) {
-        platform::KeyInput& k = entry_.runtime().platform.keyboard;
-        const std::uint16_t state = k.shift_state();
-        k.set_shift_state(on ? state | platform::shift::kNumLock : state & ~platform::shift::kNumLock);
-    }
     FieldEntry& entry_;
     bool pushed_ = false;
 };
@@ -151,7 +142,7 @@ int edit_pictured_field(FieldEntry& entry, ScreenState& s, FieldRecord& f, int n
     request.column = at.place.column;
     request.field = number;
     request.picture = record;
-    request.num_lock = (flags & e::flag::kNumLock) != 0 && entry.runtime().options.numlock_control;
+    request.num_lock = (flags & e::flag::kNumLock) != 0;
     request.overwrite = (flags & e::flag::kOverwrite) != 0;
     request.insert = (flags & e::flag::kInsert) != 0;
     request.auto_advance = (flags & e::flag::kAutoAdvance) != 0;

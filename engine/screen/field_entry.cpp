@@ -18,8 +18,8 @@ int group_field(const Descriptor& g, int at) { return static_cast<std::int16_t>(
 
 }  // namespace
 
-FieldEntry::FieldEntry(frame::Runtime& rt, ScreenStack& screens, FieldKinds& kinds, std::string& help_topic)
-    : rt_(rt), screens_(screens), kinds_(kinds), help_topic_(help_topic) {}
+FieldEntry::FieldEntry(frame::Runtime& rt, ScreenStack& screens, FieldKinds& kinds)
+    : rt_(rt), screens_(screens), kinds_(kinds) {}
 
 Keyboard& FieldEntry::keyboard() {
     if (keyboard_ == nullptr) rt_.end_run(255);  // no key reader: nobody to ask
@@ -32,15 +32,6 @@ bool FieldEntry::pass_through() const {
 }
 
 KeyCode FieldEntry::field_key() { return pass_through() ? key::kEnter : keyboard().engine_key(); }
-
-void FieldEntry::make_help_current(const ScreenState& s, SymbolId topic) {
-    if (topic == frame::kNoSymbol) {
-        help_topic_.clear();
-        return;
-    }
-    frame::Operand op = screens_.operand_in(s, topic, frame::Access::Read);
-    help_topic_ = frame::as_text(rt_, op);
-}
 
 // --- the loop
 
@@ -63,7 +54,7 @@ int FieldEntry::enter_field(ScreenState& s, FieldRecord& f, int number) {
     f.entered = true;
     const SymbolId own = id_at(f.element.bytes, e::input::kHelpTopic);
     s.field_help = own != frame::kNoSymbol ? own : s.screen_help;
-    make_help_current(s, s.field_help);
+    screens_.make_help_current(s, s.field_help);
     const int copy = screens_.current_copy(s, f.element);
     screens_.load_value(s, f, copy);
     const Place p = screens_.place_of(s, f.element, copy);

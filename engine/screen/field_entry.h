@@ -22,7 +22,7 @@ namespace velmora::screen {
 // back, and may clear field.entered when it passes the field over.
 class FieldEntry {
 public:
-    FieldEntry(frame::Runtime& rt, ScreenStack& screens, FieldKinds& kinds, std::string& help_topic);
+    FieldEntry(frame::Runtime& rt, ScreenStack& screens, FieldKinds& kinds);
     FieldEntry(const FieldEntry&) = delete;
     FieldEntry& operator=(const FieldEntry&) = delete;
 
@@ -44,7 +44,7 @@ public:
     EditorContext editor() { return EditorContext{text(), keyboard(), state_}; }
     bool pass_through() const;
     // Makes a help topic current for F1: the topic's text, kNoSymbol for none.
-    void make_help_current(const ScreenState& s, frame::SymbolId topic);
+    void make_help_current(const ScreenState& s, frame::SymbolId topic) { screens_.make_help_current(s, topic); }
     // The key a field waits for: Enter at once in pass-through mode.
     KeyCode field_key();
 
@@ -61,7 +61,6 @@ private:
     frame::Runtime& rt_;
     ScreenStack& screens_;
     FieldKinds& kinds_;
-    std::string& help_topic_;
     Keyboard* keyboard_ = nullptr;
     EntryState state_;
 };

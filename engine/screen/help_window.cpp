@@ -26,29 +26,26 @@ std::uint8_t upper(std::uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<s
 // key wait after it), Num Lock off; both put back however the window ends.
 class WindowSuspensions {
 public:
-    WindowSuspensions(frame::Runtime& rt, NumLockStack& stack) : rt_(rt), stack_(stack) {
+    WindowSuspensions(frame::Runtime& rt, Keyboard* keyboard, NumLockStack& stack)
+        : rt_(rt), keyboard_(keyboard), stack_(stack) {
         callback_ = std::move(rt_.break_callback);
         rt_.break_callback = nullptr;
-        if (!rt_.options.numlock_control) return;
-        auto& keys = rt_.platform.keyboard;
-        const std::uint16_t state = keys.shift_state();
-        stack_.push((state & platform::shift::kNumLock) != 0);
+        if (keyboard_ == nullptr || !keyboard_->num_lock_control()) return;
+        stack_.push(keyboard_->num_lock());
+        keyboard_->set_num_lock(false);
         pushed_ = true;
-        keys.set_shift_state(static_cast<std::uint16_t>(state & ~platform::shift::kNumLock));
     }
     ~WindowSuspensions() {
         rt_.break_callback = std::move(callback_);
         if (!pushed_) return;
-        auto& keys = rt_.platform.keyboard;
-        std::uint16_t state = keys.shift_state() & ~platform::shift::kNumLock;
-        if (stack_.pop().value_or(false)) state |= platform::shift::kNumLock;
-        keys.set_shift_state(state);
+        if (const auto saved = stack_.pop()) keyboard_->set_num_lock(*saved);
     }
     WindowSuspensions(const WindowSuspensions&) = delete;
     WindowSuspensions& operator=(const WindowSuspensions&) = delete;
 
 private:
     frame::Runtime& rt_;
+    Keyboard* keyboard_;
     NumLockStack& stack_;
     std::function<void()> callback_;
     bool pushed_ = false;
@@ -72,7 +69,7 @@ HelpWindow::HelpWindow(frame::Runtime& rt, TextScreen& text) : rt_(rt), text_(te
 void HelpWindow::show_help(int row, int column, int width, std::string_view topic) {
     const std::string name = help_topic_name(topic);
     if (name == kReturnTopic) return;
-    const WindowSuspensions suspended(rt_, *num_lock_stack_);
+    const WindowSuspensions suspended(rt_, keyboard_, *num_lock_stack_);
     area_row_ = row;
     area_column_ = column;
     area_width_ = width;
@@ -121,7 +118,8 @@ void HelpWindow::run(const std::string& topic) {
             continue;
         }
         if (k == key::kPgUp) {
-            if (const auto back = pop_history()) show_topic(back->topic, back->link);
+            const auto back = pop_history();
+            if (back && show_topic(back->topic, back->link) == Shown::kReturn) break;
             continue;
         }
         if (k == key::kF1) {
@@ -130,7 +128,7 @@ void HelpWindow::run(const std::string& topic) {
                 continue;
             }
             clear_history();
-            show_topic(opened_for_, 1);
+            if (show_topic(opened_for_, 1) == Shown::kReturn) break;
             continue;
         }
         if (function_key(k)) {
@@ -197,6 +195,7 @@ HelpWindow::Shown HelpWindow::show_topic(const std::string& name, int link) {
     top_ = std::clamp(at.row, 1, kRows - topic_.height + 1);
     left_ = std::clamp(at.column, 1, kColumns - topic_.width + 1);
     under_ = text_.save_window(top_, left_, topic_.height, topic_.width);
+    if (!under_) return Shown::kReturn;  // no memory to keep the screen under it: nothing is drawn
     text_.cursor_hidden();
     draw_cells();
 
@@ -275,6 +274,10 @@ std::uint8_t HelpWindow::link_letter(std::size_t i) const {
 
 void HelpWindow::message(frame::HelpText which) {
     const WindowHandle saved = text_.save_window(kMessageRow, kMessageColumn, kMessageHeight, kMessageWidth);
+    if (!saved) {
+        text_.error_beep();
+        return;
+    }
     const OverrideSuspended own_colours(text_);
     text_.cursor_hidden();
     text_.draw_box(kMessageRow, kMessageColumn, kMessageHeight, kMessageWidth, kMessageColour, "");
@@ -288,7 +291,7 @@ void HelpWindow::message(frame::HelpText which) {
         if (leaves(k) || follows(k)) break;
         if (function_key(k)) text_.error_beep();
     }
-    if (saved) text_.restore_window(saved);
+    text_.restore_window(saved);
 }
 
 bool HelpWindow::push_history(const Visit& visit) {

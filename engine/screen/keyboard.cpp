@@ -113,6 +113,8 @@ void Keyboard::wait_tick() {
 
 KeyCode Keyboard::read_key() {
     reset_idle();
+    // No key yet: the program waits for the user, and what it printed is one job.
+    if (!look()) rt_.platform.printer.end_job();
     for (;;) {
         if (screen_ != nullptr) screen_->show();
         auto event = fetch(kPollMs);

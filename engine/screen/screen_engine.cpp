@@ -1,5 +1,6 @@
 #include "engine/screen/screen_engine.h"
 
+#include "engine/frame/conversion_matrix.h"
 #include "engine/screen/critical_error_texts.h"
 #include "engine/screen/options_file.h"
 
@@ -10,11 +11,12 @@ ScreenEngine::ScreenEngine(frame::Runtime& rt)
       fatal_report(rt, text, [this](std::string_view topic) { wait_for_report_key(topic); }),
       screens(rt, text, field_kinds),
       help(rt, text),
-      entry(rt, screens, field_kinds, help_topic),
+      entry(rt, screens, field_kinds),
       choices(rt),
       rt_(rt) {
     install_critical_texts(rt.national);
     rt.screen_fields = &screens;
+    screens.set_help_topic(&help_topic);
     register_entry_routines(field_kinds);
     choices.register_routines(field_kinds);
     help.set_num_lock_stack(&entry.state().num_lock_stack);
@@ -38,6 +40,10 @@ void ScreenEngine::set_keyboard(Keyboard* keyboard) {
     entry.set_keyboard(keyboard);
     help.set_keyboard(keyboard);
     if (keyboard_ != nullptr) keyboard_->help_hot_key = [this] { return show_current_help(); };
+}
+
+void ScreenEngine::set_help_topic(frame::SymbolId topic) {
+    help_topic = topic == frame::kNoSymbol ? std::string() : frame::value_as_text(rt_, topic);
 }
 
 bool ScreenEngine::show_current_help() {
@@ -78,8 +84,13 @@ void ScreenEngine::report_fatal(int code, std::string_view context) {
 }
 
 void ScreenEngine::engine_exit() {
+    // The last print job ends with the run, while the dialog can still ask about it.
+    rt_.platform.printer.end_job();
     fatal_report.show_pending();
-    if (keyboard_ != nullptr) keyboard_->help_hot_key = nullptr;
+    if (keyboard_ == nullptr) return;
+    keyboard_->help_hot_key = nullptr;
+    EditorContext ctx = entry.editor();
+    restore_num_lock_states(ctx);
 }
 
 void ScreenEngine::machine_exit() {

@@ -59,6 +59,8 @@ public:
     // The help topic in force (empty: none): field entry makes a field's
     // topic current, the fatal report the error's; F1 shows it.
     std::string help_topic;
+    // Makes the topic a symbol names current (a string; kNoSymbol: none).
+    void set_help_topic(frame::SymbolId topic);
     // Field entry on the current screen, with the engine-wide entry state.
     FieldEntry entry;
     // Point and menu fields, and the item chosen in the last of them.

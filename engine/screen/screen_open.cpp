@@ -293,6 +293,7 @@ void ScreenStack::open_structure(const Descriptor& h) {
     Opening(*this, s, kinds_, copy).run(elements, flags);
 
     s.position = 1;
+    make_help_current(s, s.screen_help);
     if (keyboard_ != nullptr) keyboard_->clear_last_key();
 }
 

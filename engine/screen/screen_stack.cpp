@@ -54,10 +54,22 @@ void ScreenStack::close(bool restore) {
     if (restore && stack_.empty() && s->full_screen) text_.blank_area(1, 1, kRows, kColumns, current_colour);
 }
 
+void ScreenStack::make_help_current(const ScreenState& s, SymbolId topic) {
+    if (help_topic_ == nullptr) return;
+    help_topic_->clear();
+    if (topic == frame::kNoSymbol) return;
+    frame::Operand op = operand_in(s, topic, frame::Access::Read);
+    *help_topic_ = frame::as_text(rt_, op);
+}
+
 void ScreenStack::put_back_below() {
     ScreenState* below = current();
-    if (below == nullptr) return;
+    if (below == nullptr) {
+        if (help_topic_ != nullptr) help_topic_->clear();
+        return;
+    }
     current_colour = below->colour;
+    make_help_current(*below, below->field_help != frame::kNoSymbol ? below->field_help : below->screen_help);
     if (below->border != 0xFF && !text_.program_border) text_.set_border(below->border);
 }
 

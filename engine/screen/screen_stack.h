@@ -100,6 +100,10 @@ public:
     TextScreen& text() { return text_; }
     // Opening a screen clears the last key.
     void set_keyboard(Keyboard* keyboard) { keyboard_ = keyboard; }
+    // Where the help topic in force is kept (F1 shows it).
+    void set_help_topic(std::string* topic) { help_topic_ = topic; }
+    // Makes a topic of the screen's module current: its text, none for kNoSymbol.
+    void make_help_current(const ScreenState& s, frame::SymbolId topic);
     frame::Runtime& runtime() { return rt_; }
 
 private:
@@ -115,6 +119,7 @@ private:
     TextScreen& text_;
     FieldKinds& kinds_;
     Keyboard* keyboard_ = nullptr;
+    std::string* help_topic_ = nullptr;
     std::vector<std::unique_ptr<ScreenState>> stack_;
 };
 

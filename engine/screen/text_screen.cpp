@@ -60,7 +60,9 @@ void TextScreen::draw_box(int row, int column, int height, int width, std::uint8
         write_text(r, column + width - 1, "\xBA", a);
     }
     if (!title.empty()) {
-        const std::string t = " " + std::string(title.substr(0, static_cast<std::size_t>(std::max(0, width - 4)))) + " ";
+        std::string t(1, ' ');
+        t.append(title.substr(0, static_cast<std::size_t>(std::max(0, width - 4))));
+        t.push_back(' ');
         write_text(row, column + (width - static_cast<int>(t.size())) / 2, t, a);
     }
 }

@@ -75,11 +75,13 @@ class CapturedPrinter final : public Printer {
 public:
     int write(std::span<const std::uint8_t> bytes) override;
     int flush() override { return 0; }
+    void end_job() override { ++jobs_ended; }
     std::string text() const { return std::string(bytes.begin(), bytes.end()); }
 
     std::vector<std::uint8_t> bytes;
     int fail_with = 0;  // a DOS error to return instead of printing
     int failures_left = 0;  // above 0: the printer comes back after that many failures
+    int jobs_ended = 0;
 };
 
 class HeadlessConsole final : public Console {

@@ -1,5 +1,7 @@
 #include "platform/linux/terminal_renderer.h"
 
+#include <algorithm>
+
 #include "platform/linux/cp437.h"
 
 namespace velmora::platform {
@@ -9,6 +11,10 @@ namespace {
 // Unchanged cells between two changed ones that are cheaper to write again
 // than to jump over.
 constexpr int kMergeGap = 3;
+// The farthest a scroll moves rows, and the share of a row's cells (in
+// eighths) that must match the row it came from.
+constexpr int kMaxShift = 4;
+constexpr int kMatchEighths = 6;
 // Frames this small are written at once anyway; larger ones are wrapped in
 // synchronized-output marks so that the terminal shows them whole.
 constexpr std::size_t kSynchronizeFrom = 256;
@@ -58,26 +64,92 @@ void ScreenRenderer::write_cell(std::string& out, const Cell& cell, int row, int
     column_ = column + 1 < kColumns ? column + 1 : -1;
 }
 
-std::string ScreenRenderer::frame(const CellGrid& cells, int cursor_row, int cursor_column, CursorShape shape) {
-    std::string out;
-    if (!valid_) {
-        out += "\x1b[0m\x1b[2J";
-        attr_ = -1;
-        row_ = column_ = -1;
+namespace {
+
+bool rows_match(const Cell* a, const Cell* b) {
+    int same = 0;
+    for (int c = 0; c < kColumns; ++c) same += a[c] == b[c];
+    return same * 8 >= kColumns * kMatchEighths;
+}
+
+bool rows_equal(const Cell* a, const Cell* b) {
+    for (int c = 0; c < kColumns; ++c)
+        if (!(a[c] == b[c])) return false;
+    return true;
+}
+
+}  // namespace
+
+std::optional<ScreenRenderer::Scroll> ScreenRenderer::find_scroll(const CellGrid& cells) const {
+    std::optional<Scroll> best;
+    int best_run = 1;  // a scroll must carry at least two rows
+    auto back = [&](int r) { return &cells[r * kColumns]; };
+    auto front = [&](int r) { return &front_[r * kColumns]; };
+    for (int shift = 1; shift <= kMaxShift; ++shift) {
+        for (int sign : {1, -1}) {
+            const int k = shift * sign;
+            // Rows whose new cells are the old ones k rows below (k > 0) or above.
+            int run = 0;
+            for (int r = 0; r <= kRows; ++r) {
+                const int from = r + k;
+                const bool carried = r < kRows && from >= 0 && from < kRows && !row_unknown_[from] &&
+                                     !rows_equal(back(r), front(r)) && rows_match(back(r), front(from));
+                if (carried) {
+                    ++run;
+                    continue;
+                }
+                if (run > best_run) {
+                    const int first = r - run, last = r - 1;
+                    best = k > 0 ? Scroll{first, last + k, k} : Scroll{first + k, last, k};
+                    best_run = run;
+                }
+                run = 0;
+            }
+        }
     }
+    return best;
+}
+
+void ScreenRenderer::scroll(std::string& out, const Scroll& s) {
+    // Set the region (the cursor goes home), index the rows over its bottom
+    // or reverse-index them over its top, and give the whole screen back.
+    out += "\x1b[";
+    number(out, s.top + 1);
+    out += ';';
+    number(out, s.bottom + 1);
+    out += 'r';
+    row_ = column_ = 0;
+    const int n = s.shift > 0 ? s.shift : -s.shift;
+    move_to(out, s.shift > 0 ? s.bottom : s.top, 0);
+    for (int i = 0; i < n; ++i) out += s.shift > 0 ? "\n" : "\x1bM";
+    out += "\x1b[r";
+    row_ = column_ = 0;
+
+    auto row = [&](int r) { return front_.begin() + r * kColumns; };
+    if (s.shift > 0) {
+        for (int r = s.top; r + n <= s.bottom; ++r) std::copy(row(r + n), row(r + n + 1), row(r));
+        for (int r = s.bottom - n + 1; r <= s.bottom; ++r) row_unknown_[r] = true;
+    } else {
+        for (int r = s.bottom; r - n >= s.top; --r) std::copy(row(r - n), row(r - n + 1), row(r));
+        for (int r = s.top; r < s.top + n; ++r) row_unknown_[r] = true;
+    }
+}
+
+void ScreenRenderer::write_changes(std::string& out, const CellGrid& cells) {
     for (int r = 0; r < kRows; ++r) {
         const Cell* back = &cells[r * kColumns];
         const Cell* front = &front_[r * kColumns];
+        const bool whole = !valid_ || row_unknown_[r];
         int c = 0;
         while (c < kColumns) {
-            if (valid_ && back[c] == front[c]) {
+            if (!whole && back[c] == front[c]) {
                 ++c;
                 continue;
             }
             // A run: changed cells, with short unchanged gaps taken along.
             int end = c + 1;
             for (int next = end; next < kColumns; ++next) {
-                if (!valid_ || !(back[next] == front[next])) {
+                if (whole || !(back[next] == front[next])) {
                     end = next + 1;
                 } else if (next - end >= kMergeGap) {
                     break;
@@ -86,6 +158,30 @@ std::string ScreenRenderer::frame(const CellGrid& cells, int cursor_row, int cur
             for (int i = c; i < end; ++i) write_cell(out, back[i], r, i);
             c = end;
         }
+    }
+    row_unknown_.fill(false);
+}
+
+std::string ScreenRenderer::frame(const CellGrid& cells, int cursor_row, int cursor_column, CursorShape shape) {
+    std::string out;
+    if (!valid_) {
+        out += "\x1b[0m\x1b[2J";
+        attr_ = -1;
+        row_ = column_ = -1;
+        write_changes(out, cells);
+    } else if (const auto s = settings_.scroll ? find_scroll(cells) : std::nullopt) {
+        // Both ways, and the shorter one is kept.
+        ScreenRenderer scrolled = *this;
+        std::string via_scroll;
+        scrolled.scroll(via_scroll, *s);
+        scrolled.write_changes(via_scroll, cells);
+        write_changes(out, cells);
+        if (via_scroll.size() < out.size()) {
+            *this = scrolled;
+            out = std::move(via_scroll);
+        }
+    } else {
+        write_changes(out, cells);
     }
     front_ = cells;
     valid_ = true;

@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <optional>
 #include <string>
 
 #include "platform/cell.h"
@@ -15,13 +17,16 @@ enum class CursorStyle : std::uint8_t { Hidden, Underline, Half, Block };
 CursorStyle cursor_style(CursorShape shape);
 
 // Turns the engine's cells into terminal output: only the runs of cells that
-// changed since the last frame, each frame one string.
+// changed since the last frame, each frame one string. When whole rows moved
+// up or down (a list scrolled by a record), the terminal scrolls them inside
+// a scroll region first, where that writes fewer bytes than rewriting.
 class ScreenRenderer {
 public:
     struct Settings {
         ColourSettings colours;
         CursorControl cursor = CursorControl::Decscusr;
         bool synchronized = true;  // wrap each frame in synchronized-output marks
+        bool scroll = true;        // move rows with the scroll region where that is shorter
     };
     explicit ScreenRenderer(Settings settings) : settings_(settings) {}
 
@@ -32,12 +37,25 @@ public:
     void invalidate() { valid_ = false; }
     const Settings& settings() const { return settings_; }
 
+    // Rows [top, bottom] (0-based) move by `shift` rows: up when positive.
+    struct Scroll {
+        int top = 0;
+        int bottom = 0;
+        int shift = 0;
+    };
+    // The scroll that lines the most rows of the last frame up with the new
+    // cells, if any.
+    std::optional<Scroll> find_scroll(const CellGrid& cells) const;
+
 private:
     void move_to(std::string& out, int row, int column);
     void write_cell(std::string& out, const Cell& cell, int row, int column);
+    void write_changes(std::string& out, const CellGrid& cells);
+    void scroll(std::string& out, const Scroll& s);
 
     Settings settings_;
     CellGrid front_{};
+    std::array<bool, kRows> row_unknown_{};  // rows a scroll left blank: written whole
     bool valid_ = false;
     int attr_ = -1;      // the SGR state the terminal is in (-1: unknown)
     int row_ = -1;       // where the terminal's cursor is (-1: unknown)

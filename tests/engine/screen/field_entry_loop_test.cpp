@@ -190,6 +190,23 @@ TEST_F(LoopFixture, RepeatGroupsMoveDownTheRows) {
     }
 }
 
+TEST_F(LoopFixture, AFieldsHelpTopicIsCurrentWhileItIsEntered) {
+    const SymbolId own = text("COST");
+    const SymbolId screen_topic = text("FORM");
+    std::vector<std::string> topics;
+    engine.screen.field_kinds.set(e::kPauseField, {.enter = [&](FieldEntry&, ScreenState&, FieldRecord&, int n) {
+        topics.push_back(engine.screen.help_topic);
+        return n + 1;
+    }, .opened = nullptr});
+    sb->window(4, 20, {.look = {0x1F}, .help = screen_topic});
+    sb->pause(1, 1, {.help = own});
+    sb->pause(2, 1, {});
+    screens.OPEN_SCREEN(sb->end());
+    accept();
+    accept();
+    EXPECT_EQ(topics, (std::vector<std::string>{"COST", "FORM"}));
+}
+
 TEST_F(LoopFixture, NoScreenIsAFatalError) {
     EXPECT_EQ(ends_with([&] { entry.ACCEPT(); }), 255);
     EXPECT_EQ(rt.last_fatal.code, 58);

@@ -333,5 +333,35 @@ TEST_F(HelpWindowTest, MovementAndLetters) {
     EXPECT_EQ(press_f1("G"), 'z');
 }
 
+
+TEST_F(HelpWindowTest, TheTopicInForceComesFromASymbol) {
+    install(three_topics());
+    screen.set_help_topic(text_constant("b"));
+    EXPECT_EQ(screen.help_topic, "b");
+    step(word::kEsc, [&] { EXPECT_EQ(text_at(kTop, kLeft, 7), "TOPIC B"); });
+    step('z');
+    ts.set_area(5, 10, 1, 8);
+    hp.keyboard.push(word::kF1);
+    EXPECT_EQ(engine.keyboard.engine_key(), 'z');
+    screen.set_help_topic(frame::kNoSymbol);
+    hp.keyboard.push(word::kF1);  // no topic: F1 is an ordinary key
+    EXPECT_EQ(engine.keyboard.engine_key(), key::kF1);
+}
+
+
+TEST_F(HelpWindowTest, LowMemoryKeepsOnlyTheNewestHistory) {
+    install(three_topics());
+    const auto shows = [this](const char* name) { return [this, name] { EXPECT_EQ(text_at(kTop, kLeft, 7), name); }; };
+    const std::size_t used = rt.memory.used();
+    step(word::kEnter, [&] { rt.memory.set_budget(rt.memory.used() + HelpWindow::kHistoryReserve + 5); });
+    step(word::kEnter, shows("TOPIC B"));  // A -> B: pushed, 95 bytes free
+    step(word::kPgUp, shows("TOPIC C"));   // B -> C: A dropped first, then B pushed
+    step(word::kPgUp, shows("TOPIC B"));
+    step(word::kEsc, shows("TOPIC B"));    // nothing older is left
+    step('z');
+    EXPECT_EQ(press_f1("A"), 'z');
+    EXPECT_EQ(rt.memory.used(), used);  // the history gave its memory back
+}
+
 }  // namespace
 }  // namespace velmora::screen

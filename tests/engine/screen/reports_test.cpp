@@ -262,5 +262,28 @@ TEST_F(ReportsTest, APrinterFaultIsPutToTheCriticalErrorDialog) {
     EXPECT_EQ(printed(), detail_bytes("F1  "));
 }
 
+TEST_F(ReportsTest, APrintJobEndsWhereTheProgramWaitsForAKey) {
+    SymbolId detail = 0;
+    const SymbolId r = listing(0, &detail);
+    reports.OPEN_REPORT(r);
+    reports.PRINT_ITEM(detail);
+    // An abort check that finds no key, or takes one already typed, does not wait.
+    engine.keyboard.KEY_WAITING();
+    EXPECT_EQ(rt.pop_long(), 0);
+    hp.keyboard.type("x");
+    engine.keyboard.KEY_WAITING();
+    rt.pop_long();
+    engine.keyboard.ASK();
+    reports.CLOSE_REPORT(r);
+    EXPECT_EQ(hp.printer.jobs_ended, 0);
+    on_wait = [&] { hp.keyboard.type("y"); };
+    engine.keyboard.ASK();
+    EXPECT_EQ(hp.printer.jobs_ended, 1);
+    // The run's end ends the last job.
+    reports.PRINT_ITEM(detail);
+    screen.engine_exit();
+    EXPECT_EQ(hp.printer.jobs_ended, 2);
+}
+
 }  // namespace
 }  // namespace velmora::screen

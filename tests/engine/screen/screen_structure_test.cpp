@@ -330,5 +330,23 @@ TEST_F(StructureFixture, DisplayAndUpdateFieldsByTheFieldNumberRule) {
     EXPECT_EQ(pop_long(), 9);
 }
 
+TEST_F(StructureFixture, TheHelpTopicFollowsTheCurrentScreen) {
+    const frame::SymbolId list_topic = text("ITEMS");
+    const frame::SymbolId form_topic = text("FORM");
+    sb->full_screen({.look = {0x17}, .help = list_topic});
+    const frame::SymbolId list = sb->end();
+    sb->window(3, 10, {.look = {0x1F}, .help = form_topic});
+    const frame::SymbolId form = sb->end();
+    std::string& topic = engine.screen.help_topic;
+    screens.OPEN_SCREEN(list);
+    EXPECT_EQ(topic, "ITEMS");
+    screens.OPEN_SCREEN(form);
+    EXPECT_EQ(topic, "FORM");
+    screens.close_top();
+    EXPECT_EQ(topic, "ITEMS");
+    screens.close_top();
+    EXPECT_EQ(topic, "");
+}
+
 }  // namespace
 }  // namespace velmora::screen

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,7 +14,8 @@ namespace {
 
 // A small terminal that understands what the renderer writes: cursor
 // positioning and forward moves, SGR (kept as the parameter state), clearing,
-// and UTF-8 text, with autowrap off.
+// the scroll region with line feed and reverse index, and UTF-8 text, with
+// autowrap off. Rows scrolled in are blank in the current colours.
 struct MiniTerminal {
     struct Shown {
         std::string glyph = " ";
@@ -21,11 +23,35 @@ struct MiniTerminal {
     };
     std::vector<Shown> cells = std::vector<Shown>(kRows * kColumns);
     int row = 0, column = 0;
+    int top = 0, bottom = kRows - 1;  // the scroll region
     std::string sgr;  // the current SGR parameters, from the last reset
     bool cursor_visible = true;
 
+    // Rows top..bottom move up (n > 0) or down by |n|.
+    void scroll_region(int n) {
+        auto at = [&](int r) { return cells.begin() + r * kColumns; };
+        if (n > 0) {
+            std::copy(at(top + 1), at(bottom + 1), at(top));
+            std::fill(at(bottom), at(bottom + 1), Shown{" ", sgr});
+        } else {
+            std::copy_backward(at(top), at(bottom), at(bottom + 1));
+            std::fill(at(top), at(top + 1), Shown{" ", sgr});
+        }
+    }
     void feed(const std::string& s) {
         for (std::size_t i = 0; i < s.size();) {
+            if (s[i] == '\n') {
+                if (row == bottom) scroll_region(1);
+                else if (row < kRows - 1) ++row;
+                ++i;
+                continue;
+            }
+            if (s[i] == '\x1b' && s[i + 1] == 'M') {
+                if (row == top) scroll_region(-1);
+                else if (row > 0) --row;
+                i += 2;
+                continue;
+            }
             if (s[i] == '\x1b') {
                 ASSERT_EQ(s[i + 1], '[');
                 std::size_t j = i + 2;
@@ -60,6 +86,13 @@ struct MiniTerminal {
                 else sgr = p;  // colours only: replaces the colours of a plain state
                 break;
             case 'J': cells.assign(kRows * kColumns, Shown{}); break;
+            case 'r': {
+                const auto semi = p.find(';');
+                top = p.empty() ? 0 : std::stoi(p.substr(0, semi)) - 1;
+                bottom = semi == std::string::npos ? kRows - 1 : std::stoi(p.substr(semi + 1)) - 1;
+                row = column = 0;
+                break;
+            }
             case 'h': if (p == "?25") cursor_visible = true; break;
             case 'l': if (p == "?25") cursor_visible = false; break;
             default: break;
@@ -81,14 +114,16 @@ void expect_shows(const MiniTerminal& t, const CellGrid& cells, const ColourSett
 }
 
 // A list screen as the application shows it: a frame, 16 rows of 77 columns
-// and a bar on one of them.
-CellGrid list_screen(int bar_row) {
+// (records from `first` on) and a bar on one of them.
+CellGrid list_screen(int bar_row, int first = 5) {
     CellGrid g;
     for (auto& c : g) c = Cell{' ', 0x1B};
     for (int c = 0; c < kColumns; ++c) g[c] = g[24 * kColumns + c] = Cell{0xCD, 0x1B};
     for (int r = 5; r < 21; ++r) {
-        const std::string text = "12/20/26   Television set " + std::to_string(r) + "          SN-4471-" +
-                                 std::to_string(r * 7) + "           1,299.00";
+        // Neighbouring records differ in nearly every column, as real ones do.
+        const int record = r - 5 + first;
+        std::string text;
+        for (int c = 0; c < 77; ++c) text += static_cast<char>('A' + (record * 7 + c * 13 + record * c) % 26);
         for (int c = 0; c < 77; ++c) {
             const char ch = c < static_cast<int>(text.size()) ? text[c] : ' ';
             g[r * kColumns + 2 + c] = Cell{static_cast<std::uint8_t>(ch), static_cast<std::uint8_t>(r == bar_row ? 0x70 : 0x1B)};
@@ -194,6 +229,96 @@ TEST(ScreenRenderer, MovingTheBarWritesOnlyTheTwoRows) {
         EXPECT_GT(full, 2000u);
         EXPECT_LT(full, 4000u);
     }
+}
+
+// A list scrolled by one record, the bar staying on its screen row (Down on
+// the last row, Up on the first, and a bar-less list), at every depth. The
+// bar's row takes new cells in any case and stays out of the region.
+TEST(ScreenRenderer, AListScrolledByARecordMovesItsRowsInAScrollRegion) {
+    struct Case {
+        int bar_before, first_before, bar_after, first_after;
+        const char* scroll;
+    };
+    const Case cases[] = {
+        {20, 5, 20, 6, "\x1b[6;20r\x1b[20H\n\x1b[r"},
+        {5, 6, 5, 5, "\x1b[7;21r\x1b[7H\x1bM\x1b[r"},
+        {-1, 5, -1, 8, "\x1b[6;21r\x1b[21H\n\n\n\x1b[r"},
+    };
+    for (ColourDepth depth : {ColourDepth::Sixteen, ColourDepth::TwoFiftySix, ColourDepth::TrueColour, ColourDepth::Monochrome}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(depth)) + " " + c.scroll);
+            const ColourSettings colours{depth, false};
+            ScreenRenderer r({colours, CursorControl::Decscusr, true});
+            ScreenRenderer plain({colours, CursorControl::Decscusr, true, false});
+            MiniTerminal t;
+            const CellGrid before = list_screen(c.bar_before, c.first_before);
+            const CellGrid after = list_screen(c.bar_after, c.first_after);
+            t.feed(r.frame(before, 0, 0, kHidden));
+            plain.frame(before, 0, 0, kHidden);
+            const std::string out = r.frame(after, 0, 0, kHidden);
+            t.feed(out);
+            expect_shows(t, after, colours);
+            EXPECT_NE(out.find(c.scroll), std::string::npos);
+            EXPECT_LT(out.size(), plain.frame(after, 0, 0, kHidden).size());
+            EXPECT_EQ(r.frame(after, 0, 0, kHidden), "");
+        }
+    }
+    ScreenRenderer r({{ColourDepth::Sixteen, false}, CursorControl::Decscusr, true});
+    r.frame(list_screen(-1, 5), 0, 0, kHidden);
+    EXPECT_LT(r.frame(list_screen(-1, 6), 0, 0, kHidden).size(), 400u);
+}
+
+// Rows that move but carry few characters are cheaper to rewrite in place.
+TEST(ScreenRenderer, AScrollIsUsedOnlyWhereItWritesLess) {
+    auto sparse = [](int offset) {
+        CellGrid g;
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < kColumns; ++c) g[r * kColumns + c] = Cell{'x', 0x07};
+            g[r * kColumns + r + offset] = Cell{'*', 0x07};
+        }
+        return g;
+    };
+    ScreenRenderer r({{ColourDepth::Sixteen, false}, CursorControl::Decscusr, true});
+    MiniTerminal t;
+    t.feed(r.frame(sparse(0), 0, 0, kHidden));
+    ASSERT_TRUE(r.find_scroll(sparse(1)).has_value());
+    const std::string out = r.frame(sparse(1), 0, 0, kHidden);
+    EXPECT_EQ(out.find('r'), std::string::npos);
+    t.feed(out);
+    expect_shows(t, sparse(1), {ColourDepth::Sixteen, false});
+}
+
+// Random screens whose rows move by up to five rows inside random regions,
+// with random edits besides: every frame reproduces the cells.
+TEST(ScreenRenderer, MovedRowsReproduceTheCells) {
+    const ColourSettings colours{ColourDepth::TwoFiftySix, false};
+    ScreenRenderer r({colours, CursorControl::Decscusr, true});
+    MiniTerminal t;
+    std::mt19937 random(11);
+    CellGrid cells;
+    for (auto& c : cells) c = Cell{static_cast<std::uint8_t>('A' + random() % 26), static_cast<std::uint8_t>(random() % 3 + 0x1E)};
+    t.feed(r.frame(cells, 0, 0, kHidden));
+    int scrolled = 0;
+    for (int round = 0; round < 200; ++round) {
+        const int top = static_cast<int>(random() % 20);
+        const int bottom = top + 2 + static_cast<int>(random() % (kRows - top - 2));
+        const int n = 1 + static_cast<int>(random() % 5);
+        const bool up = random() % 2 == 0;
+        auto row = [&](int rr) { return cells.begin() + rr * kColumns; };
+        if (n <= bottom - top) {
+            if (up) std::copy(row(top + n), row(bottom + 1), row(top));
+            else std::copy_backward(row(top), row(bottom + 1 - n), row(bottom + 1));
+        }
+        for (int e = 0; e < 30; ++e)
+            cells[random() % cells.size()] = Cell{static_cast<std::uint8_t>(random()), static_cast<std::uint8_t>(random())};
+        const std::string out = r.frame(cells, 2, 3, kHidden);
+        scrolled += out.find("r\x1b[") != std::string::npos;
+        t.feed(out);
+        expect_shows(t, cells, colours);
+        ASSERT_EQ(t.top, 0);
+        ASSERT_EQ(t.bottom, kRows - 1);
+    }
+    EXPECT_GT(scrolled, 50);
 }
 
 }  // namespace
