@@ -171,6 +171,22 @@ TEST_F(StructureFixture, ClosingRestoresEveryCellAndTheCursor) {
     EXPECT_EQ(ts.cursor_shape(), (ScanLines{1, 7}));
 }
 
+TEST_F(StructureFixture, AWindowPlacedByItsVariablesOpensAtThem) {
+    const frame::SymbolId top = long_var(5), left = long_var(10);
+    sb->window(4, 20, {.look = {0x1F}, .row = top, .column = left});
+    sb->label(1, 1, "here", {0x1E});
+    const frame::SymbolId w = sb->end();
+    ts.set_area(20, 70, 1, 5);  // not used: the variables place it
+    screens.OPEN_SCREEN(w);
+    EXPECT_EQ(screen_text(5, 10, 4), "here");
+    EXPECT_EQ(screens.current()->top, 5);
+    EXPECT_EQ(screens.current()->left, 10);
+    screens.close_top();
+    set_long(top, 24);  // no room below row 23: it ends on the row above
+    screens.OPEN_SCREEN(w);
+    EXPECT_EQ(screens.current()->top, 19);
+}
+
 TEST_F(StructureFixture, ReturnClosesOnlyTheReturningModulesScreens) {
     sb->window(3, 10, {{0x1F}});
     const frame::SymbolId w = sb->end();
@@ -318,6 +334,15 @@ TEST_F(StructureFixture, DisplayOperations) {
     EXPECT_EQ(screen_text(10, 20, 3), "ok,");
     screens.SHOW_VALUE(number(11), number(1), text("abcdef"), picture("text 3"));
     EXPECT_EQ(screen_text(11, 1, 4), "abc ");
+    EXPECT_EQ(colour(11, 1), 0x17);  // characters only
+
+    // The override colour colours what these operations write.
+    ts.set_override(0x4E);
+    screens.SHOW_VALUE(number(12), number(1), text("red"), frame::kNoSymbol);
+    EXPECT_EQ(colour(12, 1), 0x4E);
+    screens.BLANK_AREA(number(13), number(1), number(1), number(2));
+    EXPECT_EQ(colour(13, 2), 0x4E);
+    EXPECT_EQ(colour(13, 3), 0x17);
 }
 
 TEST_F(StructureFixture, DisplayAndUpdateFieldsByTheFieldNumberRule) {
