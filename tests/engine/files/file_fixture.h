@@ -21,21 +21,16 @@
 #include "engine/frame/packed_decimal.h"
 #include "engine/frame/runtime.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace velmora::files::testing {
 
 using frame::SymbolId;
 
+// A fresh directory for one test; path ends in '/', for joining names to it.
 struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/velmora_files_XXXXXX";
-        path = ::mkdtemp(name);
-        path += '/';
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    velmora::testing::TempDir dir;
+    std::string path = dir.string() + "/";
 };
 
 inline std::vector<std::uint8_t> file_bytes(const std::string& path) {
