@@ -133,7 +133,7 @@ private:
         return read(n);
     }
     void changing_call() {
-        if (before_change) before_change();
+        if (before_change && before_change() && after_torn) after_torn();  // nothing to tear: stopped before
     }
     template <typename Write>
     int faulty_write(std::size_t n, std::size_t& written, Write&& write) {
