@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/household.h"
+#include "bench/support/bench_options.h"
 #include "engine/engine.h"
 #include "engine/frame/date_time.h"
 #include "platform/headless/headless_platform.h"
@@ -164,19 +165,21 @@ long peak_kilobytes() {
 
 int main(int argc, char** argv) {
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
-    int keys = 50;
+    std::size_t keys = 50;
     std::string base = (fs::temp_directory_path() / "velmora-app-bench").string();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--sizes") == 0) {
-            sizes.clear();
-            for (char* p = std::strtok(argv[i + 1], ","); p; p = std::strtok(nullptr, ","))
-                sizes.push_back(std::strtoull(p, nullptr, 10));
-        } else if (std::strcmp(argv[i], "--keys") == 0) {
-            keys = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--dir") == 0) {
-            base = argv[i + 1];
-        }
-    }
+    bench::read_options(
+        argc, argv, "The whole program on the headless machine with a filled inventory.",
+        {
+            {"--sizes", "N,N,...", "the numbers of inventory items (default 10000,100000,1000000)",
+             [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
+            {"--keys", "N", "keys pressed for each per-key time (default 50)",
+             [&](const std::string& v) { return bench::parse_count(v, keys); }},
+            {"--dir", "DIR", "where the files are made (default the temporary directory)",
+             [&](const std::string& v) { base = v; return !v.empty(); }},
+        });
+    std::printf("Each row is one size: the time from start to the main menu, to open the item list (its total\n"
+                "reads the whole file), per key for Down at the bottom row, PgDn and Ctrl-PgDn, the bytes a\n"
+                "terminal gets per Down scroll, and the peak memory of the process.\n");
     std::printf("%10s %14s %14s %12s %12s %14s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
                 "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "peak MB");
     for (std::size_t n : sizes) {
@@ -184,7 +187,7 @@ int main(int argc, char** argv) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         seed(dir, n);
-        const Figures f = measure(dir, keys);
+        const Figures f = measure(dir, static_cast<int>(keys));
         std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.1f\n", n, f.start_to_menu, f.open_list,
                     f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes,
                     static_cast<double>(peak_kilobytes()) / 1024);
