@@ -155,3 +155,70 @@ TEST(SpecialDatesForm, AnEmptyFileOpensTheFormAndTheRecordIsListed) {
 
 }  // namespace
 }  // namespace velmora::app::testing
+
+namespace velmora::app::testing {
+namespace {
+
+// One printed line: texts at their columns (from 1), blanks between.
+std::string line(std::initializer_list<std::pair<int, std::string>> parts) {
+    std::string s;
+    for (const auto& [column, text] : parts) {
+        s.resize(static_cast<std::size_t>(column - 1), ' ');
+        s += text;
+    }
+    return s;
+}
+std::string padded(const std::string& text, std::size_t width) { return (text + std::string(width, ' ')).substr(0, width); }
+
+const std::string kEnd = "\r\n\n\r";
+const std::string kTitle =
+    line({{6, "Household VELMORA"}, {33, "Special Dates List"}, {64, "12/20/26"}}) + kEnd;
+const std::string kHeader = line({{1, "Dates"}, {10, "Name Last"}, {31, "First"}, {43, "Comments"}}) + kEnd;
+std::string footer(int page) {
+    return "\n\r" + line({{67, "PAGE"}, {72, "  " + std::to_string(page)}}) + "\r\n\r\f\r";
+}
+
+// 27 entries of two lines fill a page of 55; the footer of each page
+// carries its number.
+TEST(SpecialDatesPrint, ThreePagesNumberedOneTwoThree) {
+    AppRun r;
+    std::vector<Record> list;
+    std::vector<std::string> details;
+    for (int i = 0; i < 60; ++i) {
+        char name[16], date[16];
+        std::snprintf(name, sizeof name, "Name%02d", i);
+        std::snprintf(date, sizeof date, "%02d/%02d/%02d", 1 + i % 12, 1 + i % 28, 60 + i % 40);
+        const std::string comment = "Comment " + std::to_string(i);
+        list.push_back(person(name, "First", date, comment));
+        details.push_back(line({{1, date}, {11, padded(name, 18)}, {29, ","}, {30, padded("First", 12)},
+                                {43, padded(comment, 32)}}) +
+                          kEnd);
+    }
+    seed_records(r.dir.path, "SPECIAL", list);
+    r.then([&] {
+        for (int i = 0; i < 3; ++i) r.key(kw::kDown);
+        r.key(kw::kRight);
+        r.key(kw::kEnter);
+        r.key(kw::kDown);
+        r.key(kw::kDown);
+        r.key(kw::kEnter);  // Print List
+    });
+    r.then([&] {
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+
+    const auto run = [&](int from, int to) {
+        std::string s;
+        for (int i = from; i < to; ++i) s += details[static_cast<std::size_t>(i)];
+        return s;
+    };
+    std::string expected = kTitle + kHeader + run(0, 27) + "\r\n" + footer(1);
+    expected += kHeader + run(27, 54) + "\r\n" + footer(2);
+    expected += kHeader + run(54, 60) + "\r" + "\r" + std::string(55 - 12, '\n') + footer(3);
+    EXPECT_EQ(r.hp.printer.text(), expected);
+}
+
+}  // namespace
+}  // namespace velmora::app::testing
