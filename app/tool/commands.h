@@ -1,4 +1,5 @@
 #pragma once
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,14 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;  // a refused command, a problem found, an engine error
 inline constexpr int kExitUsage = 2;   // the command line was not understood
 
-struct Output {
-    std::string out;
-    std::string err;
+// Where a command reads its input (import from "-") and writes its output.
+struct Streams {
+    std::istream& in;
+    std::ostream& out;
+    std::ostream& err;
 };
 
-// Runs one command line (without the program name) in the directory given;
-// what it prints goes into output. Returns the exit code.
-int run_tool(const std::vector<std::string>& arguments, Output& output);
+// Runs one command line (without the program name). Returns the exit code.
+int run_tool(const std::vector<std::string>& arguments, Streams& io);
 
 }  // namespace velmora::app::tool

@@ -1,10 +1,10 @@
 #include "app/tool/field_text.h"
 
 #include <cctype>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "engine/frame/date_time.h"
 #include "engine/frame/packed_decimal.h"
@@ -16,6 +16,8 @@ namespace ft = files::field_type;
 
 namespace {
 
+constexpr std::size_t kQuotedCharacters = 40;
+
 frame::DecimalShape shape_of(const files::FieldDeclaration& f) { return {f.digits, f.places}; }
 
 std::string to_utf8(const std::uint8_t* p, std::size_t n) {
@@ -24,39 +26,65 @@ std::string to_utf8(const std::uint8_t* p, std::size_t n) {
     return out;
 }
 
-// UTF-8 to CP437; false when a character has no CP437 form or the bytes are no UTF-8.
-bool to_cp437(std::string_view text, std::string& out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        char32_t cp;
-        int len;
-        if (c < 0x80) cp = c, len = 1;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, len = 2;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, len = 3;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, len = 4;
-        else return false;
-        if (i + len > text.size()) return false;
-        for (int k = 1; k < len; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + k]);
-            if ((cc & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        i += static_cast<std::size_t>(len);
-        const auto b = platform::unicode_to_cp437(cp);
-        if (!b || *b < 32) return false;
-        out += static_cast<char>(*b);
+// One UTF-8 character at text[i]: its code point and length; nothing when
+// the bytes there are no UTF-8.
+struct Utf8Char {
+    char32_t code = 0;
+    std::size_t length = 0;
+};
+std::optional<Utf8Char> utf8_at(std::string_view text, std::size_t i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    Utf8Char out;
+    if (c < 0x80) return Utf8Char{c, 1};
+    if ((c & 0xE0) == 0xC0) out = {static_cast<char32_t>(c & 0x1F), 2};
+    else if ((c & 0xF0) == 0xE0) out = {static_cast<char32_t>(c & 0x0F), 3};
+    else if ((c & 0xF8) == 0xF0) out = {static_cast<char32_t>(c & 0x07), 4};
+    else return std::nullopt;
+    if (i + out.length > text.size()) return std::nullopt;
+    for (std::size_t k = 1; k < out.length; ++k) {
+        const auto cc = static_cast<unsigned char>(text[i + k]);
+        if ((cc & 0xC0) != 0x80) return std::nullopt;
+        out.code = (out.code << 6) | (cc & 0x3F);
     }
-    return true;
+    return out;
+}
+
+std::string code_point_name(char32_t c) {
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+}
+
+// UTF-8 to CP437; the empty string, or what keeps the text out of a field.
+std::string to_cp437(std::string_view text, std::string& out) {
+    out.clear();
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++characters) {
+        const auto ch = utf8_at(text, i);
+        if (!ch) {
+            char byte[8];
+            std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[i]));
+            return "is not UTF-8 text (byte " + std::string(byte) + " after " + std::to_string(characters) +
+                   " characters): save the CSV file as UTF-8";
+        }
+        if (ch->code < 0x20 || ch->code == 0x7F)
+            return "holds a control character (" + code_point_name(ch->code) + "), which a field cannot hold";
+        const auto b = platform::unicode_to_cp437(ch->code);
+        if (!b)
+            return "holds '" + std::string(text.substr(i, ch->length)) + "' (" + code_point_name(ch->code) +
+                   "), which the files cannot hold: they keep the PC's code page 437, which has no such character";
+        out += static_cast<char>(*b);
+        i += ch->length;
+    }
+    return "";
 }
 
 // A plain number: optional sign, digits, optional point and digits.
-bool parse_number(std::string_view s, bool& negative, std::string& integer, std::string& fraction) {
-    negative = false;
+bool parse_number(std::string_view s, std::string& integer, std::string& fraction) {
     integer.clear();
     fraction.clear();
     std::size_t i = 0;
-    if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) integer += s[i++];
     if (i < s.size() && s[i] == '.') {
         ++i;
@@ -65,11 +93,57 @@ bool parse_number(std::string_view s, bool& negative, std::string& integer, std:
     return i == s.size() && !(integer.empty() && fraction.empty());
 }
 
+// How a number for the field is written: "1234.50", "12", "7".
+std::string number_example(const files::FieldDeclaration& f) {
+    std::string example = f.digits == 0 ? "0" : std::string("1234").substr(0, std::min<std::size_t>(4, f.digits));
+    if (f.places > 0) example += "." + (std::string("50") + std::string(f.places, '0')).substr(0, f.places);
+    return example;
+}
+
 std::string trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
     return std::string(s.substr(b, e - b));
+}
+
+const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                   "July",    "August",   "September", "October", "November", "December"};
+
+std::string date_from_text(const std::string& value, std::uint8_t* p, frame::DecimalShape shape) {
+    auto shaped = [&] {
+        if (value.size() != 10 || value[4] != '-' || value[7] != '-') return false;
+        for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+            if (!std::isdigit(static_cast<unsigned char>(value[i]))) return false;
+        return true;
+    };
+    if (!shaped()) return "is not a date: write 2026-12-20 (year, month, day)";
+    int y = 0, m = 0, d = 0;
+    std::sscanf(value.c_str(), "%4d-%2d-%2d", &y, &m, &d);
+    if (m < 1 || m > 12) return "is not a day of the calendar (there is no month " + std::to_string(m) + ")";
+    if (y < 1801 || y > 2099) return "is not a date between 1801-01-01 and 2099-12-31";
+    const int days = frame::days_in_month(y, m);
+    if (d < 1 || d > days)
+        return "is not a day of the calendar (" + std::string(kMonthNames[m - 1]) + " " + std::to_string(y) +
+               " has " + std::to_string(days) + " days)";
+    frame::decimal_from_real(p, shape, frame::standard_date(y, m, d));
+    return "";
+}
+
+std::string number_from_text(const files::FieldDeclaration& f, const std::string& value, std::uint8_t* p) {
+    std::string integer, fraction;
+    if (!parse_number(value, integer, fraction))
+        return "is not a number: write " + number_example(f) +
+               ": digits, an optional sign and one decimal point, no grouping or currency sign";
+    while (integer.size() > 1 && integer[0] == '0') integer.erase(0, 1);
+    if (integer.size() > f.digits && !(integer == "0" && f.digits == 0))
+        return "is too large for the field (at most " + std::to_string(f.digits) + " digits before the point)";
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (fraction.size() > f.places)
+        return f.places == 0 ? "has places, but the field holds whole numbers"
+                             : "has more places than the field (at most " + std::to_string(f.places) + ")";
+    frame::decimal_from_real(p, shape_of(f), std::strtod(value.c_str(), nullptr));
+    return "";
 }
 
 }  // namespace
@@ -106,7 +180,7 @@ std::string field_from_text(const files::FieldDeclaration& f, std::string_view t
     std::uint8_t* p = record + f.offset;
     if (f.type != ft::kDecimal) {
         std::string bytes;
-        if (!to_cp437(text, bytes)) return "holds a character the files cannot store";
+        if (std::string problem = to_cp437(text, bytes); !problem.empty()) return problem;
         if (bytes.size() > f.length)
             return "is too long for the field (" + std::to_string(bytes.size()) + " characters, at most " +
                    std::to_string(f.length) + ")";
@@ -115,36 +189,21 @@ std::string field_from_text(const files::FieldDeclaration& f, std::string_view t
         return "";
     }
     const std::string value = trim(text);
-    const frame::DecimalShape shape = shape_of(f);
-    if (is_date_field(f)) {
-        if (value.empty()) {
-            frame::decimal_from_real(p, shape, 0);
-            return "";
-        }
-        int y = 0, m = 0, d = 0;
-        char tail = 0;
-        if (std::sscanf(value.c_str(), "%4d-%2d-%2d%c", &y, &m, &d, &tail) != 3 || value.size() != 10)
-            return "is not a date of the form 2026-12-20";
-        const std::int32_t day = frame::standard_date(y, m, d);
-        if (y < 1801 || day < 0) return "is not a date between 1801-01-01 and 2099-12-31";
-        frame::decimal_from_real(p, shape, day);
-        return "";
-    }
     if (value.empty()) {
-        frame::decimal_from_real(p, shape, 0);
+        frame::decimal_from_real(p, shape_of(f), 0);
         return "";
     }
-    bool negative;
-    std::string integer, fraction;
-    if (!parse_number(value, negative, integer, fraction)) return "is not a number";
-    while (integer.size() > 1 && integer[0] == '0') integer.erase(0, 1);
-    if (integer.size() > f.digits && !(integer == "0" && f.digits == 0))
-        return "is too large for the field (at most " + std::to_string(f.digits) + " digits before the point)";
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    if (fraction.size() > f.places)
-        return "has more places than the field (at most " + std::to_string(f.places) + ")";
-    frame::decimal_from_real(p, shape, std::strtod(value.c_str(), nullptr));
-    return "";
+    return is_date_field(f) ? date_from_text(value, p, shape_of(f)) : number_from_text(f, value, p);
+}
+
+std::string quoted_value(std::string_view text) {
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < kQuotedCharacters; ++characters) {
+        const auto ch = utf8_at(text, end);
+        end += ch ? ch->length : 1;
+    }
+    if (end >= text.size()) return "'" + std::string(text) + "'";
+    return "'" + std::string(text.substr(0, end)) + "...' (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace velmora::app::tool

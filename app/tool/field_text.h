@@ -15,7 +15,11 @@ bool is_date_field(const files::FieldDeclaration& field);
 std::string field_to_text(const files::FieldDeclaration& field, const std::uint8_t* record);
 
 // Stores the text into the field; returns the empty string, or what is wrong
-// with the value ("is not a date", "is too long for the field", ...).
+// with the value, to follow the quoted value ("is not a date of the
+// calendar", "is too long for the field (...)", ...).
 std::string field_from_text(const files::FieldDeclaration& field, std::string_view text, std::uint8_t* record);
+
+// A value quoted for a message, cut after 40 characters: 'Smith', 'aaaa...'.
+std::string quoted_value(std::string_view text);
 
 }  // namespace velmora::app::tool

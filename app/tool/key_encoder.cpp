@@ -14,7 +14,7 @@ files::KeyEncoder key_encoder(const files::FileDeclaration& file, const frame::N
     const auto record_length = file.data_length;
     return [shape, record_length, &national](const std::uint8_t* data, std::uint8_t* out) {
         files::build_key_value(shape, data, record_length, national, out);
-        return !files::key_value_is_blank(shape, out, national);
+        return (shape.flags & files::key_flag::kIndexBlanks) != 0 || !files::key_value_is_blank(shape, out, national);
     };
 }
 

@@ -5,7 +5,8 @@
 
 namespace velmora::app::tool {
 
-// The key value of a record of the file, as the engine encodes it.
+// The key value of a record of the file, as the engine encodes it; false
+// when the record has no key entry (a blank key that the key leaves out).
 files::KeyEncoder key_encoder(const files::FileDeclaration& file, const frame::NationalTexts& national);
 
 }  // namespace velmora::app::tool

@@ -5,10 +5,10 @@
 #include "app/tool/commands.h"
 
 int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    velmora::app::tool::Output output;
-    const int code = velmora::app::tool::run_tool(args, output);
-    std::cout << output.out;
-    std::cerr << output.err;
+    velmora::app::tool::Streams io{std::cin, std::cout, std::cerr};
+    const int code = velmora::app::tool::run_tool(args, io);
+    std::cout.flush();
     return code;
 }

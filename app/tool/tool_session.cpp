@@ -1,20 +1,42 @@
 #include "app/tool/tool_session.h"
 
+#include "app/dictionary/household_files.h"
 #include "engine/frame/error_table.h"
 
 namespace velmora::app::tool {
 
-void ToolSession::Hooks::report_fatal(int code, std::string_view context) {
-    text = "ERROR " + std::to_string(code) + ": " + std::string(frame::error_message(code));
-    if (!context.empty()) text += " (" + std::string(context) + ")";
+namespace err = frame::error;
+
+namespace {
+
+std::size_t index_of(const files::FileDeclaration& f) {
+    return static_cast<std::size_t>(&f - household_files().data());
 }
 
-ToolSession::ToolSession(const std::string& directory)
+bool is_key_file_error(int code) {
+    return code == err::kInvalidKeyFile || code == err::kKeyFileMustBeRebuilt || code == err::kKeyFileMismatch;
+}
+
+}  // namespace
+
+void ToolSession::Hooks::report_fatal(int fatal_code, std::string_view fatal_context) {
+    code = fatal_code;
+    context = fatal_context;
+}
+
+ToolSession::ToolSession(const std::string& directory, Access access)
     : directory_(directory),
       quiet_(directory),
       files_(directory),
-      platform_{quiet_.display, quiet_.keyboard, clock_,       files_, quiet_.printer,
-                quiet_.console, quiet_.signals,  quiet_.environment} {
+      read_only_(files_),
+      platform_{quiet_.display,
+                quiet_.keyboard,
+                clock_,
+                access == Access::Read ? static_cast<platform::FileSystem&>(read_only_) : files_,
+                quiet_.printer,
+                quiet_.console,
+                quiet_.signals,
+                quiet_.environment} {
     engine_ = std::make_unique<Engine>(platform_);
     household_ = std::make_unique<Household>(*engine_);
     engine_->rt.load(household_->build());
@@ -24,15 +46,75 @@ ToolSession::ToolSession(const std::string& directory)
     quiet_.printer.set_failure_handler(nullptr);
 }
 
-bool ToolSession::run(const std::function<void()>& f, std::string& error) {
+const FileSymbols& ToolSession::symbols(const files::FileDeclaration& f) const {
+    return household_->dict.files[index_of(f)];
+}
+
+std::uint8_t* ToolSession::record(const files::FileDeclaration& f) {
+    return engine_->rt.global_table().data_at(symbols(f).record_offset);
+}
+
+bool ToolSession::run(const files::FileDeclaration& file, const std::function<void()>& f, std::string& error) {
     try {
         f();
         return true;
     } catch (const frame::RunEnded&) {
-        error = hooks_.text.empty() ? "the engine ended the run" : hooks_.text;
-        hooks_.text.clear();
+        error = hooks_.code == 0 ? "the engine ended the run" : error_text(file, hooks_.code, hooks_.context);
+        hooks_.code = 0;
+        hooks_.context.clear();
         return false;
     }
+}
+
+bool ToolSession::run(const std::function<void()>& f, std::string& error) {
+    return run(household_files().front(), f, error);
+}
+
+std::string ToolSession::error_text(const files::FileDeclaration& f, int code, const std::string& context) const {
+    std::string text = "ERROR " + std::to_string(code) + ": " + std::string(frame::error_text(code));
+    if (!context.empty()) text += " (" + context + ")";
+    // A failure of the system: its own words, which the engine's table lacks.
+    if (code == files_.last_error() && !files_.last_error_text().empty()) text += ": " + files_.last_error_text();
+    if (is_key_file_error(code))
+        text += "\n  The key file is only an index: velmora-tool rebuild " + f.label + " writes it anew from the data file.";
+    return text;
+}
+
+std::string ToolSession::open_for_reading(const files::FileDeclaration& f) {
+    const FileSymbols& sym = symbols(f);
+    int code = 0;
+    std::string error;
+    if (!run(f, [&] { code = engine_->files.OPEN(sym.file); }, error)) return error;
+    if (code == 0 || code == err::kOpenedReadOnly) return "";
+    if (code == err::kFileNotFound)
+        return "there is no " + f.disk_name + " in " + directory_ + " (velmora creates it empty at its start)";
+    if (code == err::kAccessDenied)
+        return f.disk_name + " is held by another program (velmora?); try again when it has ended";
+    return error_text(f, code);
+}
+
+std::string ToolSession::open_or_create(const files::FileDeclaration& f, KeyFile key, bool& duplicates) {
+    const FileSymbols& sym = symbols(f);
+    duplicates = false;
+    int code = 0;
+    std::string error;
+    const bool ran = run(
+        f,
+        [&] {
+            auto& files = engine_->files;
+            code = files.OPEN(sym.file);
+            if (code == err::kFileNotFound) code = files.CREATE(sym.file);
+            if (code == err::kKeyFileMustBeRebuilt || (code == 0 && key == KeyFile::Rebuild))
+                code = files.BUILD(sym.file);
+        },
+        error);
+    if (!ran) return error;
+    if (code == err::kDuplicateKey) duplicates = true;
+    if (code == 0 || code == err::kDuplicateKey) return "";
+    if (code == err::kOpenedReadOnly) return f.disk_name + " can only be read (the file or its directory is write-protected)";
+    if (code == err::kAccessDenied)
+        return f.disk_name + " is held by another program (velmora?); try again when it has ended";
+    return error_text(f, code);
 }
 
 }  // namespace velmora::app::tool

@@ -1,9 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "app/dictionary/dictionary.h"
 #include "app/household.h"
+#include "app/tool/read_only_files.h"
 #include "engine/engine.h"
 #include "engine/frame/hooks.h"
 #include "platform/headless/headless_platform.h"
@@ -12,20 +15,41 @@
 
 namespace velmora::app::tool {
 
+// Whether a session may change the files. A reading session's engine sees
+// its files through ReadOnlyFiles: it cannot create, lock for writing or
+// change any file.
+enum class Access : std::uint8_t { Read, Write };
+
 // The engine as the data tool runs it: the real files of one directory and
 // the real clock, no screen and no keys. A fatal error of the engine ends
 // the operation, not the process, and leaves its text.
 class ToolSession {
 public:
-    explicit ToolSession(const std::string& directory);
+    explicit ToolSession(const std::string& directory, Access access = Access::Write);
 
     Engine& engine() { return *engine_; }
     Household& household() { return *household_; }
-    platform::FileSystem& files() { return files_; }
-    const std::string& directory() const { return directory_; }
+    platform::FileSystem& files() { return platform_.files; }
+    const FileSymbols& symbols(const files::FileDeclaration& file) const;
+    // The memory of the file's record, laid out as the declaration's fields.
+    std::uint8_t* record(const files::FileDeclaration& file);
 
-    // Runs f; false with the engine's error text when it ended the run.
+    // Runs f on the file; false with the engine's error text when it ended the run.
+    bool run(const files::FileDeclaration& file, const std::function<void()>& f, std::string& error);
+    // The same where no one file is concerned.
     bool run(const std::function<void()>& f, std::string& error);
+
+    // Opens the file for reading; "" or why it cannot be read.
+    std::string open_for_reading(const files::FileDeclaration& file);
+    // Opens the file for changes as the program's start does: a missing
+    // data file is created, a key file that must be rebuilt is rebuilt, and
+    // with KeyFile::Rebuild a sound one too. "" or why it cannot be opened;
+    // duplicates tells that the build found duplicate keys (reported in the
+    // file's .BLD file).
+    enum class KeyFile : std::uint8_t { KeepSound, Rebuild };
+    std::string open_or_create(const files::FileDeclaration& file, KeyFile key, bool& duplicates);
+    // "ERROR 38: INVALID KEY FILE", with how to mend a damaged key file.
+    std::string error_text(const files::FileDeclaration& file, int code, const std::string& context = "") const;
 
 private:
     class Hooks final : public frame::ScreenHooks {
@@ -36,13 +60,15 @@ private:
         void engine_exit() override {}
         void machine_exit() override {}
         void unblank() override {}
-        std::string text;
+        int code = 0;
+        std::string context;
     };
 
     std::string directory_;
     platform::HeadlessPlatform quiet_;
     platform::SystemClock clock_;
     platform::PosixFileSystem files_;
+    ReadOnlyFiles read_only_;
     platform::Platform platform_;
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Household> household_;

@@ -37,6 +37,7 @@ void FileEngine::sync_buffer_descriptors(RecordFile& f) {
 void FileEngine::release_buffers(RecordFile& f) {
     f.buffer.reset();
     f.cache.reset();
+    f.read_ahead.release();
     for (auto& k : f.keys)
         if (k.file) k.file->release_cache();
     sync_buffer_descriptors(f);
@@ -154,8 +155,23 @@ const std::uint8_t* FileEngine::held_slot(RecordFile& f, std::uint32_t n) {
     return f.buffer->slot(n);
 }
 
+const std::uint8_t* FileEngine::read_ahead_slot(RecordFile& f, std::uint32_t n) {
+    if (const std::uint8_t* held = f.read_ahead.slot(n)) return held;
+    if (!automatic_caches || !f.read_ahead.follows(n)) return nullptr;
+    Fcb c{f.fcb};
+    const std::uint16_t length = c.record_length();
+    if (!f.read_ahead.reserve(rt_.memory, length)) return nullptr;
+    const std::uint32_t count = std::min(f.read_ahead.capacity(), c.record_count() - n + 1);
+    ++f.slot_reads;
+    const std::size_t got = io_.read_at(f.handle, slot_offset(f, n), f.read_ahead.window(),
+                                        std::size_t{count} * length, f.path);
+    f.read_ahead.hold(n, static_cast<std::uint32_t>(got / length));
+    return f.read_ahead.slot(n);
+}
+
 void FileEngine::write_through(RecordFile& f, std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes,
                                std::uint32_t size) {
+    f.read_ahead.write_through(n, offset, bytes, size);
     if (f.buffer) f.buffer->write_through(n, offset, bytes, size);
     if (f.cache) f.cache->write_through(n, offset, bytes, size);
 }
@@ -170,6 +186,12 @@ bool FileEngine::release_memory(std::size_t wanted) {
     for (auto& [block, f] : files_)
         for (auto& k : f.keys)
             if (k.file && k.file->cached_nodes() > 0 && !enough()) k.file->release_cache(), released = true;
+    // Last, what the engine keeps on its own.
+    for (auto& [block, f] : files_) {
+        if (f.read_ahead.active() && !enough()) f.read_ahead.release(), released = true;
+        for (auto& k : f.keys)
+            if (k.file && k.file->recent_nodes() > 0 && !enough()) k.file->release_recent_nodes(), released = true;
+    }
     return released;
 }
 

@@ -37,11 +37,23 @@ CompactTreeWriter::CompactTreeWriter(platform::FileSystem& files, platform::Hand
                                      std::uint64_t entry_count)
     : files_(files), file_(key_file), header_(header), entry_count_(entry_count) {}
 
-int CompactTreeWriter::write_node(std::uint32_t number, const std::vector<std::uint8_t>& node) {
+int CompactTreeWriter::write_batch() {
+    if (batch_.empty()) return 0;
     std::size_t written = 0;
-    int error = files_.write_at(file_, std::uint64_t{number} * kKeyNodeBytes, node.data(), node.size(), written);
-    if (!error && written != node.size()) error = platform::dos::kDiskFull;
+    int error = files_.write_at(file_, std::uint64_t{batch_first_} * kKeyNodeBytes, batch_.data(), batch_.size(), written);
+    if (!error && written != batch_.size()) error = platform::dos::kDiskFull;
+    batch_.clear();
     return error;
+}
+
+int CompactTreeWriter::write_node(std::uint32_t number, const std::vector<std::uint8_t>& node) {
+    constexpr std::size_t kBatchBytes = 64 * 1024;
+    const bool follows = !batch_.empty() && number == batch_first_ + batch_.size() / kKeyNodeBytes;
+    if (!follows || batch_.size() + node.size() > kBatchBytes)
+        if (const int e = write_batch()) return e;
+    if (batch_.empty()) batch_first_ = number;
+    batch_.insert(batch_.end(), node.begin(), node.end());
+    return 0;
 }
 
 int CompactTreeWriter::write(const std::function<int(const std::uint8_t*&)>& next) {
@@ -122,11 +134,13 @@ int CompactTreeWriter::write(const std::function<int(const std::uint8_t*&)>& nex
     header_.depth = static_cast<std::uint16_t>(depth);
     // The nodes reach the disk before the header that makes them a tree: a
     // stop before then leaves a file that OPEN refuses, never a wrong tree.
+    if (const int e = write_batch()) return e;
     if (const int e = files_.flush(file_)) return e;
     std::vector<std::uint8_t> block(kKeyNodeBytes, 0);
     const auto head = header_.encode();
     std::copy(head.begin(), head.end(), block.begin());
     if (const int e = write_node(0, block)) return e;
+    if (const int e = write_batch()) return e;
     return files_.flush(file_);
 }
 

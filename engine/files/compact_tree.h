@@ -35,9 +35,13 @@ public:
     const KeyHeader& header() const { return header_; }
 
 private:
+    // Nodes of consecutive numbers go out together, in writes of up to 64 KiB.
     int write_node(std::uint32_t number, const std::vector<std::uint8_t>& node);
+    int write_batch();
 
     platform::FileSystem& files_;
+    std::vector<std::uint8_t> batch_;
+    std::uint32_t batch_first_ = 0;
     platform::Handle file_;
     KeyHeader header_;
     std::uint64_t entry_count_;

@@ -424,7 +424,7 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
         at += sizeof d + components;
     }
     f.node_buffer.fill(0);
-    c.set32(fcb::kNodeBuffer, 1);  // the far pointer's stand-in: the file's own 512-byte buffer is there
+    c.set32(fcb::kNodeBuffer, 1);  // non-zero: the file has its node buffer (RecordFile::node_buffer)
 
     if (code != operation::kBuild && !data_file_consistent(f)) {
         c.set8(fcb::kOpenState, kOpenExclusive);
@@ -530,6 +530,7 @@ int FileEngine::open_key_files(RecordFile& f, bool read_only) {
         KeyState& k = f.keys[i];
         if (k.index) continue;
         k.file = std::make_unique<KeyFile>(rt_, io_, k.path, k.shape.length);
+        k.file->use_recent_nodes(automatic_caches);
         const std::uint8_t declared = f.fcb[k.descriptor_at + 17];
         int e = k.file->open(read_only, declared);
         if (e == 0) {
@@ -600,7 +601,7 @@ void FileEngine::sync_kcb(RecordFile& f, int key) {
     frame::put32(b + kcb::kFirstEntryRecord, h.first_record);
     frame::put32(b + kcb::kLastLeaf, h.last_leaf);
     frame::put32(b + kcb::kInsertionHint, k.file->insertion_hint());
-    // Far pointers of the original: here the key's index in its file, + 1.
+    // The buffer fields name the key (its index in the file + 1): its buffers live in KeyState.
     frame::put32(b + kcb::kRootBuffer, static_cast<std::uint32_t>(key + 1));
     frame::put32(b + kcb::kSavedKey, static_cast<std::uint32_t>(key + 1));
     frame::put32(b + kcb::kEntryBuffer, static_cast<std::uint32_t>(key + 1));

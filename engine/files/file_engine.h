@@ -81,6 +81,7 @@ struct RecordFile {
     // BUFFER's read-ahead slots and CACHE's first records.
     std::unique_ptr<SlotBlock> buffer;
     std::unique_ptr<SlotBlock> cache;
+    ReadAhead read_ahead;
     // Slot reads that went to the data file.
     std::uint64_t slot_reads = 0;
 };
@@ -131,8 +132,12 @@ public:
     // bytes are free; true when anything was released.
     bool release_memory(std::size_t wanted);
 
+    // The caches below BUFFER and CACHE: recently read key nodes and the
+    // read-ahead of slots read in order. Tests turn them off to compare.
+    bool automatic_caches = true;
+
     // How much the sort of a build keeps in memory before it spills runs to
-    // the ".KTP" file; 0: the memory manager's free memory.
+    // the ".KTP" file; 0: 4 MiB, or the free memory when that is less.
     std::size_t sort_ceiling_bytes = 0;
     bool last_build_spilled = false;
 
@@ -194,6 +199,8 @@ private:
     // The slot held in the cache or buffer (refilling the buffer when the
     // scan calls for it); nullptr when it must come from disk.
     const std::uint8_t* held_slot(RecordFile& f, std::uint32_t n);
+    // The slot from the read-ahead window, refilled when reads go in order.
+    const std::uint8_t* read_ahead_slot(RecordFile& f, std::uint32_t n);
     void write_through(RecordFile& f, std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes,
                        std::uint32_t size);
     void release_buffers(RecordFile& f);

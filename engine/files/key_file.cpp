@@ -120,8 +120,14 @@ bool KeyFile::usable(std::uint8_t declared_flags) {
     return header_.depth == 1 ? static_cast<std::uint32_t>(root_.count()) == header_.entries : root_.count() > 0;
 }
 
+void KeyFile::use_recent_nodes(bool on) {
+    if (!on) recent_.reset();
+    else if (!recent_) recent_ = std::make_unique<NodeCache>(rt_.memory);
+}
+
 int KeyFile::close() {
     release_cache();
+    release_recent_nodes();
     if (handle_ == platform::kNoHandle) return 0;
     // After a fatal error the tree may be half changed: the mark stays, and
     // the next OPEN asks for a rebuild.
@@ -198,9 +204,12 @@ KeyNode KeyFile::read_node(std::uint32_t n) {
         node = root_;
     } else if (const auto held = cache_.find(n); held != cache_.end()) {
         node = held->second;
+    } else if (const KeyNode* recent = recent_ ? recent_->find(n) : nullptr) {
+        node = *recent;
     } else {
         ++node_reads_;
         node = read_from_disk(n);
+        if (recent_) recent_->insert(n, node);
     }
     if (node.count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNode);
     return node;
@@ -239,6 +248,7 @@ void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
     check_node_number(n, kPutNode);
     if (n == header_.root) root_ = node;
     if (const auto held = cache_.find(n); held != cache_.end()) held->second = node;
+    if (recent_) recent_->update(n, node);
     if (n == watched_) watched_written_ = true;
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
 }
@@ -249,6 +259,7 @@ void KeyFile::write_link(std::uint32_t n, int link, std::uint32_t value) {
     if (const auto held = cache_.find(n); held != cache_.end()) put32(held->second.bytes.data() + link, value);
     std::uint8_t b[4];
     put32(b, value);
+    if (recent_) recent_->patch(n, link, b, sizeof b);
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n + static_cast<std::uint64_t>(link), b, 4, path_);
 }
 

@@ -2,11 +2,13 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/files/file_io.h"
 #include "engine/files/key_node.h"
+#include "engine/files/node_cache.h"
 #include "engine/frame/runtime.h"
 
 namespace velmora::files {
@@ -92,6 +94,13 @@ public:
     // False when the memory is not there (nothing is cached then).
     bool cache_nodes(std::uint32_t count);
     void release_cache();
+    // The engine's own cache of recently read nodes (on unless turned off):
+    // never a change of what the tree answers, only of what reaches the file.
+    void use_recent_nodes(bool on);
+    void release_recent_nodes() {
+        if (recent_) recent_->clear();
+    }
+    std::size_t recent_nodes() const { return recent_ ? recent_->size() : 0; }
     std::size_t cached_nodes() const { return cache_.size(); }
     // Whether each change is made durable at once (benchmarks turn it off).
     void set_flush(bool flush) { flush_ = flush; }
@@ -138,6 +147,7 @@ private:
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;
     std::map<std::uint32_t, KeyNode> cache_;
+    std::unique_ptr<NodeCache> recent_;
     std::size_t cache_charge_ = 0;
     std::uint64_t node_reads_ = 0;
     bool flush_ = true;

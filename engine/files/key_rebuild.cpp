@@ -14,7 +14,9 @@ namespace err = frame::error;
 namespace {
 
 constexpr const char* kContext = "ERROR IN BUILD";
-constexpr std::uint32_t kScanSlots = 256;  // slots read at a time by the scan
+constexpr std::size_t kScanBytes = 64 * 1024;  // read at a time by the scan
+// The sort's default memory: beyond it sorted runs go to the ".KTP" file.
+constexpr std::size_t kDefaultSortCeiling = 4u << 20;
 
 }  // namespace
 
@@ -55,9 +57,10 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
         // Every slot in record order, read a run of slots at a time into the record's memory.
         source.scan = [&](const std::function<int(std::uint32_t, bool, const std::uint8_t*)>& visit) -> int {
             const std::uint32_t count = c.record_count();
-            std::vector<std::uint8_t> slots(static_cast<std::size_t>(kScanSlots) * length);
-            for (std::uint32_t first = 1; first <= count; first += kScanSlots) {
-                const std::uint32_t n = std::min(kScanSlots, count - first + 1);
+            const std::uint32_t per_read = static_cast<std::uint32_t>(std::max<std::size_t>(1, kScanBytes / length));
+            std::vector<std::uint8_t> slots(static_cast<std::size_t>(per_read) * length);
+            for (std::uint32_t first = 1; first <= count; first += per_read) {
+                const std::uint32_t n = std::min(per_read, count - first + 1);
                 const std::size_t want = static_cast<std::size_t>(n) * length;
                 if (io_.read_at(f.handle, slot_offset(f, first), slots.data(), want, f.path) < want)
                     return platform::dos::kReadFault;
@@ -80,7 +83,8 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
             build_key_value(k.shape, data, data_bytes, rt_.national, out);
             return !key_value_is_blank(k.shape, out, rt_.national);
         };
-        const std::size_t ceiling = sort_ceiling_bytes ? sort_ceiling_bytes : rt_.memory.free_memory();
+        const std::size_t ceiling =
+            sort_ceiling_bytes ? sort_ceiling_bytes : std::min(kDefaultSortCeiling, rt_.memory.free_memory());
         const KeyBuildResult r = build_key_file(io_.fs(), source, report, ceiling);
         failure = r.error;
         failed_path = r.failed_path;

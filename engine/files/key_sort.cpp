@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 #include "engine/frame/bytes.h"
 
@@ -31,28 +30,52 @@ void KeySort::discard_runs() {
     runs_.clear();
 }
 
+namespace {
+std::uint64_t big_endian64(const std::uint8_t* p) {
+    std::uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+    return v;
+}
+}  // namespace
+
+// Sorts by the first 16 bytes of the key value held as two integers beside
+// each entry's index, so that most comparisons are two integer compares; only
+// equal prefixes compare the rest and the record number. The entries are
+// then put in that order in place, cycle by cycle, with one spare entry.
 void KeySort::sort_buffer() {
     const std::size_t n = buffer_.size() / entry_size_;
-    std::vector<std::uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
-    std::uint8_t* base = buffer_.data();
+    if (n < 2) return;
+    struct Item {
+        std::uint64_t high, low;
+        std::uint32_t index;
+    };
     const std::size_t es = entry_size_;
-    std::sort(order.begin(), order.end(),
-              [base, es](std::uint32_t x, std::uint32_t y) { return entry_less(base + x * es, base + y * es, es); });
-    // Put the entries in that order in place, cycle by cycle, with one spare entry.
+    const std::size_t key = es - 4;
+    std::uint8_t* base = buffer_.data();
+    std::vector<Item> items(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint8_t prefix[16] = {};
+        std::memcpy(prefix, base + i * es + 4, std::min<std::size_t>(16, key));
+        items[i] = {big_endian64(prefix), big_endian64(prefix + 8), static_cast<std::uint32_t>(i)};
+    }
+    std::sort(items.begin(), items.end(), [base, es](const Item& x, const Item& y) {
+        if (x.high != y.high) return x.high < y.high;
+        if (x.low != y.low) return x.low < y.low;
+        return entry_less(base + x.index * es, base + y.index * es, es);
+    });
     std::vector<std::uint8_t> spare(es);
     for (std::size_t start = 0; start < n; ++start) {
-        if (order[start] == start) continue;
+        if (items[start].index == start) continue;
         std::memcpy(spare.data(), base + start * es, es);
         std::size_t at = start;
-        while (order[at] != start) {
-            const std::size_t from = order[at];
+        while (items[at].index != start) {
+            const std::size_t from = items[at].index;
             std::memcpy(base + at * es, base + from * es, es);
-            order[at] = static_cast<std::uint32_t>(at);
+            items[at].index = static_cast<std::uint32_t>(at);
             at = from;
         }
         std::memcpy(base + at * es, spare.data(), es);
-        order[at] = static_cast<std::uint32_t>(at);
+        items[at].index = static_cast<std::uint32_t>(at);
     }
 }
 

@@ -27,10 +27,13 @@ bool FileEngine::read_slot(RecordFile& f, std::uint32_t n) {
     std::size_t got = length;
     if (const std::uint8_t* held = held_slot(f, n)) {
         std::memcpy(slot.data(), held, length);
+    } else if (const std::uint8_t* ahead = read_ahead_slot(f, n)) {
+        std::memcpy(slot.data(), ahead, length);
     } else {
         ++f.slot_reads;
         got = io_.read_at(f.handle, slot_offset(f, n), slot.data(), length, f.path);
     }
+    f.read_ahead.note_read(n);
     if (got < kRecordPrefixBytes) rt_.fatal(err::kInvalidDataFile, f.path);
     std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
     if (slot[0] & kStatusDeleted) return false;

@@ -79,4 +79,34 @@ void SlotBlock::write_through(std::uint32_t record, std::uint32_t offset, const 
     std::memcpy(s + offset, bytes, std::min(size, slot_length_ - offset));
 }
 
+const std::uint8_t* ReadAhead::slot(std::uint32_t record) const {
+    if (count_ == 0 || record < first_ || record - first_ >= count_) return nullptr;
+    return bytes_.data() + static_cast<std::size_t>(record - first_) * slot_length_;
+}
+
+bool ReadAhead::reserve(store::MemoryManager& memory, std::uint32_t slot_length) {
+    if (active() && slot_length == slot_length_) return true;
+    release();
+    if (slot_length == 0 || slot_length > kBytes || !memory.charge(kBytes)) return false;
+    memory_ = &memory;
+    bytes_.resize(kBytes);
+    slot_length_ = slot_length;
+    return true;
+}
+
+void ReadAhead::write_through(std::uint32_t record, std::uint32_t offset, const std::uint8_t* bytes,
+                              std::uint32_t size) {
+    if (count_ == 0 || record < first_ || record - first_ >= count_ || offset >= slot_length_) return;
+    std::uint8_t* s = bytes_.data() + static_cast<std::size_t>(record - first_) * slot_length_;
+    std::memcpy(s + offset, bytes, std::min(size, slot_length_ - offset));
+}
+
+void ReadAhead::release() {
+    if (memory_ != nullptr && active()) memory_->release(kBytes);
+    memory_ = nullptr;
+    std::vector<std::uint8_t>().swap(bytes_);
+    slot_length_ = 0;
+    forget();
+}
+
 }  // namespace velmora::files

@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <functional>
 
+#include <vector>
+
+#include "engine/store/memory_manager.h"
 #include "engine/store/movable_store.h"
 
 namespace velmora::files {
@@ -54,6 +57,47 @@ private:
     store::MovableStore::BlockHandle block_ = 0;
     std::uint32_t capacity_ = 0;
     std::uint32_t first_ = 0;
+    std::uint32_t last_ = 0;
+};
+
+// Slots read in record order, 64 KiB at a time: a scan finds its next slot
+// here already. Random reads stay exact (a general block cache is slower
+// for scans in key order). Write-through, like the buffers; its memory is
+// charged to the memory manager.
+class ReadAhead {
+public:
+    static constexpr std::size_t kBytes = 64 * 1024;
+
+    ReadAhead() = default;
+    ~ReadAhead() { release(); }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    bool active() const { return !bytes_.empty(); }
+    // Whether reading slot n goes on from the slot read last.
+    bool follows(std::uint32_t n) const { return last_ != 0 && n == last_ + 1; }
+    void note_read(std::uint32_t n) { last_ = n; }
+    // The held slot of a record; nullptr when not held.
+    const std::uint8_t* slot(std::uint32_t record) const;
+    // Room for a window of slots; false when the memory is not there.
+    bool reserve(store::MemoryManager& memory, std::uint32_t slot_length);
+    std::uint32_t capacity() const { return slot_length_ ? static_cast<std::uint32_t>(kBytes / slot_length_) : 0; }
+    std::uint8_t* window() { return bytes_.data(); }
+    // The window now holds count slots from first on.
+    void hold(std::uint32_t first, std::uint32_t count) {
+        first_ = first;
+        count_ = count;
+    }
+    void write_through(std::uint32_t record, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size);
+    void forget() { first_ = count_ = last_ = 0; }
+    void release();
+
+private:
+    store::MemoryManager* memory_ = nullptr;
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t slot_length_ = 0;
+    std::uint32_t first_ = 0;
+    std::uint32_t count_ = 0;
     std::uint32_t last_ = 0;
 };
 

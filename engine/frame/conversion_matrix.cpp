@@ -194,7 +194,8 @@ double read_real(Runtime& rt, Operand& s);
 template <int S>
 std::int32_t read_long(Runtime& rt, Operand& s);
 
-// The text a text source yields when a number is wanted (rule 8's input).
+// The text a text source yields when a number is wanted: the text the
+// number is then read from.
 template <int S>
 std::string_view numeric_text(Runtime& rt, Operand& s, std::string& scratch) {
     constexpr Source k = source_of(S);
@@ -271,7 +272,7 @@ std::uint8_t read_byte(Runtime& rt, Operand& s) {
     else return static_cast<std::uint8_t>(read_long<S>(rt, s));
 }
 
-// The text a source yields for a text destination: numbers by rule 7,
+// The text a source yields for a text destination: numbers as their digits,
 // texts as they are, fields their cells, pictured values their formatted text.
 template <int S>
 std::string_view read_text(Runtime& rt, Operand& s, std::string& scratch) {

@@ -72,7 +72,7 @@ void set_picture(Runtime& rt, Operand& op, DescriptorTable& module_table, Symbol
     }
 }
 
-// Steps 4 to 6: the kind's bits, then class, shape, picture and data address.
+// The descriptor's kind bits, then the value's class, shape, picture and data address.
 void describe(Runtime& rt, Operand& op, Access access) {
     const Descriptor& d = op.descriptor;
     const std::uint8_t* b = d.bytes;

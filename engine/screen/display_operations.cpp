@@ -39,13 +39,7 @@ void ScreenStack::SHOW_VALUE(SymbolId row, SymbolId column, SymbolId value, Symb
     frame::Operand source = frame::operand(rt_, value, frame::Access::Read);
     std::string shown;
     if (record != nullptr && frame::PictureRecord(record).type() != frame::picture::kTypeString) {
-        frame::Operand target;
-        target.cls = frame::value_class::kPictured;
-        target.picture = record;
-        target.length = record[0];
-        shown.assign(record[0], ' ');
-        target.data = reinterpret_cast<std::uint8_t*>(shown.data());
-        frame::assign(rt_, source, target);
+        shown = format_through(rt_, record, source);
     } else {
         shown = frame::as_text(rt_, source);
         if (record != nullptr) shown.resize(record[0], ' ');

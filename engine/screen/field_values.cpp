@@ -18,6 +18,10 @@ bool takes_picture(std::uint8_t k) { return k == e::kEntryField || k == e::kMenu
 
 std::string format_number(frame::Runtime& rt, const std::uint8_t* picture, double value) {
     frame::Operand source = frame::inline_real(value);
+    return format_through(rt, picture, source);
+}
+
+std::string format_through(frame::Runtime& rt, const std::uint8_t* picture, frame::Operand& source) {
     frame::Operand target;
     target.cls = frame::value_class::kPictured;
     target.picture = picture;

@@ -108,15 +108,19 @@ private:
             const double v = frame::convert::text_to_real(deformat());
             if ((sign_ < 0 && v > 0) || (sign_ > 0 && v < 0)) text_ = format(copy_.data(), -v);
         }
-        const std::string plain = deformat();
-        if ((type_ == pic::kTypeDate || type_ == pic::kTypeTime) && rq_.required && !ctx_.state.pass_through &&
-            frame::convert::text_to_real(plain) == 0) {
+        const double v = frame::convert::text_to_real(deformat());
+        // Refused: a required date or time that is none, and a number too
+        // large for a real (an exponent of three digits can say 1E+999).
+        const bool empty = (type_ == pic::kTypeDate || type_ == pic::kTypeTime) && rq_.required &&
+                           !ctx_.state.pass_through && v == 0;
+        if (empty || !std::isfinite(v)) {
             sign_ = 0;
             home();
             ts_.error_beep();
+            if (ctx_.state.pass_through) return finish(rq_.field + 1);  // nothing to wait for: as it was
             return std::nullopt;
         }
-        value_ = frame::convert::text_to_real(plain);
+        value_ = v;
         return finish(rq_.field + 1);
     }
 

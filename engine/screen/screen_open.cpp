@@ -16,9 +16,6 @@ using frame::SymbolId;
 
 namespace {
 
-std::uint8_t swapped(std::uint8_t a) {
-    return static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
-}
 // The reverse a selected colour takes: intensity dropped, blink kept.
 std::uint8_t selected_reverse(std::uint8_t a) {
     return static_cast<std::uint8_t>((a & 0x80) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
@@ -26,7 +23,7 @@ std::uint8_t selected_reverse(std::uint8_t a) {
 std::uint8_t with_flags(std::uint8_t a, std::uint16_t flags) {
     if (flags & e::flag::kBlink) a |= 0x80;
     if (flags & e::flag::kIntense) a |= 0x08;
-    if (flags & e::flag::kReverse) a = swapped(a);
+    if (flags & e::flag::kReverse) a = reverse_attribute(a);
     return a;
 }
 

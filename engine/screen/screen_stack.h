@@ -25,6 +25,8 @@ struct Place {
 
 // A number formatted through a picture record, as a pictured variable holds it.
 std::string format_number(frame::Runtime& rt, const std::uint8_t* picture, double value);
+// Any value assigned through a picture record, as into a pictured variable.
+std::string format_through(frame::Runtime& rt, const std::uint8_t* picture, frame::Operand& source);
 
 // The open screens, newest on top, and the display operations on them.
 // Screen fields are live through it (the values layer asks it).

@@ -10,17 +10,17 @@ namespace {
 int clamp_row(int row) { return std::clamp(row, 1, kRows); }
 int clamp_column(int column) { return std::clamp(column, 1, kColumns); }
 
-std::uint8_t reversed(std::uint8_t a) {
-    return static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
-}
-
 }  // namespace
 
 std::uint8_t with_colour_bits(std::uint8_t a, std::uint16_t bits) {
     if (bits & mode::kIntense) a |= 0x08;
     if (bits & mode::kBlink) a |= 0x80;
-    if (bits & mode::kReverse) a = reversed(a);
+    if (bits & mode::kReverse) a = reverse_attribute(a);
     return a;
+}
+
+std::uint8_t reverse_attribute(std::uint8_t a) {
+    return static_cast<std::uint8_t>((a & 0x88) | ((a & 0x07) << 4) | ((a & 0x70) >> 4));
 }
 
 std::uint8_t monochrome_attribute(std::uint8_t a) {

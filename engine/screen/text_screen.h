@@ -52,6 +52,8 @@ struct WindowHandle {
 
 // The monochrome form of a text attribute.
 std::uint8_t monochrome_attribute(std::uint8_t attribute);
+// Foreground bits 0-2 and background bits 4-6 swapped; intensity and blink kept.
+std::uint8_t reverse_attribute(std::uint8_t attribute);
 // An attribute changed by the intensity, blink and reverse bits of write_text's
 // mode (mode::kIntense, kBlink, kReverse), applied in that order.
 std::uint8_t with_colour_bits(std::uint8_t attribute, std::uint16_t bits);

@@ -47,7 +47,7 @@ std::vector<Item> items(int count) {
 
 std::string date_of(int i) {
     char d[32];
-    std::snprintf(d, sizeof d, "03/%02d/24", 1 + i);
+    std::snprintf(d, sizeof d, " 3/%02d/24", 1 + i);
     return d;
 }
 

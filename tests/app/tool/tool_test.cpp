@@ -1,172 +1,224 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <nlohmann/json.hpp>
 
-#include "app/tool/commands.h"
-#include "app/tool/field_text.h"
-#include "app/dictionary/household_files.h"
-#include "tests/support/temp_dir.h"
+#include "app/tool/help_texts.h"
+#include "tests/app/tool/tool_fixture.h"
 
-using namespace velmora;
-using app::tool::Output;
-using app::tool::run_tool;
-namespace fs = std::filesystem;
-
+namespace velmora::app::tool::testing {
 namespace {
 
-class Tool : public ::testing::Test {
-protected:
-    int tool(std::vector<std::string> args, const fs::path& where) {
-        out = {};
-        args.insert(args.begin(), {"-C", where.string()});
-        return run_tool(args, out);
-    }
-    int tool(std::vector<std::string> args) { return tool(std::move(args), dir); }
-
-    void write_csv(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-    std::string bytes(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-
-    velmora::testing::TempDir first, second;
-    fs::path dir = first.path();
-    fs::path other = second.path();
-    Output out;
-};
-
-const char* kPhones =
-    "PHO:PHO_LNAME,PHO:PHO_FNAME,PHO:PHO_PHONE,PHO:PHO_COMMENTS\r\n"
-    "smith,Ann,(555)-123-4567,\"neighbour, left\"\r\n"
-    "Jones,Bob,,\r\n"
-    "SMITH,Cy,(555)-999-0000,\"says \"\"hi\"\"\"\r\n";
-
-}  // namespace
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 TEST_F(Tool, HelpAndUsage) {
-    EXPECT_EQ(run_tool({"--help"}, out), 0);
-    EXPECT_NE(out.out.find("Usage: velmora-tool"), std::string::npos);
-    EXPECT_EQ(run_tool({}, out), 2);
+    EXPECT_EQ(tool_in("", {"--help"}), 0);
+    EXPECT_TRUE(has(printed.out, "Usage: velmora-tool"));
+    EXPECT_EQ(tool_in("", {"--version"}), 0);
+    EXPECT_EQ(printed.out, "velmora-tool 1.3\n");
+    EXPECT_EQ(tool_in("", {}), 2);
     EXPECT_EQ(tool({"export", "--help"}), 0);
-    EXPECT_NE(out.out.find("--record-order"), std::string::npos);
+    EXPECT_TRUE(has(printed.out, "--record-order"));
+    EXPECT_EQ(tool({"import", "--help"}), 0);
+    EXPECT_TRUE(has(printed.out, "velmora-tool fields FILE"));
     EXPECT_EQ(tool({"frobnicate"}), 2);
     EXPECT_EQ(tool({"export", "NOSUCH"}), 2);
+    EXPECT_TRUE(has(printed.err, "INVENTOR, VCR_TAPE")) << printed.err;
     EXPECT_EQ(tool({"export", "PHONE", "--format", "xml"}), 2);
+    EXPECT_TRUE(has(printed.err, "--format takes csv or json, not 'xml'")) << printed.err;
+    EXPECT_EQ(tool({"export", "PHONE", "--format"}), 2);
+    EXPECT_EQ(tool_in("", {"-C"}), 2);
+    EXPECT_TRUE(has(printed.err, "-C needs a directory")) << printed.err;
+    EXPECT_EQ(tool_in(dir / "nowhere", {"list"}), 1);
 }
 
-TEST_F(Tool, ListAndCheckChangeNothing) {
+TEST_F(Tool, HelpTextsFitIn80Columns) {
+    std::vector<std::string> texts = {tool_usage()};
+    for (const char* c : {"list", "check", "fields", "export", "import", "rebuild"}) {
+        ASSERT_FALSE(command_help(c).empty()) << c;
+        texts.push_back(command_help(c));
+    }
+    for (const auto& text : texts) {
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
+// Each command works on exactly the directory named, however it is spelled.
+TEST_F(Tool, EveryCommandWorksOnTheDirectoryNamed) {
+    const fs::path home = dir / "home", sub = home / "sub";
+    fs::create_directories(sub);
+    write_file(dir / "in.csv", kPhones);
+    struct Spelling {
+        const char* name;
+        fs::path cwd;
+        std::string directory;
+    } spellings[] = {
+        {"relative", dir, "home"},
+        {"dot-dot", sub, ".."},
+        {"dot-slash", dir, "./home"},
+        {"absolute", other, home.string()},
+    };
+    for (const auto& s : spellings) {
+        SCOPED_TRACE(s.name);
+        fs::remove(home / "PHONE.DAT");
+        fs::remove(home / "PHONE.K01");
+        WorkingDirectory cd(s.cwd);
+        ASSERT_EQ(tool_in(s.directory, {"import", "PHONE", (dir / "in.csv").string()}), 0) << printed.err;
+        EXPECT_EQ(printed.out, "Added 3 records to PHONE.\n");
+        EXPECT_EQ(tool_in(s.directory, {"export", "PHONE"}), 0) << printed.err;
+        EXPECT_TRUE(has(printed.out, "Jones,Bob")) << printed.out;
+        EXPECT_EQ(tool_in(s.directory, {"check", "PHONE"}), 0) << printed.out << printed.err;
+        EXPECT_EQ(tool_in(s.directory, {"rebuild", "PHONE"}), 0) << printed.err;
+        EXPECT_EQ(tool_in(s.directory, {"list"}), 0);
+        EXPECT_TRUE(has(printed.out, "PHONE            3")) << printed.out;
+        EXPECT_EQ(tool_in(s.directory, {"fields", "PHONE"}), 0);
+        // the records are in the directory named and nowhere else
+        EXPECT_EQ(tree(home), (std::vector<std::string>{"PHONE.DAT", "PHONE.K01", "sub"}));
+        EXPECT_EQ(tree(dir), (std::vector<std::string>{"home", "home/PHONE.DAT", "home/PHONE.K01", "home/sub", "in.csv"}));
+        EXPECT_TRUE(fs::is_empty(other));
+    }
+}
+
+TEST_F(Tool, ReadingCommandsCreateAndChangeNothing) {
     EXPECT_EQ(tool({"list"}), 0);
-    EXPECT_NE(out.out.find("INVENTOR  missing"), std::string::npos);
+    EXPECT_TRUE(has(printed.out, "INVENTOR  missing"));
     // missing data files are created at start: reported, not wrong
     EXPECT_EQ(tool({"check"}), 0);
-    EXPECT_NE(out.out.find("INVENTOR: missing (velmora creates it empty at start)"), std::string::npos);
+    EXPECT_TRUE(has(printed.out, "INVENTOR: missing (velmora creates it empty at its start)"));
+    EXPECT_EQ(tool({"export", "PHONE"}), 1);
+    EXPECT_TRUE(has(printed.err, "there is no PHONE.DAT")) << printed.err;
     EXPECT_TRUE(fs::is_empty(dir));
+
+    import("PHONE", kPhones);
+    const std::string data = bytes(dir / "PHONE.DAT"), key = bytes(dir / "PHONE.K01");
+    const auto data_time = fs::last_write_time(dir / "PHONE.DAT");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"list"}, {"check"}, {"export", "PHONE"}, {"export", "PHONE", "--format", "json"}}) {
+        SCOPED_TRACE(args.front());
+        EXPECT_EQ(tool(args), 0) << printed.err;
+    }
+    EXPECT_EQ(bytes(dir / "PHONE.DAT"), data);
+    EXPECT_EQ(bytes(dir / "PHONE.K01"), key);
+    EXPECT_EQ(fs::last_write_time(dir / "PHONE.DAT"), data_time);
+    EXPECT_EQ(tree(dir), (std::vector<std::string>{"PHONE.DAT", "PHONE.K01"}));
+
+    // a missing key file is reported with its mending, not rebuilt
+    fs::remove(dir / "PHONE.K01");
+    EXPECT_EQ(tool({"export", "PHONE"}), 1);
+    EXPECT_TRUE(has(printed.err, "velmora-tool rebuild PHONE")) << printed.err;
+    EXPECT_FALSE(fs::exists(dir / "PHONE.K01"));
+    EXPECT_EQ(bytes(dir / "PHONE.DAT"), data);
 }
 
 TEST_F(Tool, ImportExportRoundTrip) {
-    write_csv(dir / "in.csv", kPhones);
-    ASSERT_EQ(tool({"import", "PHONE", (dir / "in.csv").string()}), 0) << out.err;
-    EXPECT_EQ(out.out, "Added 3 records to PHONE.\n");
-    EXPECT_EQ(tool({"check", "PHONE"}), 0) << out.out;
-    ASSERT_EQ(tool({"export", "PHONE"}), 0) << out.err;
-    const std::string exported = out.out;
+    import("PHONE", kPhones);
+    EXPECT_EQ(tool({"check", "PHONE"}), 0) << printed.out;
+    ASSERT_EQ(tool({"export", "PHONE"}), 0) << printed.err;
+    const std::string exported = printed.out;
     // key order: the case-insensitive last name, then record number
     const auto jones = exported.find("Jones"), smith = exported.find("smith"), big = exported.find("SMITH");
     EXPECT_LT(jones, smith);
     EXPECT_LT(smith, big);
-    EXPECT_NE(exported.find("\"neighbour, left\""), std::string::npos);
-    EXPECT_NE(exported.find("\"says \"\"hi\"\"\""), std::string::npos);
+    EXPECT_TRUE(has(exported, "\"neighbour, left\""));
+    EXPECT_TRUE(has(exported, "\"says \"\"hi\"\"\""));
     ASSERT_EQ(tool({"export", "PHONE", "--record-order"}), 0);
-    EXPECT_LT(out.out.find("smith"), out.out.find("Jones"));
-    ASSERT_EQ(tool({"export", "PHONE", "--format", "json"}), 0);
-    EXPECT_NE(out.out.find("\"PHO:PHO_FNAME\": \"Bob\""), std::string::npos);
+    EXPECT_LT(printed.out.find("smith"), printed.out.find("Jones"));
+    ASSERT_EQ(tool({"export", "PHONE", "--format=json"}), 0);
+    EXPECT_TRUE(has(printed.out, "\"PHO:PHO_FNAME\": \"Bob\""));
 
     // what was exported imports into empty files as the same records
-    write_csv(other / "again.csv", exported);
-    ASSERT_EQ(tool({"import", "PHONE", (other / "again.csv").string()}, other), 0) << out.err;
-    ASSERT_EQ(tool({"export", "PHONE"}, other), 0);
-    EXPECT_EQ(out.out, exported);
+    write_file(other / "again.csv", exported);
+    ASSERT_EQ(tool_in(other, {"import", "PHONE", (other / "again.csv").string()}), 0) << printed.err;
+    ASSERT_EQ(tool_in(other, {"export", "PHONE"}), 0);
+    EXPECT_EQ(printed.out, exported);
 }
 
-TEST_F(Tool, RefusedImportLeavesTheFilesUnchanged) {
-    write_csv(dir / "in.csv", kPhones);
-    ASSERT_EQ(tool({"import", "PHONE", (dir / "in.csv").string()}), 0);
-    const std::string data = bytes(dir / "PHONE.DAT"), key = bytes(dir / "PHONE.K01");
-    struct Case {
-        const char* file;
-        const char* csv;
-        const char* message;
-    } cases[] = {
-        {"PHONE", "PHO:PHO_LNAME\r\nok\r\nthis name is far too long\r\n",
-         "row 3, column 1 (PHO:PHO_LNAME): 'this name is far too long' is too long for the field"},
-        {"INVENTOR", "INV:COST,INV:DATE_PURCH\r\n12.50,2026-12-20\r\n1.5,2026-02-30\r\n",
-         "row 3, column 2 (INV:DATE_PURCH): '2026-02-30' is not a date"},
-        {"INVENTOR", "INV:COST\r\n12345678.00\r\n", "row 2, column 1 (INV:COST): '12345678.00' is too large for the field"},
-        {"INVENTOR", "INV:COST\r\n1.234\r\n", "has more places than the field"},
-        {"INVENTOR", "INV:WARR\r\ntwelve\r\n", "'twelve' is not a number"},
-        {"PHONE", "PHO:NOSUCH\r\nx\r\n", "column 1 names no field of PHONE"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.csv);
-        write_csv(dir / "bad.csv", c.csv);
-        EXPECT_EQ(tool({"import", c.file, (dir / "bad.csv").string()}), 1);
-        EXPECT_NE(out.err.find(c.message), std::string::npos) << out.err;
-    }
-    EXPECT_EQ(bytes(dir / "PHONE.DAT"), data);
-    EXPECT_EQ(bytes(dir / "PHONE.K01"), key);
-    EXPECT_FALSE(fs::exists(dir / "INVENTOR.DAT"));
+// Records whose key is blank have no key entry; a backup keeps them all.
+TEST_F(Tool, ExportKeepsTheRecordsWithoutAKeyEntry) {
+    import("PHONE",
+           "PHO:PHO_LNAME,PHO:PHO_FNAME\r\n"
+           ",First\r\nsmith,Ann\r\n,Second\r\nAdams,Al\r\n");
+    ASSERT_EQ(tool({"export", "PHONE"}), 0) << printed.err;
+    EXPECT_EQ(printed.out.compare(printed.out.find("\r\n") + 2, 5, "Adams"), 0) << printed.out;
+    const auto adams = printed.out.find("Adams"), smith = printed.out.find("smith"),
+               first = printed.out.find("First"), second = printed.out.find("Second");
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_LT(adams, smith);
+    EXPECT_LT(smith, first);
+    EXPECT_LT(first, second);
+    ASSERT_EQ(tool({"export", "PHONE", "--format", "json"}), 0);
+    EXPECT_EQ(nlohmann::json::parse(printed.out).size(), 4u);
+    ASSERT_EQ(tool({"export", "PHONE", "--record-order"}), 0);
+    EXPECT_LT(printed.out.find("First"), printed.out.find("smith"));
+    EXPECT_TRUE(has(printed.out, "Second"));
+    ASSERT_EQ(tool({"list"}), 0);
+    EXPECT_TRUE(has(printed.out, "PHONE            4        0        2       2")) << printed.out;
+}
+
+TEST_F(Tool, JsonHasNumbersAsNumbersAndDatesAsStrings) {
+    import("INVENTOR",
+           "INV:DATE_PURCH,INV:MANU_NAME,INV:WARR,INV:COST\r\n"
+           "2026-12-20,Acme,12,-1234.5\r\n"
+           ",Blank,,\r\n");
+    ASSERT_EQ(tool({"export", "INVENTOR", "--format", "json", "--record-order"}), 0) << printed.err;
+    const auto records = nlohmann::json::parse(printed.out);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["INV:DATE_PURCH"], "2026-12-20");
+    EXPECT_TRUE(records[0]["INV:WARR"].is_number_integer());
+    EXPECT_EQ(records[0]["INV:WARR"], 12);
+    EXPECT_TRUE(records[0]["INV:COST"].is_number_float());
+    EXPECT_DOUBLE_EQ(records[0]["INV:COST"].get<double>(), -1234.5);
+    EXPECT_TRUE(records[1]["INV:DATE_PURCH"].is_null());
+    EXPECT_EQ(records[1]["INV:COST"], 0);
+    EXPECT_EQ(records[1]["INV:MANU_NAME"], "Blank");
+}
+
+TEST_F(Tool, FieldsListsTheDeclaration) {
+    ASSERT_EQ(tool({"fields", "inventor"}), 0);
+    // the key runs over the purchase date, the serial number and the cost
+    EXPECT_TRUE(has(printed.out, "INV:DATE_PURCH     date      1    2026-12-20")) << printed.out;
+    EXPECT_TRUE(has(printed.out, "INV:SERIAL_NO      text      2    18 characters"));
+    EXPECT_TRUE(has(printed.out, "INV:COST           number    3    7 digits, 2 places"));
+    EXPECT_TRUE(has(printed.out, "INV:WARR           number    -    3 digits"));
+    ASSERT_EQ(tool({"fields", "PHONE"}), 0);
+    EXPECT_TRUE(has(printed.out, "PHO:PHO_PHONE      pictured  -    14 characters, shown as (###)-###-####"));
+    ASSERT_EQ(tool({"fields"}), 0);
+    EXPECT_TRUE(has(printed.out, "SPECIAL   SPECIAL.DAT"));
 }
 
 TEST_F(Tool, RebuildAndCheck) {
-    write_csv(dir / "in.csv", kPhones);
-    ASSERT_EQ(tool({"import", "PHONE", (dir / "in.csv").string()}), 0);
-    const std::string key = bytes(dir / "PHONE.K01");
+    import("PHONE", kPhones);
     fs::remove(dir / "PHONE.K01");
     EXPECT_EQ(tool({"check", "PHONE"}), 1);
-    ASSERT_EQ(tool({"rebuild", "PHONE"}), 0) << out.err;
-    EXPECT_EQ(tool({"check", "PHONE"}), 0) << out.out;
-    // a damaged key file is found
+    ASSERT_EQ(tool({"rebuild", "PHONE"}), 0) << printed.err;
+    EXPECT_EQ(printed.out, "Rebuilt the key file of PHONE.\n");
+    EXPECT_EQ(tool({"check", "PHONE"}), 0) << printed.out;
+    // a damaged key file is found, and the way to mend it named
     std::fstream f(dir / "PHONE.K01", std::ios::binary | std::ios::in | std::ios::out);
     f.seekp(4);
     f.put(9);
     f.close();
     EXPECT_EQ(tool({"check", "PHONE"}), 1);
-    EXPECT_NE(out.out.find("PHONE: the header counts 9 entries"), std::string::npos) << out.out;
+    EXPECT_TRUE(has(printed.out, "PHONE: the header counts 9 entries")) << printed.out;
+    EXPECT_TRUE(has(printed.out, "velmora-tool rebuild PHONE")) << printed.out;
     EXPECT_EQ(tool({"list"}), 0);
-    EXPECT_NE(out.out.find("PHONE"), std::string::npos);
+    EXPECT_TRUE(has(printed.out, "PHONE"));
+    ASSERT_EQ(tool({"rebuild", "all"}), 0) << printed.err;
+    EXPECT_EQ(tool({"check"}), 0) << printed.out;
 }
 
 TEST_F(Tool, EngineErrorsArriveAsTheirTextNotAsACrash) {
-    write_csv(dir / "in.csv", kPhones);
-    ASSERT_EQ(tool({"import", "PHONE", (dir / "in.csv").string()}), 0);
+    import("PHONE", kPhones);
     // a record length that is not the declaration's
     std::fstream f(dir / "PHONE.DAT", std::ios::binary | std::ios::in | std::ios::out);
     f.seekp(19);
     f.put(7);
     f.close();
     EXPECT_EQ(tool({"export", "PHONE"}), 1);
-    EXPECT_NE(out.err.find("ERROR 47: INVALID RECORD DECLARATION"), std::string::npos) << out.err;
+    EXPECT_TRUE(has(printed.err, "ERROR 47: INVALID RECORD DECLARATION")) << printed.err;
     EXPECT_EQ(tool({"check", "PHONE"}), 1);
-    EXPECT_NE(out.out.find("the record length is"), std::string::npos);
+    EXPECT_TRUE(has(printed.out, "the record length is"));
 }
 
-TEST(FieldText, DatesNumbersAndText) {
-    const auto& inv = app::household_files()[0];
-    std::vector<std::uint8_t> record(inv.data_length, ' ');
-    const auto& date = inv.fields[0];
-    const auto& cost = inv.fields[8];
-    EXPECT_EQ(app::tool::field_from_text(date, "2026-12-20", record.data()), "");
-    EXPECT_EQ(app::tool::field_to_text(date, record.data()), "2026-12-20");
-    EXPECT_EQ(app::tool::field_from_text(date, "", record.data()), "");
-    EXPECT_EQ(app::tool::field_to_text(date, record.data()), "");
-    EXPECT_EQ(app::tool::field_from_text(cost, "-12.5", record.data()), "");
-    EXPECT_EQ(app::tool::field_to_text(cost, record.data()), "-12.50");
-    EXPECT_EQ(app::tool::field_from_text(cost, "0", record.data()), "");
-    EXPECT_EQ(app::tool::field_to_text(cost, record.data()), "0.00");
-    EXPECT_EQ(app::tool::field_from_text(inv.fields[1], "Café", record.data()), "");
-    EXPECT_EQ(record[inv.fields[1].offset + 3], 0x82);  // é in CP437
-    EXPECT_EQ(app::tool::field_to_text(inv.fields[1], record.data()), "Café");
-    EXPECT_NE(app::tool::field_from_text(inv.fields[1], "☃", record.data()), "");
-}
+}  // namespace
+}  // namespace velmora::app::tool::testing

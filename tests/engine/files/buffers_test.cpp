@@ -67,8 +67,11 @@ TEST_F(Buffers, ScansReadTheSameRecordsWithFewerReads) {
             engine().rt.push_long(static_cast<std::int32_t>(1 + random() % 150));
             if (engine().files.GET(inv().file, frame::kLongTop) == 0) engine().files.DELETE(inv().file);
         }
+        // The plain reads counted without the engine's own read-ahead.
+        engine().files.automatic_caches = false;
         const auto forward = scan(inv().file), backward = scan(inv().file, false), keyed = scan(inv().key);
         const std::uint64_t plain_reads = file().slot_reads;
+        engine().files.automatic_caches = true;
         engine().files.buffer_records(inv().file, 0.1 + 0.3 * round);
         engine().files.cache_records(inv().file, 20.0 * (round + 1));
         engine().files.cache_records(inv().key, 1.0);

@@ -1,4 +1,4 @@
-// Damaged and foreign files end with the documented error, never a crash;
+// Damaged and foreign files end with the error code of the damage, never a crash;
 // what a rebuild can mend is answered with 46 and mended by BUILD.
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ struct OpenCase {
     const char* context_ends_with;
 };
 
-TEST(DamagedFiles, OpenEndsWithTheDocumentedError) {
+TEST(DamagedFiles, OpenEndsWithTheErrorOfTheDamage) {
     const OpenCase cases[] = {
         {"truncated header", [](Damaged& d) { d.data.resize(40); }, -1, 36, "NAMES.DAT"},
         {"empty data file", [](Damaged& d) { d.data.clear(); }, -1, 36, "NAMES.DAT"},

@@ -105,7 +105,7 @@ TEST(Create, PictureDescriptorsGainTheirZeroByteAndTheDataOffsetCountsThem) {
     EXPECT_EQ(tail, std::string("\x1b\0p(###)-###-#### ext #####p\0\x11\0p(###)-###-####p\0", 48));
 }
 
-TEST(Open, ReopenedFileKeepsItsDescriptorsAndReturnsTheDocumentedCodes) {
+TEST(Open, ReopenedFileKeepsItsDescriptorsAndReturnsItsCodes) {
     Harness h({household("AUTO")});
     EXPECT_EQ(h.fe.OPEN(h.at(0).file), 2);  // not found: the application creates it
     EXPECT_EQ(h.rt.error_code, 2);

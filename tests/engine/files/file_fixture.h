@@ -21,21 +21,16 @@
 #include "engine/frame/packed_decimal.h"
 #include "engine/frame/runtime.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace velmora::files::testing {
 
 using frame::SymbolId;
 
+// A fresh directory for one test; path ends in '/', for joining names to it.
 struct TempDir {
-    std::string path;
-    TempDir() {
-        char name[] = "/tmp/velmora_files_XXXXXX";
-        path = ::mkdtemp(name);
-        path += '/';
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+    velmora::testing::TempDir dir;
+    std::string path = dir.string() + "/";
 };
 
 inline std::vector<std::uint8_t> file_bytes(const std::string& path) {
@@ -138,7 +133,7 @@ private:
         return read(n);
     }
     void changing_call() {
-        if (before_change) before_change();
+        if (before_change && before_change() && after_torn) after_torn();  // nothing to tear: stopped before
     }
     template <typename Write>
     int faulty_write(std::size_t n, std::size_t& written, Write&& write) {

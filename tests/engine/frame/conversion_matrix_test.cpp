@@ -28,7 +28,7 @@ struct IntegerCase {
 
 }  // namespace
 
-// Rules 3 to 5 and 8: truncation, the low bits and the sign-bit rules.
+// Numbers and texts into integers: truncation, the low bits and the sign bit.
 TEST_F(ValuesTest, NumbersAndTextsIntoLongShortAndByte) {
     const IntegerCase cases[] = {
         {Src::Real, 3.99, 0, "", 3, 3, 3},
@@ -71,7 +71,7 @@ TEST_F(ValuesTest, NumbersAndTextsIntoLongShortAndByte) {
     }
 }
 
-// Rule 8 to a real: the first 32 characters, the longest number prefix.
+// A text to a real: the first 32 characters, the longest number prefix.
 TEST(TextToNumber, RealsFromText) {
     const struct {
         const char* text;
@@ -88,7 +88,7 @@ TEST(TextToNumber, RealsFromText) {
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(convert::text_to_real(c.text), c.value) << c.text;
 }
 
-// Rule 7: longs as digits, reals with at most 14 significant digits.
+// Numbers to text: longs as digits, reals with at most 14 significant digits.
 TEST(NumberToText, ShortestRealText) {
     const struct {
         double value;
@@ -112,7 +112,7 @@ TEST(NumberToText, ShortestRealText) {
     EXPECT_EQ(convert::long_text(-2147483647 - 1), "-2147483648");
 }
 
-// Rule 6 and 7: decimals round halves away from zero and print through their real value.
+// Decimals round halves away from zero and print through their real value.
 TEST_F(ValuesTest, DecimalsRoundAndPrint) {
     const struct {
         double value;
@@ -160,7 +160,7 @@ TEST_F(ValuesTest, DecimalToDecimalCopiesOrRounds) {
     EXPECT_EQ(bytes_of(a, 3), (std::vector<std::uint8_t>{0x01, 0x00, 0x00}));  // 100.00
 }
 
-// Rules 1, 10 and 13: texts, the stacks and fixed-length strings.
+// Texts, the stacks and fixed-length strings as destinations.
 TEST_F(ValuesTest, TextDestinationsAndStacks) {
     const SymbolId s3 = string_var(3), s6 = string_var(6);
     vi.ASSIGN(text_const("ABCDEF"), s3);
@@ -205,7 +205,7 @@ TEST_F(ValuesTest, ByteAndShortAreUnsignedAndSignedIntoWiderTypes) {
     EXPECT_EQ(string_of(s), "-32768");
 }
 
-// Rules 11 and 12: pictured strings format and deformat through their pictures.
+// Pictured strings format and deformat through their pictures.
 TEST_F(ValuesTest, PicturedStrings) {
     auto t = b();
     const SymbolId pattern = t.add(picture_descriptor("P##/##P"));
@@ -272,7 +272,7 @@ std::vector<std::uint8_t> text_field(std::uint8_t width) {
 
 }  // namespace
 
-// Rule 9: a field off the current screen reads blank or 0 and ignores writes.
+// A field off the current screen reads blank or 0 and ignores writes.
 TEST_F(ValuesTest, ScreenFieldsThroughTheScreenInterface) {
     const SymbolId field = b().add(text_field(6));
     const SymbolId l = long_var(5), s = string_var(6, "xxxxxx");

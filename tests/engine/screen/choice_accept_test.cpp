@@ -178,6 +178,24 @@ TEST_F(ChoiceAcceptTest, AFormMenuInPassThroughStoresTheItemItShows) {
     EXPECT_EQ(text_of(months), "24");
 }
 
+TEST_F(ChoiceAcceptTest, AnItemsLetterVariableReplacesItsFirstCharacter) {
+    const SymbolId v = string_var("", 8);
+    const SymbolId quit = string_var("q", 1);
+    const SymbolId screen = sb->full_screen({{0x1F}});
+    sb->menu(3, 3, 3, {.use = v});
+    sb->menu_item(5, 10, "Edit", {});
+    sb->menu_item(7, 10, "Exit", {.use = quit});
+    sb->menu_item(9, 10, "Extra", {});
+    sb->end();
+    screens.OPEN_SCREEN(screen);
+    // 'e' from Edit skips Exit (its letter is Q) for Extra; 'q' finds Exit.
+    keys({word::letter('e'), word::letter('q'), word::kEnter});
+    EXPECT_EQ(accept(), 1);
+    EXPECT_EQ(chosen(), 2);
+    EXPECT_EQ(beeps(), 0);
+    EXPECT_EQ(text_of(v), "Exit    ");
+}
+
 TEST_F(ChoiceAcceptTest, AMenuWithoutItemsCompletesAtOnce) {
     const SymbolId v = string_var("", 4);
     const SymbolId screen = sb->full_screen({{0x1F}});

@@ -12,9 +12,9 @@ using testing::kEscWord;
 // Whole runs through the engine entry with a main module whose start entry
 // does what the test asks.
 struct HaltRun : ::testing::Test {
-    std::string dir = testing::fresh_directory();
+    velmora::testing::TempDir temp;
+    std::string dir = temp.string() + "/";
     platform::HeadlessPlatform hp{dir};
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     int run(const std::function<void(Engine&)>& body, std::string tail = "") {
         hp.environment.tail = std::move(tail);

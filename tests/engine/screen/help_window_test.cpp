@@ -118,6 +118,38 @@ TEST_F(HelpWindowTest, HistoryBeforeAndAfterFollowingTwoLinks) {
     EXPECT_TRUE(steps.empty());
 }
 
+// Format 0x49DE by hand: W1, 2 x 3 fixed at row 5, column 10, the first
+// row one run, its single link to W2; W2, 1 x 2 next to the field, no
+// control block.
+const testing::Bytes kWordRunFile = {
+    0xDE, 0x49, 56, 0, 0, 0,
+    10, 0, 4, 0, 0, 0, 2, 3, 0x85, 10, 1,                    // W1 at 6
+    0x00, ' ', 'W', '2', ' ', ' ', ' ', ' ', ' ', ' ',
+    0xFF, 'A', 0x1E, 3, 'x', 0x07, 'y', 0x07, 'z', 0x70,
+    0xFF, 0x00, 0x00, 3,
+    4, 0, 0, 0, 0, 0, 1, 2, 0, 0, 0,                         // W2 at 41
+    'o', 0x70, 'k', 0x70,
+    'W', '1', ' ', ' ', ' ', ' ', ' ', ' ', 6, 0, 0, 0,
+    'W', '2', ' ', ' ', ' ', ' ', ' ', ' ', 41, 0, 0, 0,
+};
+
+TEST_F(HelpWindowTest, AWordRunFileShownAndFollowed) {
+    install(kWordRunFile);
+    step(word::kEnter, [&] {
+        EXPECT_EQ(text_at(5, 10, 3), "AAA");
+        EXPECT_EQ(text_at(6, 10, 3), "xyz");
+        EXPECT_EQ(attr(5, 11), 0x1E);
+        EXPECT_EQ(attr(6, 12), 0x70);
+    });
+    step(word::kPgUp, [&] {
+        EXPECT_EQ(text_at(6, 18, 2), "ok");
+        EXPECT_EQ(text_at(5, 10, 3), "   ");  // the first window was put back
+    });
+    step(word::kEsc, [&] { EXPECT_EQ(text_at(5, 10, 3), "AAA"); });
+    step('z');
+    EXPECT_EQ(press_f1("W1"), 'z');
+}
+
 TEST_F(HelpWindowTest, TheSingleTenByteLinkFollowsOnEnterAndIgnoresMovement) {
     for (const std::uint16_t follow : {word::kEnter, word::kPgDn, word::kCtrlEnter}) {
         install(help_file(0x49E0, {{"ONE", plain_topic(3, 12, {"FIRST"}, kBase, {}, "TWO")},

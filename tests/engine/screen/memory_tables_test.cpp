@@ -180,5 +180,21 @@ TEST_F(MemoryTablesTest, PutAndDeleteNeedACurrentEntry) {
     EXPECT_EQ(tables.DELETE_TABLE(table), 31);
 }
 
+TEST_F(MemoryTablesTest, AnEntryWithoutMemoryIsErrorEightAndChangesNothing) {
+    set("A", 1);
+    tables.ADD_TABLE(table);
+    rt.memory.set_budget(rt.memory.used() + 12);  // room for one more entry
+    set("B", 2);
+    EXPECT_EQ(tables.ADD_TABLE(table, number(1)), 0);
+    set("C", 3);
+    EXPECT_EQ(tables.ADD_TABLE(table, score), 8);
+    EXPECT_EQ(state(), MemoryTables::kAddFailed);
+    EXPECT_EQ(frame::value_as_text(rt, name), "C   ");
+    EXPECT_EQ(entries(), "B   :2:0 A   :1:0 ");
+    EXPECT_EQ(tables.FREE_TABLE(table), 0);
+    set("D", 4);
+    EXPECT_EQ(tables.ADD_TABLE(table), 0);  // freed entries give their memory back
+}
+
 }  // namespace
 }  // namespace velmora::screen

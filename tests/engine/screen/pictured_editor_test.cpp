@@ -103,6 +103,8 @@ const Case kCases[] = {
     {"keys above 255 beep", "pattern ##/##", 0, false, "<Pad*><C-Left>", "00/00", 0, "<Enter>", 0, +1, 2},
     {"exponential: signs and the marker", "exponential [ #.####E+##]", 0, false, "12<Pad->E-05", "-1.2000E-05", 11,
      "<Enter>", -1.2e-5, +1, 0},
+    {"an exponent too large for a real is refused", "exponential [ ##.###E+###]", 0, false, "1E999<Enter>",
+     " 10.000E+999", 1, "<Esc><Esc>", 0, -1, 1},
 };
 
 TEST_F(PicturedTest, Keys) {

@@ -49,11 +49,15 @@ struct ReportsTest : testing::ScreenFixture {
     }
     // A report with a two-line header, the three-line detail below and a
     // footer that shows the page number.
-    SymbolId listing(std::uint8_t page_length, SymbolId* detail) {
+    SymbolId listing(std::uint8_t page_length, SymbolId* detail, SymbolId* header = nullptr,
+                     SymbolId* footer = nullptr) {
         const SymbolId r = reports_builder().report({.line = line, .page = page, .device = device, .page_length = page_length});
-        reports_builder().header(r, Band().text(1, "HEAD").end("\r\n\n\r"));
+        const SymbolId h = reports_builder().header(r, Band().text(1, "HEAD").end("\r\n\n\r"));
         *detail = reports_builder().item(r, Band().field(1, name, 4).end("\n\r").text(3, "x").end("\r\n\n\r"));
-        reports_builder().footer(r, Band().end("\n\r").text(5, "PAGE").pictured(10, page, picture("pattern ##")).end("\r\n\r\f\r"));
+        const SymbolId f = reports_builder().footer(
+            r, Band().end("\n\r").text(5, "PAGE").pictured(10, page, picture("pattern ##")).end("\r\n\r\f\r"));
+        if (header) *header = h;
+        if (footer) *footer = f;
         return r;
     }
 };
@@ -133,6 +137,25 @@ TEST_F(ReportsTest, FiftyFiveLinePagesBreakAfterEighteenThreeLineDetails) {
     EXPECT_EQ(long_of(line), 6 + 52 + 2);
     EXPECT_TRUE(printed().empty());
     EXPECT_TRUE(engine.files.open_file_table().entries().empty());
+}
+
+TEST_F(ReportsTest, HeaderAndFooterPrintedByTheProgramAndASecondOpen) {
+    SymbolId detail = 0, header = 0, footer = 0;
+    const SymbolId r = listing(10, &detail, &header, &footer);
+    set_text(device, "PAGES.PRN");
+    set_text(name, "G1");
+    reports.OPEN_REPORT(r);
+    reports.PRINT_ITEM(detail);
+    EXPECT_EQ(reports.OPEN_REPORT(r), 0);  // open already: nothing printed
+    EXPECT_EQ(reports.PRINT_ITEM(footer), 0);
+    EXPECT_EQ(long_of(line), 3 + 3 + 7 + 2);
+    EXPECT_EQ(reports.PRINT_ITEM(header), 0);
+    EXPECT_EQ(long_of(page), 2);
+    EXPECT_EQ(long_of(line), 3);
+    reports.PRINT_ITEM(detail);
+    reports.CLOSE_REPORT(r);
+    EXPECT_EQ(file("PAGES.PRN"), kHead + detail_bytes("G1  ") + footer_bytes(7, "01") + kHead + detail_bytes("G1  ") +
+                                     footer_bytes(7, "02"));
 }
 
 TEST_F(ReportsTest, PlusAppendsAndThePlainNameEmptiesFirst) {

@@ -12,20 +12,16 @@
 #include "engine/frame/descriptor_table.h"
 #include "engine/frame/value_interface.h"
 #include "platform/headless/headless_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace velmora::screen::testing {
-
-inline std::string fresh_directory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-screen-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-    return pattern + "/";
-}
 
 // An engine started as far as the screen needs, on a fresh headless machine
 // in a directory of its own. A key wait that finds the script empty for long
 // fails the test instead of waiting for ever.
 struct ScreenFixture : ::testing::Test {
-    std::string dir = fresh_directory();
+    velmora::testing::TempDir temp;
+    std::string dir = temp.string() + "/";
     platform::HeadlessPlatform hp{dir};
     Engine engine{hp.platform()};
     frame::Runtime& rt = engine.rt;

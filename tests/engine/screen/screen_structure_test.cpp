@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/frame/declaration_kinds.h"
 #include "engine/frame/value_interface.h"
 #include "engine/screen/window_placement.h"
 #include "tests/engine/screen/structure_fixture.h"
@@ -42,6 +43,49 @@ TEST(RunLength, EncodesRunsAndExpandsBack) {
     const std::string odd = std::string("ab\xFFx") + std::string(300, '-') + std::string(3, '\0');
     const std::vector<std::uint8_t> e2 = run_length_encode(odd);
     EXPECT_EQ(run_length_expand(e2.data(), e2.size()), odd);
+}
+
+TEST_F(StructureFixture, EveryElementHasTheLengthItsKindSays) {
+    const frame::SymbolId index = long_var(1);
+    const frame::SymbolId pic = picture("text 5");
+    const frame::SymbolId use = string_var("", 5);
+    sb->window(10, 40, {{0x1F}});
+    struct Expected {
+        frame::SymbolId id;
+        std::uint8_t kind;
+        std::uint32_t size;
+    };
+    std::vector<Expected> expected;
+    expected.push_back({sb->paint(1, 1, 2, 2, {0x1F}), e::kPaintArea, 11});
+    expected.push_back({sb->label(1, 1, "text", {0x1F}), e::kText, 13});
+    expected.push_back({sb->field(1, 1, 5, {0x1F}), e::kText, 10});
+    expected.push_back({sb->pictured(1, 1, pic, {0x1F}), e::kPicturedField, 11});
+    expected.push_back({sb->entry(1, 1, {.use = use, .picture = pic}), e::kEntryField, 19});
+    expected.push_back({sb->pause(1, 1, {.use = use}), e::kPauseField, 19});
+    expected.push_back({sb->menu(1, 1, 1, {.use = use}), e::kMenuField, 21});
+    expected.push_back({sb->menu_item(1, 1, "Item", {}), e::kMenuItem, 23});
+    expected.push_back({sb->begin_rows(3, 1, 4, index), e::kRepeatGroup, 19});
+    expected.push_back({sb->point(3, 1, 1, 30, {.use = index}), e::kPointField, 21});
+    sb->end_group();
+    const frame::SymbolId header = sb->end();
+    const frame::Descriptor h = rt.resolve(header);
+    const std::vector<frame::Descriptor> walked = frame::members(h, frame::get16(h.bytes + e::header::kCount));
+    ASSERT_EQ(walked.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(walked[i].id(), expected[i].id) << i;
+        EXPECT_EQ(walked[i].kind(), expected[i].kind) << i;
+        EXPECT_EQ(frame::entry_size(walked[i].bytes), expected[i].size) << i;
+    }
+    const std::uint8_t* group = walked[8].bytes;
+    EXPECT_EQ(frame::get16(group + e::group::kFirstField), 4);  // entry, pause, menu, then the point field
+    EXPECT_EQ(frame::get16(group + e::group::kLastField), 4);
+    EXPECT_EQ(frame::get16(group + e::group::kMembers), 1);
+    EXPECT_EQ(id_at(walked[9].bytes, e::kGroup), expected[8].id);
+    EXPECT_EQ(id_at(walked[4].bytes, e::kGroup), frame::kNoSymbol);
+    // Nothing may come between the elements of a structure.
+    sb->window(3, 3, {{0x1F}});
+    text("declared too late");
+    EXPECT_THROW(sb->label(1, 1, "x", {0x1F}), std::logic_error);
 }
 
 TEST_F(StructureFixture, FullScreenDrawsFramesLabelsAndPaint) {
@@ -125,6 +169,22 @@ TEST_F(StructureFixture, ClosingRestoresEveryCellAndTheCursor) {
     EXPECT_EQ(ts.cursor_row(), 19);
     EXPECT_EQ(ts.cursor_column(), 69);
     EXPECT_EQ(ts.cursor_shape(), (ScanLines{1, 7}));
+}
+
+TEST_F(StructureFixture, AWindowPlacedByItsVariablesOpensAtThem) {
+    const frame::SymbolId top = long_var(5), left = long_var(10);
+    sb->window(4, 20, {.look = {0x1F}, .row = top, .column = left});
+    sb->label(1, 1, "here", {0x1E});
+    const frame::SymbolId w = sb->end();
+    ts.set_area(20, 70, 1, 5);  // not used: the variables place it
+    screens.OPEN_SCREEN(w);
+    EXPECT_EQ(screen_text(5, 10, 4), "here");
+    EXPECT_EQ(screens.current()->top, 5);
+    EXPECT_EQ(screens.current()->left, 10);
+    screens.close_top();
+    set_long(top, 24);  // no room below row 23: it ends on the row above
+    screens.OPEN_SCREEN(w);
+    EXPECT_EQ(screens.current()->top, 19);
 }
 
 TEST_F(StructureFixture, ReturnClosesOnlyTheReturningModulesScreens) {
@@ -274,6 +334,15 @@ TEST_F(StructureFixture, DisplayOperations) {
     EXPECT_EQ(screen_text(10, 20, 3), "ok,");
     screens.SHOW_VALUE(number(11), number(1), text("abcdef"), picture("text 3"));
     EXPECT_EQ(screen_text(11, 1, 4), "abc ");
+    EXPECT_EQ(colour(11, 1), 0x17);  // characters only
+
+    // The override colour colours what these operations write.
+    ts.set_override(0x4E);
+    screens.SHOW_VALUE(number(12), number(1), text("red"), frame::kNoSymbol);
+    EXPECT_EQ(colour(12, 1), 0x4E);
+    screens.BLANK_AREA(number(13), number(1), number(1), number(2));
+    EXPECT_EQ(colour(13, 2), 0x4E);
+    EXPECT_EQ(colour(13, 3), 0x17);
 }
 
 TEST_F(StructureFixture, DisplayAndUpdateFieldsByTheFieldNumberRule) {

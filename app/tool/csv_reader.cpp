@@ -1,0 +1,80 @@
+#include "app/tool/csv_reader.h"
+
+namespace velmora::app::tool {
+
+int CsvReader::peek() {
+    if (at_ == end_) {
+        if (!in_) return -1;
+        in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+        end_ = static_cast<std::size_t>(in_.gcount());
+        at_ = 0;
+        if (end_ == 0) return -1;
+    }
+    if (!started_) {
+        started_ = true;
+        static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+        if (end_ - at_ >= 3 && std::string(block_.data() + at_, 3) == kByteOrderMark) {
+            at_ += 3;
+            return peek();
+        }
+    }
+    return static_cast<unsigned char>(block_[at_]);
+}
+
+int CsvReader::get() {
+    const int c = peek();
+    if (c >= 0) ++at_;
+    return c;
+}
+
+bool CsvReader::fail(const std::string& text) {
+    error_ = "row " + std::to_string(rows_ + 1) + ": " + text;
+    return false;
+}
+
+bool CsvReader::next(std::vector<std::string>& row) {
+    row.clear();
+    if (!error_.empty() || peek() < 0) return false;
+    std::string value;
+    auto column = [&] { return "column " + std::to_string(row.size() + 1); };
+    for (;;) {
+        int c = get();
+        if (c == '"') {
+            // A quoted value: up to the quote that is not doubled.
+            for (;;) {
+                c = get();
+                if (c < 0) return fail("the quoted value in " + column() + " is never closed (a quote mark is missing)");
+                if (c == '"') {
+                    if (peek() != '"') break;
+                    get();
+                }
+                value += static_cast<char>(c);
+                if (value.size() > kLongestValue)
+                    return fail("the quoted value in " + column() + " runs on past " + std::to_string(kLongestValue) +
+                                " bytes (a quote mark is missing?)");
+            }
+            c = get();
+            if (c != ',' && c != '\r' && c != '\n' && c >= 0)
+                return fail("after the closing quote of " + column() + " comes more than a comma or the end of the row");
+        } else {
+            while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
+                if (c == '"')
+                    return fail("a quote mark inside the unquoted value in " + column() +
+                                ": put the whole value in quotes and double the quote marks inside");
+                value += static_cast<char>(c);
+                if (value.size() > kLongestValue)
+                    return fail("the value in " + column() + " is longer than " + std::to_string(kLongestValue) +
+                                " bytes");
+                c = get();
+            }
+        }
+        row.push_back(std::move(value));
+        value.clear();
+        if (c == ',') continue;
+        if (c == '\r' && peek() == '\n') get();
+        ++rows_;
+        return true;
+    }
+}
+
+}  // namespace velmora::app::tool

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace velmora::app::tool {
+
+// The rows of a CSV text as spreadsheets write it (RFC 4180: commas, CRLF
+// or LF, values in double quotes with inner quotes doubled), read from a
+// stream a block at a time. A UTF-8 byte-order mark at the start is skipped.
+class CsvReader {
+public:
+    explicit CsvReader(std::istream& in) : in_(in) {}
+
+    // The next row; false at the end of the text or on malformed CSV, which
+    // error() then describes in plain words with its row.
+    bool next(std::vector<std::string>& row);
+    // The number of the row next() returned last (the first row is 1).
+    std::size_t row_number() const { return rows_; }
+    const std::string& error() const { return error_; }
+
+    // A value may be this long; a longer one is taken for an unclosed quote.
+    static constexpr std::size_t kLongestValue = 64 * 1024;
+
+private:
+    int get();   // the next byte, or -1 at the end
+    int peek();
+    bool fail(const std::string& text);
+
+    std::istream& in_;
+    std::vector<char> block_ = std::vector<char>(64 * 1024);
+    std::size_t at_ = 0, end_ = 0;
+    bool started_ = false;
+    std::size_t rows_ = 0;
+    std::string error_;
+};
+
+}  // namespace velmora::app::tool

@@ -1,0 +1,109 @@
+#include "app/tool/help_texts.h"
+
+#include <array>
+
+#include "app/tool/file_labels.h"
+
+namespace velmora::app::tool {
+
+namespace {
+
+struct CommandHelp {
+    std::string_view name;
+    std::string_view synopsis;  // after "velmora-tool [-C DIR] "
+    std::string_view text;      // lines of at most 80 columns
+};
+
+constexpr std::array kHelp = {
+    CommandHelp{"list", "list",
+                "For each of the eleven files: its live records, deleted slots, key entries,\n"
+                "the records that have no key entry (their key is blank), the depth and nodes\n"
+                "of its key tree, and the date and time of its last change. Reads the files\n"
+                "only; a missing file is reported as missing.\n"},
+    CommandHelp{"check", "check [FILE]",
+                "Verifies each data file (or FILE) and its key file: the header against the\n"
+                "declaration, the deleted chain, the first and last live records, every\n"
+                "invariant of the key tree, and exactly one key entry for each live record\n"
+                "with a non-blank key. Reads the files only. Exit 0 when all is well, 1\n"
+                "otherwise; a damaged key file is mended by 'velmora-tool rebuild FILE'.\n"},
+    CommandHelp{"fields", "fields [FILE]",
+                "Lists the fields of FILE as the program declares them: the name to use in\n"
+                "an import's header row, the type, the width (text) or the digits before\n"
+                "and after the point (numbers), and the field's place in the key. Without\n"
+                "FILE, lists the files.\n"},
+    CommandHelp{"export", "export FILE [--format csv|json] [--record-order]",
+                "Writes every live record of FILE to standard output, one column per field\n"
+                "with the field names as headers, in key order: the records whose key is\n"
+                "blank (and so have no key entry) follow the others in record order. With\n"
+                "--record-order, all in record order. CSV (the default) has dates as\n"
+                "2026-12-20, numbers as plain numbers and text without trailing blanks;\n"
+                "JSON writes an array of objects with numbers as JSON numbers, dates as\n"
+                "\"2026-12-20\" strings (null for no date). Reads the files only.\n"},
+    CommandHelp{"import", "import FILE CSVFILE|- [--dry-run]",
+                "Adds each row of CSVFILE (- : standard input) to FILE and its key file.\n"
+                "The first row names the fields, in any order and any subset (see\n"
+                "'velmora-tool fields FILE'); fields not named stay blank. The CSV is\n"
+                "UTF-8 (a byte-order mark is skipped); rows whose cells are all empty are\n"
+                "skipped. Dates are written 2026-12-20, numbers 1234.50 (no grouping, no\n"
+                "currency sign). The first bad value refuses the whole import with its row\n"
+                "and column, and the files stay as they were: the rows go into new files\n"
+                "that replace the old ones only when complete. --dry-run checks every row\n"
+                "and says what would be added, writing nothing.\n"},
+    CommandHelp{"rebuild", "rebuild FILE|all",
+                "Writes the key file of FILE (or of every file) anew from its data file\n"
+                "(a missing data file is created empty first) and prints the duplicates\n"
+                "report when there is one.\n"},
+};
+
+const CommandHelp* find_help(std::string_view command) {
+    for (const auto& h : kHelp)
+        if (h.name == command) return &h;
+    return nullptr;
+}
+
+// The words of text as lines of at most width columns, each after indent.
+std::string wrapped(std::string_view text, std::size_t width, std::string_view indent) {
+    std::string out, line(indent);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t space = text.find(' ', i);
+        const std::string_view word = text.substr(i, space == std::string_view::npos ? space : space - i);
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > width) {
+            out += line + "\n";
+            line = indent;
+        }
+        if (line.size() > indent.size()) line += ' ';
+        line += word;
+        i = space == std::string_view::npos ? text.size() : space + 1;
+    }
+    return out + line + "\n";
+}
+
+}  // namespace
+
+std::string tool_usage() {
+    std::string text =
+        "Usage: velmora-tool [-C DIR] COMMAND [ARGUMENTS]\n"
+        "Keeps the household's data and key files in the current directory (or DIR).\n\n"
+        "Commands:\n";
+    for (const auto& h : kHelp) text += "  " + std::string(h.synopsis) + "\n";
+    text +=
+        "\nFILE is the label of a file (any case):\n" + wrapped(file_label_list(), 79, "  ") +
+        "\nOptions: -C DIR (work in DIR), --help, --version.\n"
+        "'velmora-tool COMMAND --help' tells more of each command.\n"
+        "Exit codes: 0 done, 1 refused or a problem found (the reason on standard\n"
+        "error), 2 the command line was not understood.\n";
+    return text;
+}
+
+std::string command_synopsis(std::string_view command) {
+    const CommandHelp* h = find_help(command);
+    return h ? "Usage: velmora-tool [-C DIR] " + std::string(h->synopsis) + "\n" : "";
+}
+
+std::string command_help(std::string_view command) {
+    const CommandHelp* h = find_help(command);
+    return h ? command_synopsis(command) + std::string(h->text) : "";
+}
+
+}  // namespace velmora::app::tool

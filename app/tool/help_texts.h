@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace velmora::app::tool {
+
+// What velmora-tool --help prints.
+std::string tool_usage();
+// What 'velmora-tool COMMAND --help' prints; "" for no such command.
+std::string command_help(std::string_view command);
+// The command's synopsis line ("Usage: velmora-tool [-C DIR] list").
+std::string command_synopsis(std::string_view command);
+
+}  // namespace velmora::app::tool

@@ -1,0 +1,206 @@
+// import: the rows of a CSV file added to a file, all of them or none.
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <ostream>
+
+#include "app/tool/csv_reader.h"
+#include "app/tool/field_text.h"
+#include "app/tool/staged_files.h"
+#include "app/tool/tool_commands.h"
+#include "app/tool/tool_session.h"
+
+namespace velmora::app::tool {
+
+namespace {
+
+struct ImportOptions {
+    const files::FileDeclaration* file = nullptr;
+    std::string source;  // a path, or "-" for standard input
+    bool dry_run = false;
+};
+
+bool read_options(const Invocation& call, ImportOptions& o) {
+    std::vector<std::string> plain;
+    for (const auto& a : call.args) {
+        if (a == "--dry-run") o.dry_run = true;
+        else if (a.size() > 1 && a.rfind("--", 0) == 0) {
+            call.complain("import does not take '" + a + "'");
+            return false;
+        } else plain.push_back(a);
+    }
+    if (plain.size() != 2) {
+        call.complain("import needs a FILE and a CSV file (or - for standard input)");
+        return false;
+    }
+    o.file = call.file(plain[0]);
+    o.source = plain[1];
+    return o.file != nullptr;
+}
+
+std::string plural(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string skipped_rows(std::size_t skipped) {
+    return skipped ? " (" + plural(skipped, "empty row", "empty rows") + " skipped)" : "";
+}
+
+// The header's fields and the record image each row makes.
+class RowReader {
+public:
+    explicit RowReader(const files::FileDeclaration& f) : file_(f), blank_(f.data_length, 0) {
+        for (const auto& field : f.fields)
+            if (field.type != files::field_type::kDecimal) std::memset(blank_.data() + field.offset, ' ', field.length);
+    }
+
+    // "" or what is wrong with the header row.
+    std::string read_header(const std::vector<std::string>& header) {
+        for (std::size_t c = 0; c < header.size(); ++c) {
+            const std::string& name = header[c];
+            int found = -1;
+            for (std::size_t i = 0; i < file_.fields.size(); ++i)
+                if (file_.fields[i].name == name) found = static_cast<int>(i);
+            const std::string where = "row 1, column " + std::to_string(c + 1) + ": ";
+            if (found < 0)
+                return where + quoted_value(name) + " names no field of " + file_.label +
+                       " ('velmora-tool fields " + file_.label + "' lists them)";
+            for (std::size_t k = 0; k < columns_.size(); ++k)
+                if (columns_[k] == found)
+                    return where + quoted_value(name) + " names the field of column " + std::to_string(k + 1) +
+                           " a second time";
+            columns_.push_back(found);
+        }
+        return "";
+    }
+
+    static bool is_empty(const std::vector<std::string>& row) {
+        for (const auto& cell : row)
+            if (!cell.empty()) return false;
+        return true;
+    }
+
+    // The record of a row into image; "" or the row's problem.
+    std::string convert(const std::vector<std::string>& row, std::size_t number, std::vector<std::uint8_t>& image) {
+        const std::string where = "row " + std::to_string(number);
+        if (row.size() != columns_.size())
+            return where + " has " + plural(row.size(), "value", "values") + ", the header names " +
+                   plural(columns_.size(), "field", "fields");
+        image = blank_;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const auto& field = file_.fields[static_cast<std::size_t>(columns_[c])];
+            if (const std::string problem = field_from_text(field, row[c], image.data()); !problem.empty())
+                return where + ", column " + std::to_string(c + 1) + " (" + field.name + "): " + quoted_value(row[c]) +
+                       " " + problem;
+        }
+        return "";
+    }
+
+private:
+    const files::FileDeclaration& file_;
+    std::vector<std::uint8_t> blank_;
+    std::vector<int> columns_;  // the field of each column
+};
+
+// Reads the rows and hands each record to add; "" or the first problem.
+// Counts the records and the empty rows skipped.
+template <typename Add>
+std::string each_record(CsvReader& csv, RowReader& rows, std::size_t& records, std::size_t& skipped, Add add) {
+    std::vector<std::string> row;
+    std::vector<std::uint8_t> image;
+    while (csv.next(row)) {
+        if (RowReader::is_empty(row)) {
+            ++skipped;
+            continue;
+        }
+        if (std::string problem = rows.convert(row, csv.row_number(), image); !problem.empty()) return problem;
+        if (std::string problem = add(image); !problem.empty()) return problem;
+        ++records;
+    }
+    return csv.error();
+}
+
+}  // namespace
+
+int import_file(const Invocation& call) {
+    ImportOptions o;
+    if (!read_options(call, o)) return kExitUsage;
+    const files::FileDeclaration& f = *o.file;
+    const std::string source = o.source == "-" ? "standard input" : o.source;
+    std::ifstream file_in;
+    if (o.source != "-") {
+        file_in.open(o.source, std::ios::binary);
+        if (!file_in) {
+            call.complain("cannot read " + o.source + ": " + std::strerror(errno));
+            return kExitFailed;
+        }
+    }
+    std::istream& in = o.source == "-" ? call.io.in : file_in;
+    const std::string refused = "; nothing was imported, " + f.label + " is as it was";
+
+    CsvReader csv(in);
+    RowReader rows(f);
+    std::vector<std::string> header;
+    if (!csv.next(header)) {
+        call.complain(source + ": " + (csv.error().empty() ? "no header row naming the fields" : csv.error()) + refused);
+        return kExitFailed;
+    }
+    if (const std::string problem = rows.read_header(header); !problem.empty()) {
+        call.complain(source + ": " + problem + refused);
+        return kExitFailed;
+    }
+    std::size_t records = 0, skipped = 0;
+
+    if (o.dry_run) {
+        const std::string problem =
+            each_record(csv, rows, records, skipped, [](const std::vector<std::uint8_t>&) { return std::string(); });
+        if (!problem.empty()) {
+            call.complain(source + ": " + problem);
+            return kExitFailed;
+        }
+        call.io.out << "Would add " << plural(records, "record", "records") << " to " << f.label
+                    << skipped_rows(skipped) << "; nothing was written.\n";
+        return kExitOk;
+    }
+
+    StagedFiles staged(call.directory, f);
+    if (const std::string problem = staged.prepare(); !problem.empty()) {
+        call.complain(f.label + ": " + problem + refused);
+        return kExitFailed;
+    }
+    auto session = std::make_unique<ToolSession>(staged.directory(), Access::Write);
+    bool duplicates = false;
+    if (const std::string problem = session->open_or_create(f, ToolSession::KeyFile::KeepSound, duplicates);
+        !problem.empty()) {
+        call.complain(f.label + ": " + problem + refused);
+        return kExitFailed;
+    }
+    const FileSymbols& sym = session->symbols(f);
+    std::uint8_t* record = session->record(f);
+    auto& engine_files = session->engine().files;
+    // One flush at the end instead of one per record: the copies are not in use.
+    engine_files.set_flush_after_change(sym.file, false);
+    std::string problem;
+    const bool ran = session->run(f, [&] {
+        problem = each_record(csv, rows, records, skipped, [&](const std::vector<std::uint8_t>& image) {
+            std::memcpy(record, image.data(), image.size());
+            const int code = engine_files.ADD(sym.file);
+            return code == 0 ? std::string() : session->error_text(f, code);
+        });
+        if (problem.empty()) engine_files.CLOSE(sym.file);
+    }, problem);
+    session.reset();  // every handle on the copies is given back
+    if (!ran || !problem.empty()) {
+        call.complain(source + ": " + problem + refused);
+        return kExitFailed;
+    }
+    if (const std::string failed = staged.commit(); !failed.empty()) {
+        call.complain(f.label + ": " + failed);
+        return kExitFailed;
+    }
+    call.io.out << "Added " << plural(records, "record", "records") << " to " << f.label << skipped_rows(skipped)
+                << ".\n";
+    return kExitOk;
+}
+
+}  // namespace velmora::app::tool

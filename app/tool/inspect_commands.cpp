@@ -1,0 +1,99 @@
+// list and check: they read the files through ReadOnlyFiles, so that they
+// can neither create nor change a file.
+#include <cstdio>
+#include <ostream>
+
+#include "app/dictionary/household_files.h"
+#include "app/tool/file_labels.h"
+#include "app/tool/key_encoder.h"
+#include "app/tool/read_only_files.h"
+#include "app/tool/tool_commands.h"
+#include "engine/files/file_check.h"
+#include "engine/frame/date_time.h"
+#include "engine/frame/national_texts.h"
+#include "platform/linux/posix_file_system.h"
+
+namespace velmora::app::tool {
+
+namespace {
+
+std::string stamp_text(std::uint32_t date, std::uint32_t time) {
+    frame::CalendarDate d;
+    frame::TimeOfDay t;
+    if (!frame::split_date(static_cast<std::int32_t>(date), d)) return "-";
+    char text[32];
+    if (frame::split_time(static_cast<std::int32_t>(time), t))
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year, d.month, d.day, t.hours, t.minutes,
+                      t.seconds);
+    else
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return text;
+}
+
+// The directory's files, for reading only.
+struct ReadingFiles {
+    explicit ReadingFiles(const std::string& dir) : posix(dir) {}
+    platform::PosixFileSystem posix;
+    ReadOnlyFiles files{posix};
+};
+
+files::FileCheckReport check_one(ReadingFiles& r, const files::FileDeclaration& f, const frame::NationalTexts& national) {
+    return files::check_record_file(r.files, f, f.disk_name, key_file_name(f), key_encoder(f, national));
+}
+
+}  // namespace
+
+int list_files(const Invocation& call) {
+    if (!call.args.empty()) return kExitUsage;
+    ReadingFiles r(call.directory);
+    const frame::NationalTexts national;
+    char line[160];
+    std::snprintf(line, sizeof line, "%-9s %8s %8s %8s %7s %5s %7s  %s\n", "FILE", "LIVE", "DELETED", "KEYS",
+                  "NO KEY", "DEPTH", "NODES", "CHANGED");
+    call.io.out << line;
+    for (const auto& f : household_files()) {
+        if (!r.files.exists(f.disk_name)) {
+            std::snprintf(line, sizeof line, "%-9s %s\n", f.label.c_str(), "missing");
+            call.io.out << line;
+            continue;
+        }
+        const auto c = check_one(r, f, national);
+        const std::string changed = stamp_text(c.change_date, c.change_time);
+        if (!c.key_present) {
+            std::snprintf(line, sizeof line, "%-9s %8u %8u %8s %7s %5s %7s  %s\n", f.label.c_str(), c.live, c.deleted,
+                          "missing", "-", "-", "-", changed.c_str());
+        } else {
+            // Sound files hold one entry for each live record with a non-blank key.
+            const std::string no_key = c.ok() ? std::to_string(c.live - c.key.entries) : "?";
+            std::snprintf(line, sizeof line, "%-9s %8u %8u %8u %7s %5u %7u  %s\n", f.label.c_str(), c.live, c.deleted,
+                          c.key.entries, no_key.c_str(), c.key.depth, c.key.nodes, changed.c_str());
+        }
+        call.io.out << line;
+    }
+    return kExitOk;
+}
+
+int check_files(const Invocation& call) {
+    if (call.args.size() > 1) return kExitUsage;
+    const auto which = call.files_or_all(call.args.empty() ? "all" : call.args[0]);
+    if (which.empty()) return kExitUsage;
+    ReadingFiles r(call.directory);
+    const frame::NationalTexts national;
+    bool all_well = true;
+    for (const auto* f : which) {
+        if (!r.files.exists(f->disk_name)) {
+            call.io.out << f->label << ": missing (velmora creates it empty at its start)\n";
+            continue;
+        }
+        const auto c = check_one(r, *f, national);
+        if (c.ok()) continue;
+        all_well = false;
+        for (const auto& p : c.problems) call.io.out << f->label << ": " << p << "\n";
+        call.io.out << f->label << ": 'velmora-tool rebuild " << f->label
+                    << "' writes the key file anew from the data file\n";
+    }
+    if (all_well) call.io.out << (which.size() == 1 ? which.front()->label + " is sound.\n" : "All files are sound.\n");
+    return all_well ? kExitOk : kExitFailed;
+}
+
+}  // namespace velmora::app::tool

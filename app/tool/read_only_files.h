@@ -1,0 +1,47 @@
+#pragma once
+#include "platform/file_system.h"
+
+namespace velmora::app::tool {
+
+// The files of another file system for commands that only read: opens for
+// writing, creating, writing and removing are refused with "access denied",
+// so the engine falls back to its read-only opening, which shares the file
+// with other readers and never changes a byte.
+class ReadOnlyFiles final : public platform::FileSystem {
+public:
+    explicit ReadOnlyFiles(platform::FileSystem& inner) : inner_(inner) {}
+
+    int open(const std::string& path, platform::OpenMode mode, platform::Handle& out) override;
+    int create(const std::string& path, platform::Handle& out) override;
+    int read(platform::Handle h, void* buffer, std::size_t size, std::size_t& got) override {
+        return inner_.read(h, buffer, size, got);
+    }
+    int write(platform::Handle h, const void* buffer, std::size_t size, std::size_t& written) override;
+    int read_at(platform::Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) override {
+        return inner_.read_at(h, offset, buffer, size, got);
+    }
+    int write_at(platform::Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
+                 std::size_t& written) override;
+    int rename(const std::string& from, const std::string& to) override;
+    int seek(platform::Handle h, std::int64_t offset, platform::SeekFrom from, std::uint64_t& position) override {
+        return inner_.seek(h, offset, from, position);
+    }
+    int close(platform::Handle h) override { return inner_.close(h); }
+    int flush(platform::Handle) override { return 0; }
+    int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }
+    int remove(const std::string& path) override;
+    bool exists(const std::string& path) override { return inner_.exists(path); }
+    std::string current_directory() override { return inner_.current_directory(); }
+    std::string canonical(const std::string& path) override { return inner_.canonical(path); }
+    int last_error() const override { return refused_ ? platform::dos::kAccessDenied : inner_.last_error(); }
+    std::string last_error_text() const override;
+    int extended_error() const override { return refused_ ? platform::dos::kAccessDenied : inner_.extended_error(); }
+
+private:
+    int refuse();
+
+    platform::FileSystem& inner_;
+    bool refused_ = false;  // the last failure was a refusal of ours
+};
+
+}  // namespace velmora::app::tool

@@ -1,0 +1,27 @@
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+
+#include "engine/files/control_blocks.h"
+
+namespace velmora::app::tool {
+
+// Writes records of one file as they come, one at a time, so that an
+// export needs no more memory at a million records than at ten.
+class RecordWriter {
+public:
+    virtual ~RecordWriter() = default;
+    virtual void begin() = 0;
+    // The record's memory, laid out as the declaration's fields.
+    virtual void record(const std::uint8_t* data) = 0;
+    virtual void end() = 0;
+};
+
+// CSV: a header row of the field names, then one row per record (CRLF).
+std::unique_ptr<RecordWriter> csv_writer(const files::FileDeclaration& file, std::ostream& out);
+// JSON: an array with an object per record, one to a line; numbers as JSON
+// numbers, dates as "2026-12-20" strings and null for no date.
+std::unique_ptr<RecordWriter> json_writer(const files::FileDeclaration& file, std::ostream& out);
+
+}  // namespace velmora::app::tool

@@ -1,0 +1,72 @@
+#include "app/tool/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace velmora::app::tool {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// All rows of the text, and the error that ended them ("" at a clean end).
+std::pair<Rows, std::string> read_all(const std::string& text) {
+    std::istringstream in(text);
+    CsvReader csv(in);
+    Rows rows;
+    std::vector<std::string> row;
+    while (csv.next(row)) rows.push_back(row);
+    return {rows, csv.error()};
+}
+
+TEST(CsvReader, RowsAsSpreadsheetsWriteThem) {
+    struct Case {
+        const char* text;
+        Rows rows;
+    } cases[] = {
+        {"a,b\r\n1,2\r\n", {{"a", "b"}, {"1", "2"}}},
+        {"a,b\n1,2", {{"a", "b"}, {"1", "2"}}},                       // LF, no final line end
+        {"\xEF\xBB\xBF" "a\r\n", {{"a"}}},                             // byte-order mark
+        {"\"x, y\",\"say \"\"hi\"\"\"\r\n", {{"x, y", "say \"hi\""}}},
+        {"\"two\r\nlines\",z\r\n", {{"two\r\nlines", "z"}}},
+        {",,\r\n\r\n", {{"", "", ""}, {""}}},                          // empty cells and an empty line
+        {"\"\"\r\n", {{""}}},
+        {"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const auto [rows, error] = read_all(c.text);
+        EXPECT_EQ(error, "");
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST(CsvReader, MalformedTextIsNamedWithItsRow) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"a\r\n\"open\r\nmore\r\n", "row 2: the quoted value in column 1 is never closed"},
+        {"a,b\r\n1,x\"y\r\n", "row 2: a quote mark inside the unquoted value in column 2"},
+        {"\"a\"b\r\n", "row 1: after the closing quote of column 1 comes more"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read_all(c.text).second.rfind(c.error, 0), 0u) << read_all(c.text).second;
+    }
+    const auto [rows, error] = read_all("a\r\n\"" + std::string(CsvReader::kLongestValue + 10, 'x'));
+    EXPECT_EQ(rows.size(), 1u);
+    EXPECT_NE(error.find("runs on past"), std::string::npos) << error;
+}
+
+// Rows that cross the reader's 64 KiB blocks come out whole.
+TEST(CsvReader, RowsAcrossBlocks) {
+    std::string text;
+    for (int i = 0; i < 20000; ++i) text += "\"value " + std::to_string(i) + "\",x\r\n";
+    const auto [rows, error] = read_all(text);
+    ASSERT_EQ(rows.size(), 20000u);
+    EXPECT_EQ(rows[12345], (std::vector<std::string>{"value 12345", "x"}));
+}
+
+}  // namespace
+}  // namespace velmora::app::tool
