@@ -167,19 +167,18 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
     std::size_t keys = 50;
     std::string base = (fs::temp_directory_path() / "velmora-app-bench").string();
-    bench::read_options(
-        argc, argv, "The whole program on the headless machine with a filled inventory.",
-        {
-            {"--sizes", "N,N,...", "the numbers of inventory items (default 10000,100000,1000000)",
-             [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
-            {"--keys", "N", "keys pressed for each per-key time (default 50)",
-             [&](const std::string& v) { return bench::parse_count(v, keys); }},
-            {"--dir", "DIR", "where the files are made (default the temporary directory)",
-             [&](const std::string& v) { base = v; return !v.empty(); }},
-        });
-    std::printf("Each row is one size: the time from start to the main menu, to open the item list (its total\n"
-                "reads the whole file), per key for Down at the bottom row, PgDn and Ctrl-PgDn, the bytes a\n"
-                "terminal gets per Down scroll, and the peak memory of the process.\n");
+    bench::read_options(argc, argv,
+                        "The whole program on the headless machine: start to the main menu, opening the item list\n"
+                        "(its total reads the whole file), time per key and terminal bytes per Down scroll, peak memory.",
+                        {{"--sizes", "N,N,...", "numbers of items (default 10000,100000,1000000)",
+                          [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
+                         {"--keys", "N", "keys timed per figure (default 50)",
+                          [&](const std::string& v) { return bench::parse_count(v, keys); }},
+                         {"--dir", "DIR", "where the files are made (default /tmp/velmora-app-bench)",
+                          [&](const std::string& v) {
+                              base = v;
+                              return !v.empty();
+                          }}});
     std::printf("%10s %14s %14s %12s %12s %14s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
                 "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "peak MB");
     for (std::size_t n : sizes) {
