@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/files/data_header.h"
 #include "engine/frame/bytes.h"
 
 namespace velmora::files {
@@ -287,18 +288,19 @@ FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclara
         files.close(h);
         return report;
     }
-    if (head[0] != 'Q' || head[1] != '3') {
+    const DataFileHeader header = DataFileHeader::decode(head);
+    if (!header.signed_q3()) {
         c.problem("the data file does not begin with the signature Q3");
         files.close(h);
         return report;
     }
-    const std::uint16_t record_length = get16(head + 19);
-    const std::uint32_t data_offset = get32(head + 21);
-    report.records = get32(head + 5);
-    report.deleted = get32(head + 9);
-    report.change_time = get32(head + 75);
-    report.change_date = get32(head + 79);
-    const std::uint32_t last_live = get32(head + 25), first_live = get32(head + 29), deleted_head = get32(head + 33);
+    const std::uint16_t record_length = header.record_length;
+    const std::uint32_t data_offset = header.data_offset;
+    report.records = header.record_count;
+    report.deleted = header.deleted_count;
+    report.change_time = header.change_time;
+    report.change_date = header.change_date;
+    const std::uint32_t last_live = header.last_live, first_live = header.first_live, deleted_head = header.deleted_head;
 
     const std::vector<std::uint8_t> descriptors = expected_descriptors(decl);
     bool layout_ok = true;
@@ -306,16 +308,19 @@ FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclara
         c.problem("the record length is " + num(record_length) + ", the declaration's is " + num(decl.data_length + 5));
         layout_ok = false;
     }
-    if (head[4] != decl.keys.size()) c.problem("the header counts " + num(head[4]) + " keys, the declaration " + num(decl.keys.size()));
-    if (get16(head + 13) != decl.fields.size()) c.problem("the header counts " + num(get16(head + 13)) + " fields, the declaration " + num(decl.fields.size()));
-    if (get16(head + 15) != decl.pictures.size()) c.problem("the header counts " + num(get16(head + 15)) + " pictures, the declaration " + num(decl.pictures.size()));
+    if (header.key_count != decl.keys.size())
+        c.problem("the header counts " + num(header.key_count) + " keys, the declaration " + num(decl.keys.size()));
+    if (header.field_count != decl.fields.size())
+        c.problem("the header counts " + num(header.field_count) + " fields, the declaration " + num(decl.fields.size()));
+    if (header.picture_count != decl.pictures.size())
+        c.problem("the header counts " + num(header.picture_count) + " pictures, the declaration " + num(decl.pictures.size()));
     if (data_offset != kHeaderBytes + descriptors.size()) {
         c.problem("the data offset is " + num(data_offset) + ", the declaration gives " + num(kHeaderBytes + descriptors.size()));
         layout_ok = false;
     }
-    const std::uint16_t attributes = get16(head + 2);
-    if ((attributes & 0x2E) != (decl.attributes & 0x2E)) c.problem("the attribute bits differ from the declaration");
-    if (std::string(reinterpret_cast<char*>(head + 61), 3) != (decl.prefix + "   ").substr(0, 3)) c.problem("the file prefix differs from the declaration");
+    if ((header.attributes & 0x2E) != (decl.attributes & 0x2E)) c.problem("the attribute bits differ from the declaration");
+    if (std::string(reinterpret_cast<const char*>(header.prefixes.data()), 3) != (decl.prefix + "   ").substr(0, 3))
+        c.problem("the file prefix differs from the declaration");
     std::vector<std::uint8_t> on_disk(descriptors.size());
     if (!in.at(kHeaderBytes, on_disk.data(), on_disk.size()) || on_disk != descriptors)
         c.problem("the field, key or picture descriptors differ from the declaration");

@@ -309,7 +309,7 @@ std::uint32_t KeyFile::leftmost_leaf() {
 // --- search and stepping
 
 KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record) {
-    if (header_.entries == 0) return {4, 0, header_.root, 0};
+    if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
     std::uint32_t n = header_.root;
     KeyNode node = read_node(n);
     std::uint32_t steps = 0;
@@ -324,7 +324,7 @@ KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record)
             n = node.right();
         } else {
             const KeyNode last = read_node(header_.last_leaf);
-            return {4, 0, header_.last_leaf, last.count()};
+            return {Found::PastEnd, 0, header_.last_leaf, last.count()};
         }
         node = read_node(n);
     }
@@ -335,7 +335,7 @@ KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record)
             const std::uint32_t r = node.number(i, entry_size_);
             if (c > 0 || (c == 0 && (record == nullptr || r >= *record))) {
                 const bool exact = c == 0 && (record == nullptr || r == *record);
-                return {exact ? 1 : 2, r, n, i};
+                return {exact ? Found::Exact : Found::Greater, r, n, i};
             }
         }
         if (node.right() == 0) break;
@@ -344,29 +344,29 @@ KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record)
         n = right;
     }
     const KeyNode last = read_node(header_.last_leaf);
-    return {4, 0, header_.last_leaf, last.count()};
+    return {Found::PastEnd, 0, header_.last_leaf, last.count()};
 }
 
 bool KeyFile::exact_lookup(const std::uint8_t* value) {
     const KeyPlace p = search(value, nullptr);
-    if (p.code == 1) return true;
+    if (p.code == Found::Exact) return true;
     insertion_hint_ = p.node;
     return false;
 }
 
 KeyPlace KeyFile::first() {
-    if (header_.entries == 0) return {4, 0, header_.root, 0};
+    if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
     const std::uint32_t n = leftmost_leaf();
     const KeyNode node = read_node(n);
-    if (node.count() == 0) return {4, 0, n, 0};
-    return {1, node.number(0, entry_size_), n, 0};
+    if (node.count() == 0) return {Found::PastEnd, 0, n, 0};
+    return {Found::Exact, node.number(0, entry_size_), n, 0};
 }
 
 KeyPlace KeyFile::last() {
-    if (header_.entries == 0) return {4, 0, header_.root, 0};
+    if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
     const KeyNode node = read_node(header_.last_leaf);
-    if (node.count() == 0) return {4, 0, header_.last_leaf, 0};
-    return {1, node.number(node.count() - 1, entry_size_), header_.last_leaf, node.count() - 1};
+    if (node.count() == 0) return {Found::PastEnd, 0, header_.last_leaf, 0};
+    return {Found::Exact, node.number(node.count() - 1, entry_size_), header_.last_leaf, node.count() - 1};
 }
 
 KeyPlace KeyFile::next(std::uint32_t n, int index) {
@@ -375,13 +375,13 @@ KeyPlace KeyFile::next(std::uint32_t n, int index) {
     std::uint32_t steps = 0;
     while (i >= node.count()) {
         count_step(steps);
-        if (node.right() == 0) return {4, 0, n, index};
+        if (node.right() == 0) return {Found::PastEnd, 0, n, index};
         const std::uint32_t right = node.right();
         node = neighbour(n, right, true);
         n = right;
         i = 0;
     }
-    return {1, node.number(i, entry_size_), n, i};
+    return {Found::Exact, node.number(i, entry_size_), n, i};
 }
 
 KeyPlace KeyFile::previous(std::uint32_t n, int index) {
@@ -390,17 +390,17 @@ KeyPlace KeyFile::previous(std::uint32_t n, int index) {
     std::uint32_t steps = 0;
     while (i < 0) {
         count_step(steps);
-        if (node.left() == 0) return {4, 0, n, index};
+        if (node.left() == 0) return {Found::PastEnd, 0, n, index};
         const std::uint32_t left = node.left();
         node = neighbour(n, left, false);
         n = left;
         i = node.count() - 1;
     }
-    return {1, node.number(i, entry_size_), n, i};
+    return {Found::Exact, node.number(i, entry_size_), n, i};
 }
 
 KeyPlace KeyFile::by_ordinal(std::uint32_t k) {
-    if (header_.entries == 0 || k == 0) return {4, 0, header_.root, 0};
+    if (header_.entries == 0 || k == 0) return {Found::PastEnd, 0, header_.root, 0};
     std::uint32_t n = leftmost_leaf();
     std::uint32_t steps = 0;
     while (true) {
@@ -408,10 +408,10 @@ KeyPlace KeyFile::by_ordinal(std::uint32_t k) {
         const KeyNode node = read_node(n);
         if (k <= static_cast<std::uint32_t>(node.count())) {
             const int i = static_cast<int>(k) - 1;
-            return {1, node.number(i, entry_size_), n, i};
+            return {Found::Exact, node.number(i, entry_size_), n, i};
         }
         k -= static_cast<std::uint32_t>(node.count());
-        if (node.right() == 0) return {4, 0, n, node.count()};
+        if (node.right() == 0) return {Found::PastEnd, 0, n, node.count()};
         neighbour(n, node.right(), true);
         n = node.right();
     }
@@ -706,7 +706,7 @@ void KeyFile::update_parent_key(std::uint32_t n, const KeyNode& node) {
 void KeyFile::remove(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor) {
     if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
     const KeyPlace f = search(value, &record);
-    if (f.code != 1) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
+    if (f.code != Found::Exact) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
     const KeyNode leaf = read_node(f.node);
     const int i = f.index;
     const int count = leaf.count();

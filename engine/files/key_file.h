@@ -28,10 +28,16 @@ struct KeyCursor {
     bool at_start = false;
 };
 
-// A place in the key: code 1 exact, 2 at the first greater entry, 4 past
-// the last entry (the stepping routines also give 4 at either end).
+// What a search of the key found (the numbers are the key search's codes).
+enum class Found : std::uint8_t {
+    Exact = 1,    // an entry of that value (and record number, when given)
+    Greater = 2,  // placed at the first greater entry
+    PastEnd = 4,  // past the last entry; the stepping routines give it at either end
+};
+
+// A place in the key and what the search found there.
 struct KeyPlace {
-    int code = 4;
+    Found code = Found::PastEnd;
     std::uint32_t record = 0;
     std::uint32_t node = 0;
     int index = 0;
@@ -51,7 +57,7 @@ public:
     static int create(FileIo& io, const std::string& path, std::uint8_t flags, std::uint8_t components,
                       std::uint16_t key_length);
 
-    // 0; 46 when the file is missing or holds no tree this key can use
+    // 0; "KEY FILE MUST BE REBUILT" when the file is missing or holds no tree this key can use
     // (cut short, a foreign or damaged header, left in the middle of a
     // change); or the DOS error of the open.
     int open(bool read_only, std::uint8_t declared_flags);

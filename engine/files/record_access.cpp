@@ -77,7 +77,7 @@ void FileEngine::apply_cursor(RecordFile& f, int key, const KeyCursor& cursor) {
     if (cursor.at_end) c.set_flags(kAtEnd);
     if (cursor.at_start) c.set_flags(kAtStart);
     if (cursor.moved) {
-        set_key_place(f, key, KeyPlace{1, 0, cursor.node, cursor.index});
+        set_key_place(f, key, KeyPlace{Found::Exact, 0, cursor.node, cursor.index});
         c.set_position(f.keys[static_cast<std::size_t>(key)].entry_record);
     }
     if (cursor.next_here) {
@@ -99,9 +99,9 @@ void FileEngine::refind(RecordFile& f, int key) {
     const KeyPlace p = k.file->search(k.entry_value.data(), &record);
     c.set32(fcb::kKeyNode, p.node);
     c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(p.index));
-    if (p.code == 4) return;
+    if (p.code == Found::PastEnd) return;
     c.set_position(p.record);
-    if (p.code == 2) {
+    if (p.code == Found::Greater) {
         set_key_place(f, key, p);
         c.set_flags(kNextHere);
     }
@@ -166,14 +166,14 @@ void FileEngine::SET(SymbolId first, SymbolId second, SymbolId pointer) {
             }
             const auto value = key_value(f, a.key);
             const KeyPlace p = kf.search(value.data(), tie ? &tie_record : nullptr);
-            if (p.code == 4) {
+            if (p.code == Found::PastEnd) {
                 c.set_position(kf.header().last_record);
                 c.set_flags(kAtEnd | kPreviousHere);
             } else {
                 c.set_position(p.record);
-                if (p.record == c.first_live() && p.code != 1) c.set_flags(kAtStart);
+                if (p.record == c.first_live() && p.code != Found::Exact) c.set_flags(kAtStart);
                 c.set_flags(kNextHere);
-                if (p.code == 1) c.set_flags(kPreviousHere);
+                if (p.code == Found::Exact) c.set_flags(kPreviousHere);
             }
         }
         return;
@@ -209,7 +209,7 @@ void FileEngine::SET(SymbolId first, SymbolId second, SymbolId pointer) {
         }
         p = kf.by_ordinal(static_cast<std::uint32_t>(n));
     }
-    if (p.code == 4) {
+    if (p.code == Found::PastEnd) {
         const KeyPlace last = kf.last();
         set_key_place(f, t.key, last);
         c.set_position(kf.header().last_record);
@@ -218,9 +218,9 @@ void FileEngine::SET(SymbolId first, SymbolId second, SymbolId pointer) {
     }
     set_key_place(f, t.key, p);
     c.set_position(p.record);
-    if (p.record == kf.header().first_record && p.code != 1) c.set_flags(kAtStart);
+    if (p.record == kf.header().first_record && p.code != Found::Exact) c.set_flags(kAtStart);
     c.set_flags(kNextHere);
-    if (p.code == 1) c.set_flags(kPreviousHere);
+    if (p.code == Found::Exact) c.set_flags(kPreviousHere);
 }
 
 // --- NEXT and PREVIOUS
@@ -265,7 +265,7 @@ int FileEngine::step(SymbolId id, bool forward) {
         } else if (c.has(kStartPending)) {
             c.clear_flags(kStartPending | kNextHere | kPreviousHere);
             place = forward ? kf->first() : kf->last();
-            placed = place.code == 1;
+            placed = place.code == Found::Exact;
             pos = placed ? place.record : (forward ? past : 0);
         } else {
             refind(f, f.set_key);
@@ -276,7 +276,7 @@ int FileEngine::step(SymbolId id, bool forward) {
                 const std::uint32_t node = c.u32(fcb::kKeyNode);
                 const int index = c.u8(fcb::kKeyEntryIndex);
                 place = forward ? kf->next(node, index) : kf->previous(node, index);
-                placed = place.code == 1;
+                placed = place.code == Found::Exact;
                 pos = placed ? place.record : (forward ? past : 0);
             }
         }
@@ -377,15 +377,15 @@ void FileEngine::SKIP(SymbolId file, SymbolId count_id) {
     } else {
         refind(f, f.set_key);
         c.clear_flags(kNextHere);
-        place = {1, c.position(), c.u32(fcb::kKeyNode), c.u8(fcb::kKeyEntryIndex)};
+        place = {Found::Exact, c.position(), c.u32(fcb::kKeyNode), c.u8(fcb::kKeyEntryIndex)};
     }
-    if (place.code != 1) {
+    if (place.code != Found::Exact) {
         c.set_flags(kAtStart | kAtEnd);
         return;
     }
     while (steps < wanted) {
         const KeyPlace p = forward ? kf.next(place.node, place.index) : kf.previous(place.node, place.index);
-        if (p.code != 1) break;
+        if (p.code != Found::Exact) break;
         place = p;
         ++steps;
     }
@@ -414,12 +414,12 @@ int FileEngine::GET(SymbolId first, SymbolId second) {
         KeyFile& kf = key_file(f, a.key, kContext);
         const auto value = key_value(f, a.key);
         const KeyPlace p = kf.search(value.data(), nullptr);
-        if (p.code != 1) return rt_.error_code = err::kRecordNotFound;
+        if (p.code != Found::Exact) return rt_.error_code = err::kRecordNotFound;
         n = p.record;
     } else if (t.key >= 0) {
         const KeyPlace p = a.number < 1 ? KeyPlace{} : key_file(f, t.key, kContext).by_ordinal(
                                                            static_cast<std::uint32_t>(a.number));
-        if (p.code != 1) return rt_.error_code = err::kRecordNotFound;
+        if (p.code != Found::Exact) return rt_.error_code = err::kRecordNotFound;
         n = p.record;
     } else {
         n = a.number;
