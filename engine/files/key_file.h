@@ -138,6 +138,20 @@ private:
     // level: 1 for a leaf, one more for each level above.
     void append_entry(std::uint32_t n, const Entry& e, std::uint32_t level);
     void insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level);
+    // The steps of an insertion into a full node: a rotation into a left
+    // neighbour with room, else a split (half of a leaf, one entry of a
+    // branch) whose new left node goes into the parent.
+    bool rotate_left(std::uint32_t n, KeyNode& node, int d, const Entry& e, bool leaf);
+    void split(std::uint32_t n, KeyNode& node, int d, const Entry& e, std::uint32_t level);
+    bool split_leaf(KeyNode& node, KeyNode& fresh, int d, const Entry& e);
+    bool split_branch(KeyNode& node, KeyNode& fresh, int d, const Entry& e);
+    // A new root r over two nodes; the tree grows a level.
+    void grow_root(std::uint32_t r, std::uint32_t left, const std::uint8_t* left_highest, std::uint32_t right,
+                   const std::uint8_t* right_highest);
+    // From a node at `level` down to the leaf where a value belongs: in each
+    // upper node the first entry at or above the value leads down, none
+    // leads right. False when the value is above every entry.
+    bool descend(const std::uint8_t* value, int level, std::uint32_t& n, KeyNode& node, std::uint32_t& steps);
     void update_parent_key(std::uint32_t n, const KeyNode& node);
     void remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor* cursor);
 
