@@ -239,8 +239,13 @@ private:
     void refind(RecordFile& f, int key);
     void update_ends(RecordFile& f);
 
+    // SET in each order, from its resolved arguments.
+    void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
+    void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
+
     // stepping
     int step(frame::SymbolId file, bool forward);
+    std::int32_t end_flag(frame::SymbolId file, std::uint8_t flag, const char* context);
 
     frame::Runtime& rt_;
     FileIo io_;
