@@ -29,6 +29,7 @@
 #include "app/tool/commands.h"
 #include "app/tool/field_text.h"
 #include "app/tool/tool_session.h"
+#include "bench/support/bench_options.h"
 #include "engine/files/key_node.h"
 #include "engine/frame/bytes.h"
 
@@ -358,65 +359,45 @@ double child_peak_mib(const std::string& command, int& flag) {
     return mib;
 }
 
-void usage(std::FILE* to) {
-    std::fprintf(to,
-                 "Usage: file_engine_figures [--sizes N,N,...] [--runs R] [--flush-limit N] [--dir DIR] [--keep]\n"
-                 "Times the file engine beside SQLite on inventory records (medians of R runs) and prints\n"
-                 "engine time / SQLite time: below 1 the engine is faster.\n");
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--build-only") return build_only(argv[2], std::strtoull(argv[3], nullptr, 10));
     if (argc == 5 && std::string(argv[1]) == "--tool-only") return tool_only(argv[2], argv[3], argv[4]);
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
-    int runs = 3;
+    std::size_t runs = 3;
     std::size_t flush_limit = 2000;
     fs::path dir = fs::temp_directory_path() / "velmora-bench";
     bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (a == "--keep") {
-            keep = true;
-        } else if (a == "--help" || a == "-h") {
-            usage(stdout);
-            return 0;
-        } else if (a == "--sizes" && has_value) {
-            sizes.clear();
-            for (const char* p = argv[++i]; *p;) {
-                char* end = nullptr;
-                sizes.push_back(std::strtoull(p, &end, 10));
-                if (end == p || sizes.back() == 0) {
-                    std::fprintf(stderr, "file_engine_figures: --sizes takes numbers above 0, split by commas\n");
-                    return 2;
-                }
-                p = *end == ',' ? end + 1 : end;
-            }
-        } else if (a == "--runs" && has_value && std::atoi(argv[i + 1]) > 0) {
-            runs = std::atoi(argv[++i]);
-        } else if (a == "--flush-limit" && has_value) {
-            flush_limit = std::strtoull(argv[++i], nullptr, 10);
-        } else if (a == "--dir" && has_value) {
-            dir = argv[++i];
-        } else {
-            std::fprintf(stderr, "file_engine_figures: '%s' is not understood\n", a.c_str());
-            usage(stderr);
-            return 2;
-        }
-    }
+    bench::read_options(
+        argc, argv,
+        "The file engine's record statements on the inventory file beside SQLite doing the same work;\n"
+        "medians of the runs, and engine time / SQLite time (below 1 the engine is faster).",
+        {
+            {"--sizes", "N,N,...", "the numbers of records, one table each (default 10000,100000,1000000)",
+             [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
+            {"--runs", "N", "runs of each size; the tables show medians (default 3)",
+             [&](const std::string& v) { return bench::parse_count(v, runs); }},
+            {"--flush-limit", "N", "how many of the records are added durably, one by one (default 2000)",
+             [&](const std::string& v) { return bench::parse_count(v, flush_limit); }},
+            {"--dir", "DIR", "where the files are made (default the temporary directory)",
+             [&](const std::string& v) {
+                 dir = v;
+                 return !v.empty();
+             }},
+            {"--keep", "", "keep the files afterwards", [&](const std::string&) { return keep = true; }},
+        });
     std::printf("Ratio: engine time / SQLite time (below 1 the engine is faster).\n");
     std::printf("\n%-36s %-44s %s\n", "row", "the engine", "SQLite");
     for (const Row& r : kRows) std::printf("%-36s %-44s %s\n", r.name, r.engine_side, r.sqlite_side);
     for (std::size_t n : sizes) {
         const auto items = make_items(n, 42);
         Figures fig;
-        for (int r = 0; r < runs; ++r) {
+        for (std::size_t r = 0; r < runs; ++r) {
             engine_run(dir / "engine", items, flush_limit, fig);
             sqlite_run(dir / "sqlite", items, flush_limit, fig);
         }
-        std::printf("\n%zu inventory records (median of %d runs, seconds; durable rows: the first %zu)\n", n, runs,
+        std::printf("\n%zu inventory records (median of %zu runs, seconds; durable rows: the first %zu)\n", n, runs,
                     std::min(flush_limit, n));
         std::printf("%-36s %12s %12s %8s\n", "operation", "engine", "SQLite", "ratio");
         for (const Row& row : kRows) {
