@@ -62,6 +62,7 @@ int FieldEntry::enter_field(ScreenState& s, FieldRecord& f, int number) {
     s.completed = number;
     state_.pass_through = s.pass_through;
     state_.changed = false;
+    if (keyboard_ != nullptr) keyboard_->clear_alert_struck();
 
     const auto& routine = kinds_.get(f.kind()).enter;
     if (!routine) {

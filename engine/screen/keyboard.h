@@ -54,6 +54,8 @@ public:
     void clear_last_key() { last_key_ = 0; }
     // The last key that engine_key returned as Enter was an alert key.
     bool alert_struck() const { return alert_struck_; }
+    // A field that completes without a key was not ended by an alert key.
+    void clear_alert_struck() { alert_struck_ = false; }
 
     // Standard (false) or enhanced (true) keyboard functions.
     void set_enhanced(bool enhanced) { enhanced_ = enhanced; }

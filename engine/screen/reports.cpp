@@ -203,9 +203,11 @@ void Reports::open_file(Report& r, std::string name) {
         return;
     }
     const std::string canonical = fs.canonical(name);
-    if (open_files_.contains(canonical) || h < 0 || h > 0x7FFF) {
+    // The run-time block keeps a 16-bit handle.
+    const bool unrecorded = h < 0 || h > 0x7FFF;
+    if (open_files_.contains(canonical) || unrecorded) {
         fs.close(h);
-        rt_.error_code = frame::error::kFileAlreadyOpen;
+        rt_.error_code = unrecorded ? platform::dos::kTooManyOpenFiles : frame::error::kFileAlreadyOpen;
         r.set_printer();
         return;
     }

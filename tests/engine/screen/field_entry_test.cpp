@@ -150,6 +150,20 @@ TEST_F(FormFixture, AnAlertKeyEndsTheFieldWithoutTheChecks) {
     EXPECT_EQ(beeps(), 0);
 }
 
+TEST_F(FormFixture, PassThroughAfterAnAlertKeyStillChecksTheFields) {
+    engine.keyboard.add_alert(key::f(2), key::f(2));
+    testing::push_keys(hp.keyboard, "<F2>");
+    EXPECT_EQ(accept(), 1);
+    EXPECT_TRUE(entry.alert_struck());
+    entry.SELECT_FIELD(frame::kNoSymbol);
+    testing::push_keys(hp.keyboard, "z<Enter>");
+    EXPECT_EQ(accept(), 2);  // the required city flashed, left the mode and took the keys
+    EXPECT_EQ(beeps(), 1);
+    EXPECT_EQ(text_of(city), "Z         ");
+    EXPECT_FALSE(screens.current()->pass_through);
+    EXPECT_FALSE(entry.alert_struck());
+}
+
 TEST_F(FormFixture, PauseFieldsSetTheChangedFlag) {
     entry.SELECT_FIELD(number(4));
     bool shown = false;

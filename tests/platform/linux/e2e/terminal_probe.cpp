@@ -2,7 +2,9 @@
 // writes a known screen (the sixteen colours, box lines, shades, the full
 // block), then echoes every key code it reads to the screen and to keys.log.
 // With VELMORA_PROBE=fatal it ends in a fatal error instead, with
-// VELMORA_PROBE=crash it aborts at the first key.
+// VELMORA_PROBE=crash it aborts at the first key, and with
+// VELMORA_PROBE=scroll it shows a framed list that every key scrolls up by
+// one record, writing the list's rows as they should look to list.txt.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -32,7 +34,39 @@ void draw(Engine& e) {
     t.cursor_normal();
 }
 
+// Record n of the scrolled list: 77 characters that differ from the next
+// record's in nearly every column.
+std::string record(int n) {
+    std::string text;
+    for (int c = 0; c < 77; ++c) text += static_cast<char>('A' + (n * 7 + c * 13 + n * c) % 26);
+    return text;
+}
+
+void scroll_probe(Engine& e) {
+    auto& t = e.screen.text;
+    t.blank_area(1, 1, 25, 80, 0x1B);
+    for (int r = 6; r <= 21; ++r) {
+        t.write_text(r, 1, "|", 0x1B);
+        t.write_text(r, 80, "|", 0x1B);
+        t.write_text(r, 3, record(r - 5), 0x1B);
+    }
+    std::ofstream log("keys.log");
+    log << "READY" << std::endl;
+    for (int first = 2;; ++first) {
+        if (e.keyboard.engine_key() == 0x251) break;
+        t.scroll_up(6, 3, 16, 77, 1);
+        t.write_text(21, 3, record(first + 15), 0x1B);
+        std::ofstream list("list.txt");
+        for (int n = first; n < first + 16; ++n) list << "| " << record(n) << "|\n";
+        list.close();
+        log << "SCROLL " << first << std::endl;
+    }
+    e.rt.do_return(false, -1);
+}
+
 void probe(Engine& e) {
+    if (const char* mode = std::getenv("VELMORA_PROBE"); mode != nullptr && std::string(mode) == "scroll")
+        return scroll_probe(e);
     draw(e);
     if (const char* mode = std::getenv("VELMORA_PROBE"); mode != nullptr && std::string(mode) == "fatal")
         e.rt.fatal(2, "ERROR IN PROBE");

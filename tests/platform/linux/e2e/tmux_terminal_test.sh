@@ -168,5 +168,20 @@ for _ in $(seq 1 100); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; 
 [ "$(pane '#{wrap_flag}')" = 1 ] || fail "autowrap not restored after a crash"
 grep -qF -- '^[[>4m' <<<"$(cat -v "$work/output.log")" || fail "extended keys not reset after a crash"
 
+t kill-server
+
+# --- a list scrolled by one record at a time: the rows move in a scroll region, the frame stays
+start VELMORA_PROBE=scroll
+wait_for "$work/keys.log" READY 10 || fail "the scroll probe did not start"
+: > "$work/output.log"
+t pipe-pane -t e2e -o "cat >> '$work/output.log'"
+send Down
+send Down
+send Down
+sleep 0.3
+shown=$(t capture-pane -p -t e2e | sed -n 6,21p)
+[ "$shown" = "$(cat "$work/list.txt")" ] || fail "the scrolled list: $(diff <(echo "$shown") "$work/list.txt" | head -4)"
+grep -qF -- '^[[6;21r' <<<"$(cat -v "$work/output.log")" || fail "no scroll region used: $(head -c 200 "$work/output.log" | cat -v)"
+
 [ "$failures" = 0 ] && echo "tmux end-to-end: all checks passed"
 exit "$failures"
