@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/dictionary/household_files.h"
+#include "bench/support/bench_options.h"
 #include "app/tool/field_text.h"
 #include "app/tool/tool_session.h"
 
@@ -265,33 +266,44 @@ double build_peak_mib(const char* self, const fs::path& dir, std::size_t sort_ce
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--build-only") return build_only(argv[2], std::strtoull(argv[3], nullptr, 10));
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
-    int runs = 3;
+    std::size_t runs = 3;
     std::size_t flush_limit = 2000;
     fs::path dir = fs::temp_directory_path() / "velmora-bench";
     bool keep = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--keep") keep = true;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--sizes") {
-            sizes.clear();
-            for (const char* p = argv[i + 1]; *p;) {
-                sizes.push_back(std::strtoull(p, const_cast<char**>(&p), 10));
-                if (*p == ',') ++p;
-            }
-        } else if (a == "--runs") runs = std::atoi(argv[i + 1]);
-        else if (a == "--flush-limit") flush_limit = std::strtoull(argv[i + 1], nullptr, 10);
-        else if (a == "--dir") dir = argv[i + 1];
-    }
+    bench::read_options(
+        argc, argv,
+        "The file engine's record statements on the inventory file beside SQLite doing the same work.",
+        {
+            {"--sizes", "N,N,...", "the numbers of records, one table each (default 10000,100000,1000000)",
+             [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
+            {"--runs", "N", "runs of each size; the tables show medians (default 3)",
+             [&](const std::string& v) { return bench::parse_count(v, runs); }},
+            {"--flush-limit", "N", "how many of the records are added with a flush each (default 2000)",
+             [&](const std::string& v) { return bench::parse_count(v, flush_limit); }},
+            {"--dir", "DIR", "where the files are made (default the temporary directory)",
+             [&](const std::string& v) { dir = v; return !v.empty(); }},
+            {"--keep", "", "keep the files afterwards", [&](const std::string&) { return keep = true; }},
+        });
+    std::printf(
+        "Each row is the time of one whole operation, in seconds, for the engine and for SQLite;\n"
+        "ratio is engine time / SQLite time: below 1 the engine is faster.\n"
+        "  ADD, flushed (first N)        N records added one at a time, each made durable\n"
+        "                                (SQLite: one committed INSERT per record)\n"
+        "  ADD, no flush (the rest)      the other records, without a flush (SQLite: one transaction)\n"
+        "  scan in key order (NEXT)      every record read in key order (SQLite: ORDER BY the key's columns)\n"
+        "  scan in record order          every record read in record order (SQLite: rowid order)\n"
+        "  scan in record order, BUFFER  the same with a read buffer of the whole file\n"
+        "  10,000 GETs by key value      exact lookups of random records by their key\n"
+        "  BUILD                         the key file written anew from the data file (SQLite: CREATE INDEX)\n");
     for (std::size_t n : sizes) {
         const auto items = make_items(n, 42);
         Figures fig;
-        for (int r = 0; r < runs; ++r) {
+        for (std::size_t r = 0; r < runs; ++r) {
             engine_run(dir / "engine", items, flush_limit, fig);
             sqlite_run(dir / "sqlite", items, flush_limit, fig);
         }
         std::fflush(stdout);
-        std::printf("\n%zu inventory records (median of %d runs, seconds)\n", n, runs);
+        std::printf("\n%zu inventory records (median of %zu runs, seconds)\n", n, runs);
         std::printf("%-36s %12s %12s %8s\n", "operation", "engine", "SQLite", "ratio");
         for (const auto& [name, times] : fig.engine) {
             const double e = median(times), q = median(fig.sqlite[name]);

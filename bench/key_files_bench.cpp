@@ -6,6 +6,12 @@
 #include <random>
 
 #include "tests/engine/files/file_fixture.h"
+#include "bench/support/google_bench_main.h"
+
+const char* const velmora::bench::kAbout =
+    "The record statements on the inventory file, flushes off (the engine's own work, not the disk's).\n"
+    "Rows: BM_Add/2000/0 adds 2000 records in ascending key order, BM_Add/2000/1 in random order\n"
+    "(a fresh file each iteration); BM_GetByKey/5000 is one exact GET by key value in a file of 5000.";
 
 namespace {
 

@@ -7,6 +7,12 @@
 #include "engine/frame/national_texts.h"
 #include "engine/frame/picture_builder.h"
 #include "engine/frame/picture_format.h"
+#include "bench/support/google_bench_main.h"
+
+const char* const velmora::bench::kAbout =
+    "Formatting and deformatting through the application's pictures.\n"
+    "Rows: Format* turns one value into its text through a numeric, currency, date, long date or\n"
+    "pattern picture; Deformat* reads one text back into a value.";
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_options.h"
 #include "engine/engine.h"
 #include "engine/frame/picture_builder.h"
 #include "engine/screen/screen_builder.h"
@@ -84,9 +85,12 @@ std::string fresh_directory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    long keys = 20000;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--keys") == 0) keys = std::atol(argv[i + 1]);
+    std::size_t count = 20000;
+    bench::read_options(argc, argv,
+                        "Bytes the terminal receives for screen changes, and the time from a key to the redrawn field.",
+                        {{"--keys", "N", "keys typed for the timing (default 20000)",
+                          [&](const std::string& v) { return bench::parse_count(v, count); }}});
+    const long keys = static_cast<long>(count);
 
     const std::string dir = fresh_directory();
     {

@@ -3,6 +3,13 @@
 #include <string>
 
 #include "platform/linux/terminal_renderer.h"
+#include "bench/support/google_bench_main.h"
+
+const char* const velmora::bench::kAbout =
+    "The bytes and time the terminal renderer needs for typical screen changes.\n"
+    "Rows: BM_BarMove moves a list's bar by one row; BM_ListScroll scrolls a 16-row list by one record with\n"
+    "the scroll region (scroll:1) or by rewriting the rows (scroll:0); BM_FullRedraw redraws a whole screen.\n"
+    "The argument (depth) is the colour depth: 1 sixteen colours, 2 256 colours, 3 true colour.";
 
 namespace {
 

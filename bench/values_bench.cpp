@@ -7,6 +7,12 @@
 #include "engine/frame/runtime.h"
 #include "engine/frame/value_interface.h"
 #include "platform/headless/headless_platform.h"
+#include "bench/support/google_bench_main.h"
+
+const char* const velmora::bench::kAbout =
+    "Assignment through the conversion matrix and comparison, one operation per iteration.\n"
+    "Rows: Assign<Source>To<Destination> is one assignment between those kinds of value; PushAndPopLong\n"
+    "one push and pop of the long stack; Compare* one comparison.";
 
 using namespace velmora::frame;
 

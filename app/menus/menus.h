@@ -11,6 +11,9 @@ namespace velmora::app {
 std::unique_ptr<Procedure> make_korb(AppContext& app);
 std::unique_ptr<Procedure> make_g_openfiles(AppContext& app);
 std::unique_ptr<Procedure> make_main_menu(AppContext& app);
+std::unique_ptr<Procedure> make_help_me(AppContext& app);
+std::unique_ptr<Procedure> make_temp2(AppContext& app);
+std::unique_ptr<Procedure> make_about_credits(AppContext& app);
 // Every procedure of the top but KORB: G_OPENFILES, MAIN and its windows.
 std::vector<std::unique_ptr<Procedure>> menu_procedures(AppContext& app);
 

@@ -2,6 +2,11 @@
 
 namespace velmora::app {
 
-std::vector<std::unique_ptr<Procedure>> section_procedures(AppContext&) { return {}; }
+std::vector<std::unique_ptr<Procedure>> section_procedures(AppContext& app) {
+    std::vector<std::unique_ptr<Procedure>> list;
+    add_inventory(app, list);
+    add_vcr_tapes(app, list);
+    return list;
+}
 
 }  // namespace velmora::app

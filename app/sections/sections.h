@@ -6,8 +6,11 @@
 
 namespace velmora::app {
 
-// The procedures of the sections the main menu leads to, each section's
-// declared in a file of its own.
+// The procedures of the sections the main menu leads to; each section's
+// declarations are in a file of their own.
 std::vector<std::unique_ptr<Procedure>> section_procedures(AppContext& app);
+
+void add_inventory(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
+void add_vcr_tapes(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 
 }  // namespace velmora::app

@@ -18,6 +18,8 @@ void Procedure::declare(ProgramBuilder& b) {
     app_.procedures[name_] = id_;
     frame::TableBuilder local(*unit.table);
     local_ = &local;
+    number(kCtrlEsc);
+    number(kCtrlEnter);
     declare_locals(local);
     local_ = nullptr;
 }
@@ -26,6 +28,8 @@ void Procedure::declare_main(ProgramBuilder& b) {
     id_ = b.add_main_procedure(name_, [this] { run(); });
     app_.procedures[name_] = id_;
     local_ = &b.global();
+    number(kCtrlEsc);
+    number(kCtrlEnter);
     declare_locals(b.global());
     local_ = nullptr;
 }
@@ -90,23 +94,51 @@ std::string Procedure::text_value(SymbolId variable) {
 }
 
 void Procedure::blank_area(SymbolId row, SymbolId column, SymbolId height, SymbolId width) {
-    auto& t = e_.screen.text;
-    const int r = row == frame::kNoSymbol ? 1 : t.row_of(row);
-    const int c = column == frame::kNoSymbol ? 1 : t.column_of(column);
-    const int h = height == frame::kNoSymbol ? screen::kRows - r + 1 : t.height_of(height);
-    const int w = width == frame::kNoSymbol ? screen::kColumns - c + 1 : t.width_of(width);
-    t.blank_area(r, c, h, w);
-    t.set_area(r, c, h, w);
+    e_.screen.screens.BLANK_AREA(row, column, height, width);
 }
 
-void Procedure::show_value(SymbolId row, SymbolId column, SymbolId value, SymbolId) {
-    auto& t = e_.screen.text;
-    const int r = t.row_of(row);
-    const int c = t.column_of(column);
-    const std::string v = value == frame::kStringTop ? pop_string() : text_value(value);
-    if (t.override_active()) t.write_text(r, c, v, t.override_attribute(), screen::mode::kAttribute);
-    else t.write_text(r, c, v, 0, 0);
-    t.set_area(r, c, 1, static_cast<int>(v.size()));
+void Procedure::show_value(SymbolId row, SymbolId column, SymbolId value, SymbolId picture) {
+    e_.screen.screens.SHOW_VALUE(row, column, value, picture);
+}
+
+void Procedure::open_screen(SymbolId screen) { e_.screen.screens.OPEN_SCREEN(screen); }
+void Procedure::hide_cursor() { e_.screen.text.PLACE_CURSOR(frame::kNoSymbol, frame::kNoSymbol); }
+void Procedure::display_fields() { e_.screen.screens.DISPLAY_FIELDS(frame::kNoSymbol, frame::kNoSymbol); }
+void Procedure::update_fields() { e_.screen.screens.UPDATE_FIELDS(frame::kNoSymbol, frame::kNoSymbol); }
+
+std::int32_t Procedure::field_row(SymbolId element) {
+    e_.screen.screens.FIELD_ROW(element);
+    return pop_long();
+}
+
+std::int32_t Procedure::field_col(SymbolId element) {
+    e_.screen.screens.FIELD_COL(element);
+    return pop_long();
+}
+
+void Procedure::scroll_area(SymbolId row, SymbolId column, SymbolId height, SymbolId width, SymbolId lines) {
+    e_.screen.screens.SCROLL_AREA(row, column, height, width, lines);
+}
+
+
+Procedure::Pass Procedure::accept_pass(const std::vector<std::int16_t>& keys,
+                                       const std::function<bool(int)>& ctrl_enter_applies) {
+    e_.keyboard.ALERT_KEYS(frame::kNoSymbol, frame::kNoSymbol);
+    e_.keyboard.ALERT_KEYS(number(kCtrlEsc), frame::kNoSymbol);
+    e_.keyboard.ALERT_KEYS(number(kCtrlEnter), frame::kNoSymbol);
+    for (std::int16_t k : keys) e_.keyboard.ALERT_KEYS(number(k), frame::kNoSymbol);
+    accept();
+    const std::int32_t key = last_key();
+    if (key == kCtrlEsc) return Pass::Return;
+    const int field = current_field();
+    if (key == kCtrlEnter && (!ctrl_enter_applies || ctrl_enter_applies(field))) {
+        update_fields();
+        push_current_field();
+        select_field(frame::kLongTop);
+        select_field(frame::kNoSymbol);
+        return Pass::Next;
+    }
+    return Pass::Branch;
 }
 
 void Procedure::call(std::string_view procedure) {

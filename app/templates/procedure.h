@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <vector>
 #include <map>
 #include <string>
 #include <string_view>
@@ -64,6 +66,41 @@ protected:
     // BLANK_AREA and SHOW_VALUE (-1: omitted).
     void blank_area(SymbolId row, SymbolId column, SymbolId height, SymbolId width);
     void show_value(SymbolId row, SymbolId column, SymbolId value, SymbolId picture);
+
+    // Screens and field entry (field numbers as symbol ids, -1 omitted).
+    void open_screen(SymbolId screen);
+    void hide_cursor();
+    void display_fields();
+    void update_fields();
+    void accept();
+    void select_field(SymbolId field);
+    std::int32_t current_field();
+    void push_current_field();
+    std::int32_t field_position();
+    std::int32_t chosen_item();
+    std::int32_t field_row(SymbolId element);
+    std::int32_t field_col(SymbolId element);
+    void scroll_area(SymbolId row, SymbolId column, SymbolId height, SymbolId width, SymbolId lines);
+
+    // Memory tables.
+    void free_table(SymbolId table);
+    void get_table(SymbolId table, SymbolId key);
+    void add_table(SymbolId table, SymbolId key = frame::kNoSymbol);
+    void delete_table(SymbolId table);
+    std::int32_t table_count(SymbolId table);
+
+    // The standard accept loop's step: clear the alerts and alert Ctrl-Esc,
+    // Ctrl-Enter and the keys given (constants of this module); ACCEPT;
+    // Ctrl-Esc returns at once; Ctrl-Enter (where it applies) updates every
+    // field and passes through the rest of the form. Otherwise the
+    // procedure branches on CURRENT_FIELD.
+    enum class Pass { Return, Next, Branch };
+    Pass accept_pass(const std::vector<std::int16_t>& keys = {},
+                     const std::function<bool(int field)>& ctrl_enter_applies = {});
+    static constexpr std::int16_t kCtrlEsc = 0x117;
+    static constexpr std::int16_t kCtrlEnter = 0x118;
+    static constexpr std::int16_t kEsc = 0x100;
+    static constexpr std::int16_t kEnter = 0x101;
 
     // CALL_PROCEDURE by name, no arguments. A body's RETURN is its end.
     void call(std::string_view procedure);

@@ -1,6 +1,7 @@
 #pragma once
 // A whole run of the household program on the headless machine, in a fresh
 // directory, driven by a script of PC key words.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -99,6 +100,10 @@ public:
     // Called each time the engine waits and finds no key; when the script
     // has run dry the run ends as an engine fault (exit code 255).
     std::function<void(Engine&)> when_waiting;
+    // Steps run one at a time, each when the engine waits for a key and none
+    // is left: a step looks at the screen and types the next keys.
+    std::deque<std::function<void()>> steps;
+    void then(std::function<void()> step) { steps.push_back(std::move(step)); }
 
     int run() {
         engine = std::make_unique<Engine>(machine);
@@ -106,6 +111,12 @@ public:
         int dry = 0;
         engine->keyboard.wait_hook = [this, &dry] {
             if (when_waiting) when_waiting(*engine);
+            if (hp.keyboard.empty() && !steps.empty()) {
+                auto step = std::move(steps.front());
+                steps.pop_front();
+                step();
+                dry = 0;
+            }
             if (hp.keyboard.empty() && ++dry > 50) throw std::runtime_error("the key script ran out");
         };
         return engine->run([this](Engine&) { return household->build(); });
@@ -121,5 +132,50 @@ public:
     std::string shown_row(int row) const { return hp.display.row_text(row); }
     std::string path(const std::string& name) const { return dir.path + name; }
 };
+
+// An item of the inventory as the seeding run writes it.
+struct Item {
+    int date = 0;  // a standard date
+    std::string description;
+    std::string serial;
+    double cost = 0;
+    std::string maker = "";
+};
+
+// Writes the items into INVENTOR (created) in the directory through the
+// engine's ADD, before the program runs there.
+inline void seed_inventory(const std::string& directory, const std::vector<Item>& items) {
+    platform::HeadlessPlatform hp(directory);
+    Engine engine(hp.platform());
+    Dictionary d;
+    engine.run([&](Engine& e) {
+        frame::Program p;
+        auto& t = p.new_table("GLOBAL", true);
+        frame::TableBuilder b(t);
+        b.add({0, 0, 0, 0, 0});
+        d = declare_dictionary(b);
+        auto& m = p.new_module("MAIN", t);
+        m.start_entry = [&] {
+            const auto& inv = d.INVENTOR();
+            e.files.CREATE(inv.file);
+            e.files.set_flush_after_change(inv.file, false);
+            for (const auto& item : items) {
+                e.values.CLEAR_VALUE(inv.record);
+                e.rt.push_long(item.date);
+                e.values.POP_LONG(inv.field("INV:DATE_PURCH"));
+                e.rt.push_string(item.description);
+                e.values.POP_STRING(inv.field("INV:ITEM_DESC"));
+                e.rt.push_string(item.serial);
+                e.values.POP_STRING(inv.field("INV:SERIAL_NO"));
+                e.rt.push_string(item.maker);
+                e.values.POP_STRING(inv.field("INV:MANU_NAME"));
+                e.rt.push_real(item.cost);
+                e.values.POP_REAL(inv.field("INV:COST"));
+                e.files.ADD(inv.file);
+            }
+        };
+        return p;
+    });
+}
 
 }  // namespace velmora::app::testing

@@ -29,6 +29,8 @@ struct HouseholdRun {
 
 TEST(EngineEntry, StartsRunsTheMainProcedureAndRestores) {
     HouseholdRun r("/B V=3");
+    r.hp.keyboard.push(0x011B);  // Esc on the main menu, and again: the program ends
+    r.hp.keyboard.push(0x011B);
     EXPECT_EQ(r.go(), 0);
     EXPECT_EQ(r.hp.console.raw_entries, 1);
     EXPECT_FALSE(r.hp.console.raw);

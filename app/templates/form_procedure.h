@@ -1,0 +1,28 @@
+#pragma once
+#include "app/templates/procedure.h"
+#include "app/templates/section.h"
+
+namespace velmora::app {
+
+// The entry form of a section: adds, changes or deletes the record in the
+// file's buffer as G_ACTION asks (1, 2, 3), and sets G_ACTION to 0 when it
+// has done so. Field 1 is hidden at the end of the title line; reaching the
+// hidden action field performs the action; in delete mode the cursor waits
+// on the pause field.
+class FormProcedure final : public Procedure {
+public:
+    FormProcedure(AppContext& app, FormSection section);
+
+private:
+    void declare_locals(frame::TableBuilder& local) override;
+    void body() override;
+    void set_message();
+    // The record action; false when it failed and the user chose to go on.
+    bool act();
+
+    FormSection s_;
+    const FileSymbols* f_ = nullptr;
+    FormScreen screen_;
+};
+
+}  // namespace velmora::app

@@ -1,0 +1,193 @@
+// Figures for the whole program on the headless machine, run by hand:
+//   build/bench/app_figures [--sizes 10000,100000,1000000] [--keys 50] [--dir /tmp/velmora-app-bench]
+// For each size: the time from start to the main menu, the time to open the
+// item list (its total reads the whole file), the time per key for Down at
+// the bottom row, PgDn and Ctrl-PgDn, the bytes a terminal gets per Down
+// scroll, and the peak memory of the process.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/household.h"
+#include "engine/engine.h"
+#include "engine/frame/date_time.h"
+#include "platform/headless/headless_platform.h"
+#include "platform/linux/terminal_renderer.h"
+
+using namespace velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The cells as a terminal would get them: every presented frame is turned
+// into the bytes of the terminal renderer and counted.
+class MeasuredDisplay final : public platform::Display {
+public:
+    MeasuredDisplay() : renderer_(platform::ScreenRenderer::Settings{}) {}
+    void present(const platform::CellGrid& cells, int row, int column, platform::CursorShape shape) override {
+        bytes += renderer_.frame(cells, row, column, shape).size();
+    }
+    void tone(int, int) override {}
+    void set_blanked(bool) override {}
+    void set_border(std::uint8_t) override {}
+    platform::ColourDepth colour_depth() const override { return platform::ColourDepth::Sixteen; }
+
+    std::size_t bytes = 0;
+
+private:
+    platform::ScreenRenderer renderer_;
+};
+
+void seed(const std::string& dir, std::size_t n) {
+    platform::HeadlessPlatform hp(dir);
+    Engine engine(hp.platform());
+    app::Dictionary d;
+    engine.run([&](Engine& e) {
+        frame::Program p;
+        auto& t = p.new_table("GLOBAL", true);
+        frame::TableBuilder b(t);
+        b.add({0, 0, 0, 0, 0});
+        d = app::declare_dictionary(b);
+        auto& m = p.new_module("MAIN", t);
+        m.start_entry = [&] {
+            const auto& inv = d.INVENTOR();
+            e.files.CREATE(inv.file);
+            e.files.set_flush_after_change(inv.file, false);
+            std::uint32_t random = 12345;
+            for (std::size_t i = 0; i < n; ++i) {
+                random = random * 1103515245u + 12345u;
+                e.values.CLEAR_VALUE(inv.record);
+                e.rt.push_long(frame::standard_date(1990, 1, 1) + static_cast<std::int32_t>(random % 13000));
+                e.values.POP_LONG(inv.field("INV:DATE_PURCH"));
+                e.rt.push_string("Item number " + std::to_string(i));
+                e.values.POP_STRING(inv.field("INV:ITEM_DESC"));
+                e.rt.push_string("SN" + std::to_string(random % 100000000));
+                e.values.POP_STRING(inv.field("INV:SERIAL_NO"));
+                e.rt.push_real(static_cast<double>(random % 9999999) / 100.0);
+                e.values.POP_REAL(inv.field("INV:COST"));
+                e.files.ADD(inv.file);
+            }
+        };
+        return p;
+    });
+}
+
+struct Figures {
+    double start_to_menu = 0, open_list = 0, down = 0, page_down = 0, last_page = 0;
+    double down_bytes = 0;
+};
+
+constexpr std::uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kDown = 0x5000, kPgDn = 0x5100, kCtrlPgDn = 0x7600,
+                        kCtrlPgUp = 0x8400;
+
+Figures measure(const std::string& dir, int keys) {
+    platform::HeadlessPlatform hp(dir);
+    MeasuredDisplay display;
+    platform::Platform machine{display, hp.keyboard, hp.clock, hp.files, hp.printer, hp.console, hp.signals,
+                               hp.environment};
+    Engine engine(machine);
+    app::Household household(engine);
+    Figures f;
+
+    // Each step runs when the program waits for a key with none left: the
+    // time since the keys of the step before is theirs.
+    std::vector<std::function<void()>> steps;
+    std::size_t next = 0;
+    auto mark = Clock::now();
+    double* into = &f.start_to_menu;
+    int repeat = 1;
+    std::size_t bytes_before = 0;
+    const auto lap = [&] {
+        const double s = std::chrono::duration<double>(Clock::now() - mark).count();
+        if (into) *into += s / repeat;
+    };
+    const auto send = [&](std::uint16_t word, int times, double* target) {
+        into = target;
+        repeat = times;
+        mark = Clock::now();
+        for (int i = 0; i < times; ++i) hp.keyboard.push(word);
+    };
+    steps.push_back([&] { lap(); send(kEnter, 1, &f.open_list); });
+    steps.push_back([&] { lap(); send(kDown, 15, nullptr); });  // the bar to the bottom row
+    steps.push_back([&] {
+        lap();
+        bytes_before = display.bytes;
+        send(kDown, keys, &f.down);
+    });
+    steps.push_back([&] {
+        lap();
+        f.down_bytes = static_cast<double>(display.bytes - bytes_before) / keys;
+        send(kPgDn, keys, &f.page_down);
+    });
+    steps.push_back([&] {
+        lap();
+        into = nullptr;
+        f.last_page = 0;
+        for (int i = 0; i < keys; ++i) {
+            hp.keyboard.push(kCtrlPgDn);
+            hp.keyboard.push(kCtrlPgUp);
+        }
+        into = &f.last_page;
+        repeat = 2 * keys;
+        mark = Clock::now();
+    });
+    steps.push_back([&] {
+        lap();
+        into = nullptr;
+        hp.keyboard.push(kEsc);
+        hp.keyboard.push(kEsc);
+    });
+    engine.keyboard.wait_hook = [&] {
+        if (!hp.keyboard.empty()) return;
+        if (next < steps.size()) steps[next++]();
+    };
+    mark = Clock::now();
+    engine.run([&](Engine&) { return household.build(); });
+    return f;
+}
+
+long peak_kilobytes() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::size_t> sizes{10000, 100000, 1000000};
+    int keys = 50;
+    std::string base = (fs::temp_directory_path() / "velmora-app-bench").string();
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--sizes") == 0) {
+            sizes.clear();
+            for (char* p = std::strtok(argv[i + 1], ","); p; p = std::strtok(nullptr, ","))
+                sizes.push_back(std::strtoull(p, nullptr, 10));
+        } else if (std::strcmp(argv[i], "--keys") == 0) {
+            keys = std::atoi(argv[i + 1]);
+        } else if (std::strcmp(argv[i], "--dir") == 0) {
+            base = argv[i + 1];
+        }
+    }
+    std::printf("%10s %14s %14s %12s %12s %14s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
+                "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "peak MB");
+    for (std::size_t n : sizes) {
+        const std::string dir = base + "/" + std::to_string(n) + "/";
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        seed(dir, n);
+        const Figures f = measure(dir, keys);
+        std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.1f\n", n, f.start_to_menu, f.open_list,
+                    f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes,
+                    static_cast<double>(peak_kilobytes()) / 1024);
+        fs::remove_all(dir);
+    }
+}

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# The program as a person uses it, in a tmux pane on a fresh directory: the
+# start creates the files and shows the main menu, items are added, changed
+# and deleted with the total following, the inventory is printed to a file,
+# the program ends with 0 and the terminal as it was; the data tool then
+# finds the files sound and exports exactly the items typed.
+# usage: tmux_app_test.sh VELMORA VELMORA_TOOL
+set -u
+export LC_ALL=C.UTF-8
+velmora=$(realpath "$1")
+tool=$(realpath "$2")
+work=$(mktemp -d)
+data="$work/data"
+mkdir -p "$data"
+sock="velmora-app-e2e-$$"
+failures=0
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+cat > "$work/tmux.conf" <<'CONF'
+set -s escape-time 10
+set -s extended-keys on
+set -g default-terminal tmux-256color
+set -g remain-on-exit on
+set -g status off
+CONF
+
+t() { tmux -L "$sock" "$@"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+pane() { t display -p -t app "$1"; }
+screen() { t capture-pane -p -t app; }
+row() { screen | sed -n "$1p"; }
+# The text at a row and column (from 1), in characters.
+at() { local line; line=$(row "$1"); printf '%s' "${line:$(($2 - 1)):$3}"; }
+# Waits until the screen shows the text; fails with the screen otherwise.
+see() {
+    for _ in $(seq 1 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "not on the screen: '$1'"
+    screen
+    return 1
+}
+keys() { t send-keys -t app "$@"; sleep 0.15; }
+# Text typed, then Enter.
+field() { t send-keys -t app -l "$1"; sleep 0.05; keys Enter; }
+
+t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$data" \
+    "env TERM=tmux-256color VELMORA_PRINTER='$work/printout.txt' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'" ||
+    exit 1
+
+# --- the main menu
+see "Version 1.3"
+for f in INVENTOR VCR_TAPE MAGS AUTO PHONE C_CARDS WATER GAS TELEPHON ELECT SPECIAL; do
+    [ -f "$data/$f.DAT" ] && [ -f "$data/$f.K01" ] || fail "$f.DAT and $f.K01 not created"
+done
+
+coloured=$(t capture-pane -p -e -t app)
+grep -q $'\e\\[[0-9;]*38;5;83m[^\e]*Auto Repair' <<<"$coloured" || fail "Auto Repair not light green"
+grep -q $'\e\\[[0-9;]*38;5;203m[^\e]*Exit' <<<"$coloured" || fail "Exit not light red"
+grep -q $'\e\\[[0-9;]*38;5;207m[^\e]*VCR  Tapes' <<<"$coloured" || fail "VCR Tapes not light magenta"
+
+# --- the empty inventory opens the add form at once
+keys Enter
+see "New Item Data Entry Window"
+add_item() {  # date digits, maker, model, description, serial, warranty, cost
+    field "$1"; field "$2"; field "$3"; field "$4"; field "$5"; field "$6"; field "$7"
+    keys Enter  # extended warranty date
+    keys Enter  # its months: the record is added
+}
+add_item 011520 ACME M-100 TOASTER SN1 012 100.00
+see "Inventory Update List"
+see "TOASTER"
+total() { at 24 57 10; }
+[ "$(total)" = "    100.00" ] || fail "total after the first item: '$(total)'"
+
+keys Insert
+see "Record will be Added"
+add_item 021521 BRIGHT L-7 LAMP SN2 006 20.50
+see "LAMP"
+keys Insert
+see "Record will be Added"
+add_item 031522 COOLCO F-1 FAN SN3 024 5.25
+see "FAN"
+[ "$(total)" = "    125.75" ] || fail "total after three items: '$(total)'"
+
+# The toaster's cost from 100.00 to 250.00: the total moves by 150.00.
+keys Home
+keys Enter
+see "Record will be Changed"
+for _ in 1 2 3 4 5 6; do keys Enter; done
+field 250.00
+keys Enter
+keys Enter
+sleep 0.3
+see "250.00"
+[ "$(total)" = "    275.75" ] || fail "total after the change: '$(total)'"
+
+# The fan deleted: its cost leaves the total.
+keys End
+keys Delete
+see "Press Enter to Delete"
+keys Enter
+sleep 0.3
+screen | grep -q "FAN" && fail "the fan is still listed"
+[ "$(total)" = "    270.50" ] || fail "total after the delete: '$(total)'"
+
+# Esc on a form leaves the total as it was.
+keys Insert
+see "Record will be Added"
+keys Escape
+sleep 0.3
+[ "$(total)" = "    270.50" ] || fail "total after a cancelled form: '$(total)'"
+
+# --- F5 prints the inventory to the printer file
+keys F5
+for _ in $(seq 1 50); do [ -s "$work/printout.txt" ] && break; sleep 0.1; done
+today=$(date +%m/%d/%y | sed "s/^0/ /")
+pad() { printf '%-*s' "$2" "$1"; }
+{
+    printf '   %s%s%s%s\n\r' "$(pad 'Household VELMORA' 30)" "$(pad 'ITEM INVENTORY' 27)" "$(pad 'as of' 6)" "$today"
+    printf '   %s\r\n\n\r' "$(printf '.%.0s' $(seq 1 76))"
+    printf ' %s%s%s\n\r' "$(pad Description 36)" "$(pad 'Manufactures Name' 26)" 'Date Purch. War.'
+    printf '%s%s%s%s\r\n\n\r' "$(pad '' 26)" "$(pad Cost 11)" "$(pad 'Model Number' 19)" 'Serial Number'
+    printf ' %s  %s  %s  %s\n\r' "$(pad TOASTER 34)" "$(pad ACME 26)" " 1/15/20" " 12"
+    printf '%s   250.00     %s %s\r\n\n\r' "$(pad '' 23)" "$(pad M-100 18)" "$(pad SN1 18)"
+    printf ' %s  %s  %s  %s\n\r' "$(pad LAMP 34)" "$(pad BRIGHT 26)" " 2/15/21" "  6"
+    printf '%s    20.50     %s %s\r\n\n\r' "$(pad '' 23)" "$(pad L-7 18)" "$(pad SN2 18)"
+    printf '\r\r'
+    printf '\n%.0s' $(seq 1 49)
+    printf '\r\n\r\f\r'
+} > "$work/expected.txt"
+cmp "$work/printout.txt" "$work/expected.txt" || {
+    fail "the printout differs from the expected bytes"
+    diff <(cat -A "$work/printout.txt") <(cat -A "$work/expected.txt") | head -20
+}
+
+# --- Esc and Esc leave the program: exit code 0, the terminal as it was
+keys Escape
+keys Escape
+for _ in $(seq 1 50); do [ -s "$work/exit.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/exit.txt" 2>/dev/null)" = 0 ] || fail "exit code: '$(cat "$work/exit.txt" 2>/dev/null)'"
+[ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
+[ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset"
+t kill-server
+
+# --- the data tool finds the files sound and exactly the items typed
+"$tool" -C "$data" check > "$work/check.txt" 2>&1 || { fail "velmora-tool check"; cat "$work/check.txt"; }
+"$tool" -C "$data" export INVENTOR > "$work/export.csv" 2>&1 || fail "velmora-tool export"
+cat > "$work/expected.csv" <<'CSV'
+INV:DATE_PURCH,INV:MANU_NAME,INV:MODEL_NO,INV:ITEM_DESC,INV:SERIAL_NO,INV:WARR,INV:EXTWARRDATE,INV:EXTWARRANTY,INV:COST
+2020-01-15,ACME,M-100,TOASTER,SN1,12,,0,250.00
+2021-02-15,BRIGHT,L-7,LAMP,SN2,6,,0,20.50
+CSV
+diff <(tr -d '\r' < "$work/export.csv") "$work/expected.csv" || fail "the export differs from the items typed"
+
+[ "$failures" = 0 ] && echo "tmux application test: all checks passed"
+exit "$failures"
