@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/household.h"
+#include "bench/support/bench_options.h"
 #include "engine/engine.h"
 #include "engine/frame/date_time.h"
 #include "platform/headless/headless_platform.h"
@@ -164,19 +165,20 @@ long peak_kilobytes() {
 
 int main(int argc, char** argv) {
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
-    int keys = 50;
+    std::size_t keys = 50;
     std::string base = (fs::temp_directory_path() / "velmora-app-bench").string();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--sizes") == 0) {
-            sizes.clear();
-            for (char* p = std::strtok(argv[i + 1], ","); p; p = std::strtok(nullptr, ","))
-                sizes.push_back(std::strtoull(p, nullptr, 10));
-        } else if (std::strcmp(argv[i], "--keys") == 0) {
-            keys = std::atoi(argv[i + 1]);
-        } else if (std::strcmp(argv[i], "--dir") == 0) {
-            base = argv[i + 1];
-        }
-    }
+    bench::read_options(argc, argv,
+                        "The whole program on the headless machine: start to the main menu, opening the item list\n"
+                        "(its total reads the whole file), time per key and terminal bytes per Down scroll, peak memory.",
+                        {{"--sizes", "N,N,...", "numbers of items (default 10000,100000,1000000)",
+                          [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
+                         {"--keys", "N", "keys timed per figure (default 50)",
+                          [&](const std::string& v) { return bench::parse_count(v, keys); }},
+                         {"--dir", "DIR", "where the files are made (default /tmp/velmora-app-bench)",
+                          [&](const std::string& v) {
+                              base = v;
+                              return !v.empty();
+                          }}});
     std::printf("%10s %14s %14s %12s %12s %14s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
                 "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "peak MB");
     for (std::size_t n : sizes) {
@@ -184,7 +186,7 @@ int main(int argc, char** argv) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         seed(dir, n);
-        const Figures f = measure(dir, keys);
+        const Figures f = measure(dir, static_cast<int>(keys));
         std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.1f\n", n, f.start_to_menu, f.open_list,
                     f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes,
                     static_cast<double>(peak_kilobytes()) / 1024);

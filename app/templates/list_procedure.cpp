@@ -54,7 +54,12 @@ void ListProcedure::declare_locals(frame::TableBuilder& local) {
                                   if (s_.columns[i].field == field) return entry_[i];
                               return frame::kNoSymbol;
                           },
-                          [this](std::int16_t v) { return number(v); }};
+                          [this](std::int16_t v) { return number(v); },
+                          [this] {
+                              get_table(table_, current_row_);
+                              copy_entry_to_key();
+                              e_.files.SET(f_->key, f_->key, entry_record_);
+                          }};
     if (book_) book_->declare(local, pictures, parts);
     if (locator_) locator_->declare(local, pictures, parts);
     declare_screen(local, pictures);

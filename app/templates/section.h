@@ -113,4 +113,25 @@ struct PrintSection {
     std::string group_field;
 };
 
+// A section's small menu: its window, what it draws besides the hidden
+// fields 1 and 2 and the menu field 3, and the items in item-number order.
+struct MenuEntry {
+    std::string text;
+    int row = 0, column = 0;
+    Look look{};
+    std::string procedure;     // empty: return to the caller
+    bool full_screen = false;  // the procedure opens a full screen
+};
+
+struct MenuSection {
+    std::string name;
+    int height = 0, width = 0;
+    screen::ScreenSpec screen;
+    ScreenDeclaration declare_screen;
+    At menu;                   // the menu field
+    std::vector<MenuEntry> items;
+    At date;                   // today's date, shown when the menu opens
+    Look date_look{};
+};
+
 }  // namespace velmora::app

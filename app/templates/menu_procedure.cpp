@@ -1,0 +1,68 @@
+#include "app/templates/menu_procedure.h"
+
+namespace velmora::app {
+
+MenuProcedure::MenuProcedure(AppContext& app, MenuSection section)
+    : Procedure(app, section.name), s_(std::move(section)) {}
+
+void MenuProcedure::declare_locals(frame::TableBuilder& local) {
+    for (int n : {1, 3}) number(static_cast<std::int16_t>(n));
+    choice_ = local.string_variable(local.data(std::vector<std::uint8_t>(32, ' ')), 32);
+    Pictures pictures(local);
+    const SymbolId date_picture = s_.date.given() ? pictures("date style 1") : frame::kNoSymbol;
+
+    screen::ScreenBuilder b(local);
+    screen_ = b.window(s_.height, s_.width, s_.screen);
+    s_.declare_screen(b);
+    if (s_.date.given()) date_ = b.pictured(s_.date.row, s_.date.column, date_picture, s_.date_look);
+    b.hidden();
+    b.hidden();
+    screen::FieldSpec menu;
+    menu.use = choice_;
+    b.menu(s_.menu.row, s_.menu.column, static_cast<std::uint16_t>(s_.items.size()), menu);
+    for (const auto& item : s_.items) {
+        screen::FieldSpec spec;
+        spec.look = {item.look.colour, screen::element::flag::kSelectedReverse};
+        b.menu_item(item.row, item.column, item.text, spec);
+    }
+    b.end();
+}
+
+void MenuProcedure::show() {
+    open_screen(screen_);
+    hide_cursor();
+    display_fields();
+    if (date_ == frame::kNoSymbol) return;
+    e_.values.TODAYS_DATE();
+    e_.values.ASSIGN(frame::kLongTop, date_);
+}
+
+void MenuProcedure::body() {
+    e_.values.CLEAR_VALUE(choice_);
+    show();
+    for (;;) {
+        const Pass pass = accept_pass();
+        if (pass == Pass::Return) return;
+        if (pass == Pass::Next) continue;
+        const std::int32_t key = last_key();
+        switch (current_field()) {
+            case 1:
+                if (key == kEsc) return;
+                break;
+            case 2: select_field(number(key == kEsc ? 1 : 3)); break;
+            case 3: {
+                const std::int32_t n = chosen_item();
+                if (n < 1 || n > static_cast<std::int32_t>(s_.items.size())) break;
+                const MenuEntry& item = s_.items[static_cast<std::size_t>(n - 1)];
+                if (item.procedure.empty()) return;
+                call(item.procedure);
+                // A full screen closes every window under it: this one is drawn again.
+                if (item.full_screen) show();
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+}  // namespace velmora::app
