@@ -252,18 +252,21 @@ int main(int argc, char** argv) {
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
     std::size_t keys = 50, lname = 100000;
     std::string base = (fs::temp_directory_path() / "velmora-app-bench").string();
-    bench::read_options(
-        argc, argv, "The whole program on the headless machine: opening, scrolling and the Find locator of its lists.",
-        {
-            {"--sizes", "N,N,...", "the numbers of inventory items, one row each (default 10000,100000,1000000)",
-             [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
-            {"--keys", "N", "keys of each kind timed (default 50)",
-             [&](const std::string& v) { return bench::parse_count(v, keys); }},
-            {"--lname", "N", "special dates in the last-name view's file (default 100000)",
-             [&](const std::string& v) { return bench::parse_count(v, lname); }},
-            {"--dir", "DIR", "where the files are made (default the temporary directory)",
-             [&](const std::string& v) { base = v; return !v.empty(); }},
-        });
+    bench::read_options(argc, argv,
+                        "The whole program on the headless machine: start to the main menu, opening the item list\n"
+                        "(its total reads the whole file), time per key and terminal bytes per Down scroll, peak memory;\n"
+                        "then the special dates' last-name view: time per character typed into its Find locator.",
+                        {{"--sizes", "N,N,...", "numbers of items (default 10000,100000,1000000)",
+                          [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
+                         {"--keys", "N", "keys timed per figure (default 50)",
+                          [&](const std::string& v) { return bench::parse_count(v, keys); }},
+                         {"--lname", "N", "special dates in the last-name view's file (default 100000)",
+                          [&](const std::string& v) { return bench::parse_count(v, lname); }},
+                         {"--dir", "DIR", "where the files are made (default /tmp/velmora-app-bench)",
+                          [&](const std::string& v) {
+                              base = v;
+                              return !v.empty();
+                          }}});
     std::printf("%10s %14s %14s %12s %12s %14s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
                 "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "peak MB");
     for (std::size_t n : sizes) {
