@@ -9,6 +9,7 @@
 #include "engine/files/fcb_fields.h"
 #include "engine/files/file_names.h"
 #include "engine/frame/declaration_kinds.h"
+#include "engine/frame/object_reference.h"
 #include "engine/frame/packed_decimal.h"
 
 namespace velmora::files {
@@ -70,18 +71,7 @@ void FileEngine::close_all() {
 
 // --- symbols and arguments
 
-Descriptor FileEngine::resolve_symbol(SymbolId id) {
-    Descriptor d = rt_.resolve(id);
-    if (d && d.kind() == frame::kind::kReferenceParameter) {
-        const frame::VariableRef ref = frame::VariableRef::load(d.data_address());
-        if (!ref.passed() || ref.table >= rt_.program().tables.size()) return {};
-        frame::DescriptorTable& t = rt_.table_by_index(ref.table);
-        if (ref.descriptor >= t.entries.size()) return {};
-        return Descriptor{t.entry(static_cast<std::uint16_t>(ref.descriptor)), &t,
-                          static_cast<std::uint16_t>(ref.descriptor)};
-    }
-    return d;
-}
+Descriptor FileEngine::resolve_symbol(SymbolId id) { return frame::resolve_object(rt_, id); }
 
 RecordFile& FileEngine::record_file(SymbolId id, const char* context) {
     Descriptor d = resolve_symbol(id);

@@ -5,6 +5,7 @@
 #include "engine/frame/conversion_matrix.h"
 #include "engine/frame/declaration_kinds.h"
 #include "engine/frame/error_table.h"
+#include "engine/frame/object_reference.h"
 #include "engine/frame/operand.h"
 
 namespace velmora::screen {
@@ -42,7 +43,7 @@ struct MemoryTables::Table {
 };
 
 MemoryTables::Table MemoryTables::table_of(SymbolId id, const char* context) {
-    const Descriptor d = rt_.resolve(id);
+    const Descriptor d = frame::resolve_object(rt_, id);
     if (!d || d.kind() != frame::kind::kMemoryTable) rt_.fatal(frame::error::kInvalidSymbol, context);
     Table t;
     t.d = d;

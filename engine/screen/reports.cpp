@@ -7,6 +7,7 @@
 #include "engine/frame/conversion_matrix.h"
 #include "engine/frame/declaration_kinds.h"
 #include "engine/frame/error_table.h"
+#include "engine/frame/object_reference.h"
 #include "engine/frame/operand.h"
 #include "engine/screen/report_layout.h"
 
@@ -103,7 +104,7 @@ Reports::~Reports() {
 }
 
 Reports::Report Reports::report_of(SymbolId id, const char* context) {
-    const Descriptor d = rt_.resolve(id);
+    const Descriptor d = frame::resolve_object(rt_, id);
     if (!d || d.kind() != frame::kind::kReport) rt_.fatal(frame::error::kInvalidSymbol, context);
     const std::uint32_t at = d.data_offset(layout::kRunTimeBlock);
     if (at + layout::kBlockSize > d.table->data.size()) rt_.fatal(frame::error::kInvalidSymbol, context);

@@ -3,6 +3,7 @@
 
 #include "engine/frame/declaration_kinds.h"
 #include "engine/frame/error_table.h"
+#include "engine/frame/object_reference.h"
 #include "engine/screen/screen_builder.h"
 #include "engine/screen/screen_elements.h"
 #include "engine/screen/screen_stack.h"
@@ -214,17 +215,7 @@ private:
 
 }  // namespace
 
-Descriptor ScreenStack::follow(SymbolId id) {
-    Descriptor d = rt_.resolve(id);
-    for (int hops = 0; d && d.kind() == frame::kind::kReferenceParameter && hops < 8; ++hops) {
-        const frame::VariableRef ref = frame::VariableRef::load(d.data_address(1));
-        if (!ref.passed() || ref.table >= rt_.program().tables.size()) return {};
-        frame::DescriptorTable& t = rt_.table_by_index(ref.table);
-        if (ref.descriptor >= t.entries.size()) return {};
-        d = Descriptor{t.entry(static_cast<std::uint16_t>(ref.descriptor)), &t, static_cast<std::uint16_t>(ref.descriptor)};
-    }
-    return d;
-}
+Descriptor ScreenStack::follow(SymbolId id) { return frame::resolve_object(rt_, id); }
 
 void ScreenStack::OPEN_SCREEN(SymbolId id) {
     const Descriptor h = id == frame::kNoSymbol ? Descriptor{} : follow(id);

@@ -196,5 +196,25 @@ TEST_F(MemoryTablesTest, AnEntryWithoutMemoryIsErrorEightAndChangesNothing) {
     EXPECT_EQ(tables.ADD_TABLE(table), 0);  // freed entries give their memory back
 }
 
+TEST_F(MemoryTablesTest, ATableReachedThroughAReferenceParameter) {
+    frame::TableBuilder t(rt.global_table());
+    const std::uint32_t at = t.data(16);
+    const SymbolId parameter = t.reference_parameter(at);
+    const std::uint32_t unbound_at = t.data(16);
+    const SymbolId unbound = t.reference_parameter(unbound_at);
+    frame::VariableRef{}.store(rt.global_table().data_at(unbound_at));  // not passed
+    frame::Descriptor d = rt.resolve(table);
+    frame::VariableRef ref;
+    ref.descriptor = d.offset;
+    ref.data = d.data_offset(1);
+    ref.table = ref.data_table = rt.global_table().index;
+    ref.store(rt.global_table().data_at(at));
+    set("R", 5);
+    EXPECT_EQ(tables.ADD_TABLE(parameter), 0);
+    EXPECT_EQ(count(), 1);  // the table itself holds the entry
+    EXPECT_EQ(tables.GET_TABLE(parameter, number(1)), 0);
+    EXPECT_EQ(ends_with([&] { tables.TABLE_COUNT(unbound); }), 255);
+}
+
 }  // namespace
 }  // namespace velmora::screen

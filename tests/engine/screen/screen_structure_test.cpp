@@ -276,6 +276,40 @@ TEST_F(StructureFixture, RepeatCopiesRunDownTheRowsFirst) {
     EXPECT_EQ(frame::get16(g + e::group::kMembers), 2);
 }
 
+TEST_F(StructureFixture, EachRepeatCopyHasItsOwnValue) {
+    const frame::SymbolId index = long_var(2);
+    const frame::SymbolId row_text = string_var("", 4);
+    // A plain screen field as the use variable: its value is what its copy shows.
+    const frame::SymbolId s4 = picture("text 4");
+    sb->full_screen({{0x07}});
+    sb->begin_rows(3, 1, 3, index);
+    const frame::SymbolId cell = sb->field(3, 1, 4, {0x07});
+    sb->entry(3, 10, {.use = cell, .picture = s4});
+    sb->end_group();
+    sb->entry(10, 1, {.use = row_text, .picture = s4});
+    const frame::SymbolId screen = sb->end();
+    ts.write_text(3, 1, "one two thr", 0x07);  // not there yet: the screen clears first
+    screens.OPEN_SCREEN(screen);
+    for (int copy = 1; copy <= 3; ++copy) {
+        set_long(index, copy);
+        set_text(cell, std::string(1, static_cast<char>('a' + copy)) + "!!");
+    }
+    EXPECT_EQ(long_of(index), 3);
+    FieldRecord& f = *screens.current()->field(1);
+    ASSERT_EQ(f.values.size(), 3u);  // built at open from blank cells
+    set_long(index, 2);
+    screens.DISPLAY_FIELDS(number(1), frame::kNoSymbol);
+    EXPECT_EQ(screens.value_of(f, 2).text, "c!! ");
+    EXPECT_EQ(screens.value_of(f, 1).text, "    ");
+    EXPECT_EQ(screen_text(4, 10, 4), "c!! ");  // shown at copy 2's row
+    EXPECT_EQ(screen_text(3, 10, 4), "    ");
+    // UPDATE_FIELDS writes copy 2's value back through the screen field.
+    screens.value_of(f, 2).text = "XYZW";
+    screens.UPDATE_FIELDS(number(1), frame::kNoSymbol);
+    EXPECT_EQ(screen_text(4, 1, 4), "XYZW");
+    EXPECT_EQ(screen_text(3, 1, 4), "b!! ");
+}
+
 TEST_F(StructureFixture, ComputedColours) {
     sb->full_screen({{0x17}});
     sb->paint(2, 1, 1, 80, {0x4E});
