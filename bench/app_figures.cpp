@@ -86,6 +86,7 @@ void seed(const std::string& dir, std::size_t n) {
 struct Figures {
     double start_to_menu = 0, open_list = 0, down = 0, page_down = 0, last_page = 0;
     double down_bytes = 0;
+    int exit_code = 0;  // of the run; -1 when it ended before the last step
 };
 
 constexpr std::uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kDown = 0x5000, kPgDn = 0x5100, kCtrlPgDn = 0x7600,
@@ -153,7 +154,8 @@ Figures measure(const std::string& dir, int keys) {
         if (next < steps.size()) steps[next++]();
     };
     mark = Clock::now();
-    engine.run([&](Engine&) { return household.build(); });
+    f.exit_code = engine.run([&](Engine&) { return household.build(); });
+    if (next < steps.size()) f.exit_code = f.exit_code == 0 ? -1 : f.exit_code;
     return f;
 }
 
@@ -275,6 +277,7 @@ int main(int argc, char** argv) {
         fs::create_directories(dir);
         seed(dir, n);
         const Figures f = measure(dir, static_cast<int>(keys));
+        if (f.exit_code != 0) std::printf("%10zu the run ended early (exit code %d)\n", n, f.exit_code);
         std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.1f\n", n, f.start_to_menu, f.open_list,
                     f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes,
                     static_cast<double>(peak_kilobytes()) / 1024);
