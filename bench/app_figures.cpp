@@ -1,9 +1,11 @@
 // Figures for the whole program on the headless machine, run by hand:
-//   build/bench/app_figures [--sizes 10000,100000,1000000] [--keys 50] [--dir /tmp/velmora-app-bench]
+//   build/bench/app_figures [--sizes 10000,100000,1000000] [--keys 50] [--lname 100000] [--dir /tmp/velmora-app-bench]
 // For each size: the time from start to the main menu, the time to open the
 // item list (its total reads the whole file), the time per key for Down at
 // the bottom row, PgDn and Ctrl-PgDn, the bytes a terminal gets per Down
-// scroll, and the peak memory of the process.
+// scroll, and the peak memory of the process. Then the special dates'
+// last-name view over its own file: the time per character typed into its
+// "Find" locator, each placing the list.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -84,6 +86,7 @@ void seed(const std::string& dir, std::size_t n) {
 struct Figures {
     double start_to_menu = 0, open_list = 0, down = 0, page_down = 0, last_page = 0;
     double down_bytes = 0;
+    int exit_code = 0;  // of the run; -1 when it ended before the last step
 };
 
 constexpr std::uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kDown = 0x5000, kPgDn = 0x5100, kCtrlPgDn = 0x7600,
@@ -151,8 +154,92 @@ Figures measure(const std::string& dir, int keys) {
         if (next < steps.size()) steps[next++]();
     };
     mark = Clock::now();
-    engine.run([&](Engine&) { return household.build(); });
+    f.exit_code = engine.run([&](Engine&) { return household.build(); });
+    if (next < steps.size()) f.exit_code = f.exit_code == 0 ? -1 : f.exit_code;
     return f;
+}
+
+void seed_special(const std::string& dir, std::size_t n) {
+    platform::HeadlessPlatform hp(dir);
+    Engine engine(hp.platform());
+    app::Dictionary d;
+    engine.run([&](Engine& e) {
+        frame::Program p;
+        auto& t = p.new_table("GLOBAL", true);
+        frame::TableBuilder b(t);
+        b.add({0, 0, 0, 0, 0});
+        d = app::declare_dictionary(b);
+        auto& m = p.new_module("MAIN", t);
+        m.start_entry = [&] {
+            const auto& spe = d.SPECIAL();
+            e.files.CREATE(spe.file);
+            e.files.set_flush_after_change(spe.file, false);
+            std::uint32_t random = 777;
+            for (std::size_t i = 0; i < n; ++i) {
+                std::string name;
+                for (int c = 0; c < 8; ++c) {
+                    random = random * 1103515245u + 12345u;
+                    name += static_cast<char>('A' + (random >> 16) % 26);
+                }
+                e.values.CLEAR_VALUE(spe.record);
+                e.rt.push_string(name);
+                e.values.POP_STRING(spe.field("SPE:LASTN"));
+                e.rt.push_string("First");
+                e.values.POP_STRING(spe.field("SPE:FIRSTN"));
+                e.rt.push_string(std::to_string(10 + random % 90) + "/01/90");
+                e.values.POP_STRING(spe.field("SPE:DATES"));
+                e.files.ADD(spe.file);
+            }
+        };
+        return p;
+    });
+}
+
+// The last-name view: characters typed one at a time, each placing the
+// list (no more typing waits); every fourth a Backspace run, not timed,
+// takes the text back to nothing.
+double measure_lname(const std::string& dir, int characters) {
+    platform::HeadlessPlatform hp(dir);
+    Engine engine(hp.platform());
+    app::Household household(engine);
+    constexpr std::uint16_t kRight = 0x4D00, kBackspace = 0x0E08;
+    std::vector<std::function<void()>> steps;
+    std::size_t next = 0;
+    double total = 0;
+    auto mark = Clock::now();
+    bool timed = false;
+    const auto lap = [&] {
+        if (timed) total += std::chrono::duration<double>(Clock::now() - mark).count();
+        timed = false;
+    };
+    steps.push_back([&] {
+        for (std::uint16_t k : {kDown, kDown, kDown, kRight, kEnter, kDown, kEnter}) hp.keyboard.push(k);
+    });
+    const std::string letters = "SMITHJONESQXBAKERZW";
+    for (int i = 0; i < characters; ++i) {
+        steps.push_back([&, i] {
+            lap();
+            if (i % 4 == 0 && i > 0)
+                for (int b = 0; b < 4; ++b) hp.keyboard.push(kBackspace);
+            else {
+                hp.keyboard.type(std::string(1, letters[static_cast<std::size_t>(i) % letters.size()]));
+                timed = true;
+                mark = Clock::now();
+            }
+        });
+    }
+    steps.push_back([&] {
+        lap();
+        for (std::uint16_t k : {kEsc, kEsc, kEsc}) hp.keyboard.push(k);
+    });
+    int typed = 0;
+    for (int i = 0; i < characters; ++i) typed += !(i % 4 == 0 && i > 0);
+    engine.keyboard.wait_hook = [&] {
+        if (!hp.keyboard.empty()) return;
+        if (next < steps.size()) steps[next++]();
+    };
+    engine.run([&](Engine&) { return household.build(); });
+    return typed == 0 ? 0 : total / typed;
 }
 
 long peak_kilobytes() {
@@ -165,15 +252,18 @@ long peak_kilobytes() {
 
 int main(int argc, char** argv) {
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
-    std::size_t keys = 50;
+    std::size_t keys = 50, lname = 100000;
     std::string base = (fs::temp_directory_path() / "velmora-app-bench").string();
     bench::read_options(argc, argv,
                         "The whole program on the headless machine: start to the main menu, opening the item list\n"
-                        "(its total reads the whole file), time per key and terminal bytes per Down scroll, peak memory.",
+                        "(its total reads the whole file), time per key and terminal bytes per Down scroll, peak memory;\n"
+                        "then the special dates' last-name view: time per character typed into its Find locator.",
                         {{"--sizes", "N,N,...", "numbers of items (default 10000,100000,1000000)",
                           [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
                          {"--keys", "N", "keys timed per figure (default 50)",
                           [&](const std::string& v) { return bench::parse_count(v, keys); }},
+                         {"--lname", "N", "special dates in the last-name view's file (default 100000)",
+                          [&](const std::string& v) { return bench::parse_count(v, lname); }},
                          {"--dir", "DIR", "where the files are made (default /tmp/velmora-app-bench)",
                           [&](const std::string& v) {
                               base = v;
@@ -187,9 +277,19 @@ int main(int argc, char** argv) {
         fs::create_directories(dir);
         seed(dir, n);
         const Figures f = measure(dir, static_cast<int>(keys));
+        if (f.exit_code != 0) std::printf("%10zu the run ended early (exit code %d)\n", n, f.exit_code);
         std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.1f\n", n, f.start_to_menu, f.open_list,
                     f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes,
                     static_cast<double>(peak_kilobytes()) / 1024);
         fs::remove_all(dir);
     }
+
+    const std::string dir = base + "/lname/";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    seed_special(dir, lname);
+    const double per_character = measure_lname(dir, static_cast<int>(keys));
+    std::printf("\n%10s %24s\n", "dates", "LNAME Find, ms/character");
+    std::printf("%10zu %24.3f\n", lname, per_character * 1000);
+    fs::remove_all(dir);
 }

@@ -1,26 +1,37 @@
-// Figures for the file engine against SQLite, run by hand:
+// Figures for the file engine beside SQLite, run by hand:
 //   build/bench/file_engine_figures [--sizes 10000,100000,1000000] [--runs 3]
 //                                   [--flush-limit 2000] [--dir /tmp/velmora-bench] [--keep]
 // Prints one table per size: the median time of each operation over the
-// runs, SQLite's time for the same work, and their ratio.
+// runs, SQLite's time for the same work, and the ratio engine / SQLite
+// (below 1 the engine is faster). Each row says what it measures and what
+// each side brings to the disk.
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/dictionary/household_files.h"
-#include "bench/support/bench_options.h"
+#include "app/tool/commands.h"
 #include "app/tool/field_text.h"
 #include "app/tool/tool_session.h"
+#include "bench/support/bench_options.h"
+#include "engine/files/key_node.h"
+#include "engine/frame/bytes.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -72,6 +83,25 @@ void fill_record(const files::FileDeclaration& inv, const Item& item, std::uint8
     app::tool::field_from_text(inv.fields[8], item.cost, record);
 }
 
+// The rows of the table, in order: what is measured, and what each side syncs.
+struct Row {
+    const char* name;
+    const char* engine_side;
+    const char* sqlite_side;
+};
+const Row kRows[] = {
+    {"ADD, durable (per row)", "ADD with flush: data file fdatasync per row", "autocommit INSERT, WAL, synchronous=FULL"},
+    {"ADD, durable, default journal", "the same engine run", "autocommit INSERT, rollback journal, FULL"},
+    {"ADD, unsynced (the rest)", "ADD without flush, synced at CLOSE", "one transaction of INSERTs"},
+    {"scan in key order, all fields", "SET(key), NEXT", "SELECT * ORDER BY the index, every column"},
+    {"scan in record order, all fields", "SET(file), NEXT (read-ahead)", "SELECT * (rowid order), every column"},
+    {"scan in record order, BUFFER", "BUFFER 1.0, SET(file), NEXT", "SELECT * (rowid order), every column"},
+    {"10,000 GETs by key, per statement", "GET(key, key)", "SELECT ... WHERE key, autocommit each"},
+    {"10,000 GETs by key, one read txn", "GET(key, key) (no transactions)", "the same SELECTs in BEGIN ... COMMIT"},
+    {"BUILD", "BUILD: scan, sort, write, fdatasync", "CREATE INDEX (synchronous=FULL)"},
+    {"plain sort of the key entries", "std::sort of the 32-byte entries", "(none)"},
+};
+
 struct Figures {
     std::map<std::string, std::vector<double>> engine, sqlite;
 };
@@ -82,57 +112,60 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     fs::remove_all(dir);
     fs::create_directories(dir);
     const auto& inv = app::household_files()[0];
-    {
-        app::tool::ToolSession s(dir.string());
-        auto& e = s.engine();
-        const auto& sym = s.household().dict.INVENTOR();
-        std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
-        std::string error;
-        s.run([&] { e.files.CREATE(sym.file); }, error);
-        const std::size_t flushed = std::min(flush_limit, items.size());
-        fig.engine["ADD, flushed (first " + std::to_string(flushed) + ")"].push_back(seconds_of([&] {
-            s.run([&] {
-                for (std::size_t i = 0; i < flushed; ++i) {
-                    fill_record(inv, items[i], record);
-                    e.files.ADD(sym.file);
-                }
-            }, error);
-        }));
-        e.files.set_flush_after_change(sym.file, false);
-        fig.engine["ADD, no flush (the rest)"].push_back(seconds_of([&] {
-            s.run([&] {
-                for (std::size_t i = flushed; i < items.size(); ++i) {
-                    fill_record(inv, items[i], record);
-                    e.files.ADD(sym.file);
-                }
-            }, error);
-        }));
-        e.files.set_flush_after_change(sym.file, true);
-        fig.engine["scan in key order (NEXT)"].push_back(seconds_of([&] {
-            s.run([&] {
-                e.files.SET(sym.key);
-                while (e.files.NEXT(sym.file) == 0) {
-                }
-            }, error);
-        }));
-        fig.engine["scan in record order"].push_back(seconds_of([&] {
-            s.run([&] {
-                e.files.SET(sym.file);
-                while (e.files.NEXT(sym.file) == 0) {
-                }
-            }, error);
-        }));
-        fig.engine["scan in record order, BUFFER"].push_back(seconds_of([&] {
-            s.run([&] {
-                e.files.buffer_records(sym.file, 1.0);
-                e.files.SET(sym.file);
-                while (e.files.NEXT(sym.file) == 0) {
-                }
-                e.files.FLUSH(sym.file);
-            }, error);
-        }));
+    app::tool::ToolSession s(dir.string());
+    auto& e = s.engine();
+    const auto& sym = s.household().dict.INVENTOR();
+    std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
+    std::string error;
+    s.run([&] { e.files.CREATE(sym.file); }, error);
+    const std::size_t flushed = std::min(flush_limit, items.size());
+    const double durable = seconds_of([&] {
+        s.run([&] {
+            for (std::size_t i = 0; i < flushed; ++i) {
+                fill_record(inv, items[i], record);
+                e.files.ADD(sym.file);
+            }
+        }, error);
+    });
+    fig.engine["ADD, durable (per row)"].push_back(durable);
+    fig.engine["ADD, durable, default journal"].push_back(durable);
+    e.files.set_flush_after_change(sym.file, false);
+    fig.engine["ADD, unsynced (the rest)"].push_back(seconds_of([&] {
+        s.run([&] {
+            for (std::size_t i = flushed; i < items.size(); ++i) {
+                fill_record(inv, items[i], record);
+                e.files.ADD(sym.file);
+            }
+            e.files.FLUSH(sym.file);
+        }, error);
+    }));
+    e.files.set_flush_after_change(sym.file, true);
+    fig.engine["scan in key order, all fields"].push_back(seconds_of([&] {
+        s.run([&] {
+            e.files.SET(sym.key);
+            while (e.files.NEXT(sym.file) == 0) {
+            }
+        }, error);
+    }));
+    fig.engine["scan in record order, all fields"].push_back(seconds_of([&] {
+        s.run([&] {
+            e.files.SET(sym.file);
+            while (e.files.NEXT(sym.file) == 0) {
+            }
+        }, error);
+    }));
+    fig.engine["scan in record order, BUFFER"].push_back(seconds_of([&] {
+        s.run([&] {
+            e.files.buffer_records(sym.file, 1.0);
+            e.files.SET(sym.file);
+            while (e.files.NEXT(sym.file) == 0) {
+            }
+            e.files.FLUSH(sym.file);
+        }, error);
+    }));
+    for (const char* name : {"10,000 GETs by key, per statement", "10,000 GETs by key, one read txn"}) {
         std::mt19937 random(7);
-        fig.engine["10,000 GETs by key value"].push_back(seconds_of([&] {
+        fig.engine[name].push_back(seconds_of([&] {
             s.run([&] {
                 for (int i = 0; i < 10000; ++i) {
                     fill_record(inv, items[random() % items.size()], record);
@@ -140,10 +173,36 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
                 }
             }, error);
         }));
-        fig.engine["BUILD"].push_back(seconds_of([&] { s.run([&] { e.files.BUILD(sym.file); }, error); }));
-        if (!error.empty()) std::fprintf(stderr, "engine: %s\n", error.c_str());
-        e.files.close_all();
     }
+    fig.engine["BUILD"].push_back(seconds_of([&] { s.run([&] { e.files.BUILD(sym.file); }, error); }));
+    if (!error.empty()) std::fprintf(stderr, "engine: %s\n", error.c_str());
+    e.files.close_all();
+
+    // The same entries as the key file holds them, shuffled, sorted plainly.
+    std::ifstream key(dir / "INVENTOR.K01", std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(key)), {});
+    const auto h = files::KeyHeader::decode(reinterpret_cast<const std::uint8_t*>(bytes.data()));
+    constexpr std::size_t kEntry = 32;
+    std::vector<std::array<std::uint8_t, kEntry>> entries;
+    if (h.entry_size == kEntry) {
+        // A built file's leaves are its last nodes.
+        const std::uint32_t leaves = h.capacity ? (h.entries + h.capacity - 1) / h.capacity : 0;
+        for (std::uint32_t n = h.nodes - leaves + 1; n <= h.nodes && leaves > 0; ++n) {
+            const auto* node = reinterpret_cast<const std::uint8_t*>(bytes.data()) + std::size_t{512} * n;
+            for (int i = 0; i < node[0]; ++i) {
+                std::array<std::uint8_t, kEntry> entry{};
+                std::memcpy(entry.data(), node + 13 + i * kEntry, kEntry);
+                entries.push_back(entry);
+            }
+        }
+    }
+    std::shuffle(entries.begin(), entries.end(), std::mt19937(3));
+    fig.engine["plain sort of the key entries"].push_back(seconds_of([&] {
+        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+            const int c = std::memcmp(a.data() + 4, b.data() + 4, kEntry - 4);
+            return c != 0 ? c < 0 : frame::get32(a.data()) < frame::get32(b.data());
+        });
+    }));
 }
 
 // --- SQLite
@@ -156,72 +215,104 @@ void exec(sqlite3* db, const char* sql) {
     }
 }
 
+const char* kTable =
+    "CREATE TABLE inventory (date_purch INTEGER, manu_name TEXT, model_no TEXT, item_desc TEXT, serial_no TEXT,"
+    " warr INTEGER, extwarrdate INTEGER, extwarranty INTEGER, cost REAL)";
+const char* kIndex = "CREATE INDEX inven_key ON inventory (date_purch, serial_no, cost)";
+
+sqlite3* open_db(const fs::path& path, const char* journal) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    exec(db, journal);
+    exec(db, "PRAGMA synchronous=FULL");
+    exec(db, kTable);
+    exec(db, kIndex);
+    return db;
+}
+
+// Inserts rows [from, to) with a prepared statement.
+void insert(sqlite3* db, const std::vector<Item>& items, std::size_t from, std::size_t to) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO inventory VALUES (?, ?, ?, ?, ?, 12, 0, 0, ?)", -1, &st, nullptr);
+    for (std::size_t i = from; i < to; ++i) {
+        const Item& it = items[i];
+        sqlite3_bind_text(st, 1, it.date.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, it.maker.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, it.model.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 4, it.desc.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 5, it.serial.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_double(st, 6, std::strtod(it.cost.c_str(), nullptr));
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+}
+
+// Reads every column of every row.
+std::size_t scan(sqlite3* db, const char* sql) {
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    std::size_t n = 0;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        for (int c = 0; c < 9; ++c)
+            n += sqlite3_column_type(st, c) == SQLITE_TEXT ? static_cast<std::size_t>(sqlite3_column_bytes(st, c))
+                                                          : static_cast<std::size_t>(sqlite3_column_int64(st, c) & 1);
+    sqlite3_finalize(st);
+    return n;
+}
+
 void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t flush_limit, Figures& fig) {
     fs::remove_all(dir);
     fs::create_directories(dir);
-    sqlite3* db = nullptr;
-    sqlite3_open((dir / "inventory.db").c_str(), &db);
-    const char* table =
-        "CREATE TABLE inventory (date_purch INTEGER, manu_name TEXT, model_no TEXT, item_desc TEXT, serial_no TEXT,"
-        " warr INTEGER, extwarrdate INTEGER, extwarranty INTEGER, cost REAL)";
-    exec(db, table);
-    exec(db, "CREATE INDEX inven_key ON inventory (date_purch, serial_no, cost)");
-    sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO inventory VALUES (?, ?, ?, ?, ?, 12, 0, 0, ?)", -1, &insert, nullptr);
-    auto add = [&](const Item& it) {
-        sqlite3_bind_text(insert, 1, it.date.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, it.maker.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 3, it.model.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 4, it.desc.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_text(insert, 5, it.serial.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_double(insert, 6, std::strtod(it.cost.c_str(), nullptr));
-        sqlite3_step(insert);
-        sqlite3_reset(insert);
-    };
     const std::size_t flushed = std::min(flush_limit, items.size());
-    fig.sqlite["ADD, flushed (first " + std::to_string(flushed) + ")"].push_back(seconds_of([&] {
-        for (std::size_t i = 0; i < flushed; ++i) add(items[i]);
-    }));
-    fig.sqlite["ADD, no flush (the rest)"].push_back(seconds_of([&] {
+    {
+        sqlite3* wal = open_db(dir / "wal.db", "PRAGMA journal_mode=WAL");
+        fig.sqlite["ADD, durable (per row)"].push_back(seconds_of([&] { insert(wal, items, 0, flushed); }));
+        sqlite3_close(wal);
+        sqlite3* journal = open_db(dir / "journal.db", "PRAGMA journal_mode=DELETE");
+        fig.sqlite["ADD, durable, default journal"].push_back(seconds_of([&] { insert(journal, items, 0, flushed); }));
+        sqlite3_close(journal);
+    }
+    sqlite3* db = open_db(dir / "inventory.db", "PRAGMA journal_mode=DELETE");
+    insert(db, items, 0, flushed);
+    fig.sqlite["ADD, unsynced (the rest)"].push_back(seconds_of([&] {
         exec(db, "BEGIN");
-        for (std::size_t i = flushed; i < items.size(); ++i) add(items[i]);
+        insert(db, items, flushed, items.size());
         exec(db, "COMMIT");
     }));
-    sqlite3_finalize(insert);
-    auto scan = [&](const char* sql) {
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-        std::size_t n = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) n += static_cast<std::size_t>(sqlite3_column_bytes(st, 1));
-        sqlite3_finalize(st);
-        return n;
-    };
-    fig.sqlite["scan in key order (NEXT)"].push_back(
-        seconds_of([&] { scan("SELECT * FROM inventory ORDER BY date_purch, serial_no, cost"); }));
-    fig.sqlite["scan in record order"].push_back(seconds_of([&] { scan("SELECT * FROM inventory"); }));
-    fig.sqlite["scan in record order, BUFFER"].push_back(seconds_of([&] { scan("SELECT * FROM inventory"); }));
-    std::mt19937 random(7);
+    fig.sqlite["scan in key order, all fields"].push_back(
+        seconds_of([&] { scan(db, "SELECT * FROM inventory ORDER BY date_purch, serial_no, cost"); }));
+    fig.sqlite["scan in record order, all fields"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
+    fig.sqlite["scan in record order, BUFFER"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
     sqlite3_stmt* get = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM inventory WHERE date_purch = ? AND serial_no = ? AND cost = ? LIMIT 1", -1,
                        &get, nullptr);
-    fig.sqlite["10,000 GETs by key value"].push_back(seconds_of([&] {
+    auto lookups = [&] {
+        std::mt19937 random(7);
         for (int i = 0; i < 10000; ++i) {
             const Item& it = items[random() % items.size()];
             sqlite3_bind_text(get, 1, it.date.c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(get, 2, it.serial.c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_double(get, 3, std::strtod(it.cost.c_str(), nullptr));
-            sqlite3_step(get);
+            if (sqlite3_step(get) == SQLITE_ROW)
+                for (int c = 0; c < 9; ++c) sqlite3_column_bytes(get, c);
             sqlite3_reset(get);
         }
+    };
+    fig.sqlite["10,000 GETs by key, per statement"].push_back(seconds_of(lookups));
+    fig.sqlite["10,000 GETs by key, one read txn"].push_back(seconds_of([&] {
+        exec(db, "BEGIN");
+        lookups();
+        exec(db, "COMMIT");
     }));
     sqlite3_finalize(get);
     exec(db, "DROP INDEX inven_key");
-    fig.sqlite["BUILD"].push_back(
-        seconds_of([&] { exec(db, "CREATE INDEX inven_key ON inventory (date_purch, serial_no, cost)"); }));
+    fig.sqlite["BUILD"].push_back(seconds_of([&] { exec(db, kIndex); }));
     sqlite3_close(db);
 }
 
-// The peak resident size of this process, from the kernel's own count.
+// --- peak memory, each in a fresh process
+
 double peak_mib() {
     std::FILE* status = std::fopen("/proc/self/status", "r");
     char line[256];
@@ -232,9 +323,8 @@ double peak_mib() {
     return kib / 1024.0;
 }
 
-// The BUILD of an existing inventory file alone, in a process of its own
-// (started as "file_engine_figures --build-only DIR CEILING"); prints its
-// peak resident size.
+// "--build-only DIR CEILING": a BUILD of the inventory file; prints the peak
+// resident size and whether the sort spilled.
 int build_only(const char* dir, std::size_t sort_ceiling) {
     app::tool::ToolSession s(dir);
     auto& e = s.engine();
@@ -246,18 +336,26 @@ int build_only(const char* dir, std::size_t sort_ceiling) {
     return error.empty() ? 0 : 1;
 }
 
-// Peak resident size, in MiB, of such a BUILD; a fresh process (not a fork)
-// so that nothing of this one is counted.
-double build_peak_mib(const char* self, const fs::path& dir, std::size_t sort_ceiling, bool& spilled) {
-    const std::string command = std::string(self) + " --build-only '" + dir.string() + "' " + std::to_string(sort_ceiling);
+// "--tool-only DIR COMMAND FILE": a data tool command, its output dropped;
+// prints the peak resident size.
+int tool_only(const char* dir, const char* command, const char* file) {
+    std::istringstream in;
+    std::ostringstream err;
+    std::ofstream out("/dev/null");
+    app::tool::Streams io{in, out, err};
+    const int code = app::tool::run_tool({"-C", dir, command, file}, io);
+    std::printf("%.1f %d\n", peak_mib(), code);
+    return 0;
+}
+
+double child_peak_mib(const std::string& command, int& flag) {
     std::FILE* child = popen(command.c_str(), "r");
     double mib = 0;
-    int spill = 0;
+    flag = 0;
     if (child) {
-        if (std::fscanf(child, "%lf %d", &mib, &spill) != 2) mib = 0;
+        if (std::fscanf(child, "%lf %d", &mib, &flag) != 2) mib = 0;
         pclose(child);
     }
-    spilled = spill != 0;
     return mib;
 }
 
@@ -265,6 +363,7 @@ double build_peak_mib(const char* self, const fs::path& dir, std::size_t sort_ce
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--build-only") return build_only(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if (argc == 5 && std::string(argv[1]) == "--tool-only") return tool_only(argv[2], argv[3], argv[4]);
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
     std::size_t runs = 3;
     std::size_t flush_limit = 2000;
@@ -272,29 +371,25 @@ int main(int argc, char** argv) {
     bool keep = false;
     bench::read_options(
         argc, argv,
-        "The file engine's record statements on the inventory file beside SQLite doing the same work.",
+        "The file engine's record statements on the inventory file beside SQLite doing the same work;\n"
+        "medians of the runs, and engine time / SQLite time (below 1 the engine is faster).",
         {
             {"--sizes", "N,N,...", "the numbers of records, one table each (default 10000,100000,1000000)",
              [&](const std::string& v) { return bench::parse_counts(v, sizes); }},
             {"--runs", "N", "runs of each size; the tables show medians (default 3)",
              [&](const std::string& v) { return bench::parse_count(v, runs); }},
-            {"--flush-limit", "N", "how many of the records are added with a flush each (default 2000)",
+            {"--flush-limit", "N", "how many of the records are added durably, one by one (default 2000)",
              [&](const std::string& v) { return bench::parse_count(v, flush_limit); }},
             {"--dir", "DIR", "where the files are made (default the temporary directory)",
-             [&](const std::string& v) { dir = v; return !v.empty(); }},
+             [&](const std::string& v) {
+                 dir = v;
+                 return !v.empty();
+             }},
             {"--keep", "", "keep the files afterwards", [&](const std::string&) { return keep = true; }},
         });
-    std::printf(
-        "Each row is the time of one whole operation, in seconds, for the engine and for SQLite;\n"
-        "ratio is engine time / SQLite time: below 1 the engine is faster.\n"
-        "  ADD, flushed (first N)        N records added one at a time, each made durable\n"
-        "                                (SQLite: one committed INSERT per record)\n"
-        "  ADD, no flush (the rest)      the other records, without a flush (SQLite: one transaction)\n"
-        "  scan in key order (NEXT)      every record read in key order (SQLite: ORDER BY the key's columns)\n"
-        "  scan in record order          every record read in record order (SQLite: rowid order)\n"
-        "  scan in record order, BUFFER  the same with a read buffer of the whole file\n"
-        "  10,000 GETs by key value      exact lookups of random records by their key\n"
-        "  BUILD                         the key file written anew from the data file (SQLite: CREATE INDEX)\n");
+    std::printf("Ratio: engine time / SQLite time (below 1 the engine is faster).\n");
+    std::printf("\n%-36s %-44s %s\n", "row", "the engine", "SQLite");
+    for (const Row& r : kRows) std::printf("%-36s %-44s %s\n", r.name, r.engine_side, r.sqlite_side);
     for (std::size_t n : sizes) {
         const auto items = make_items(n, 42);
         Figures fig;
@@ -302,21 +397,32 @@ int main(int argc, char** argv) {
             engine_run(dir / "engine", items, flush_limit, fig);
             sqlite_run(dir / "sqlite", items, flush_limit, fig);
         }
-        std::fflush(stdout);
-        std::printf("\n%zu inventory records (median of %zu runs, seconds)\n", n, runs);
+        std::printf("\n%zu inventory records (median of %zu runs, seconds; durable rows: the first %zu)\n", n, runs,
+                    std::min(flush_limit, n));
         std::printf("%-36s %12s %12s %8s\n", "operation", "engine", "SQLite", "ratio");
-        for (const auto& [name, times] : fig.engine) {
-            const double e = median(times), q = median(fig.sqlite[name]);
-            std::printf("%-36s %12.4f %12.4f %8.2f\n", name.c_str(), e, q, q > 0 ? e / q : 0.0);
+        for (const Row& row : kRows) {
+            const double e = median(fig.engine[row.name]), q = median(fig.sqlite[row.name]);
+            if (q > 0) std::printf("%-36s %12.4f %12.4f %8.2f\n", row.name, e, q, e / q);
+            else std::printf("%-36s %12.4f %12s %8s\n", row.name, e, "-", "-");
         }
-        if (n >= 1000000 || n == sizes.back()) {
+        const double build = median(fig.engine["BUILD"]);
+        std::printf("%-36s %12.2f (goal <= 0.5)\n", "BUILD / CREATE INDEX", build / median(fig.sqlite["BUILD"]));
+        std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / plain sort", build / median(fig.engine["plain sort of the key entries"]));
+        if (n == sizes.back()) {
             engine_run(dir / "engine", items, 0, fig);
-            bool spilled = false;
-            const double whole = build_peak_mib(argv[0], dir / "engine", SIZE_MAX / 4, spilled);
-            std::printf("%-36s %10.1f MiB%s\n", "BUILD peak RSS, sort in memory", whole, spilled ? " (spilled)" : "");
-            const double spilling = build_peak_mib(argv[0], dir / "engine", 4u << 20, spilled);
-            std::printf("%-36s %10.1f MiB%s\n", "BUILD peak RSS, 4 MiB sort", spilling, spilled ? " (spilled)" : " (did not spill)");
+            int flag = 0;
+            const std::string self = std::string(argv[0]);
+            const std::string at = " '" + (dir / "engine").string() + "'";
+            double mib = child_peak_mib(self + " --build-only" + at + " 0", flag);
+            std::printf("%-36s %10.1f MiB%s\n", "peak RSS: BUILD (default sort)", mib, flag ? " (spilled)" : "");
+            mib = child_peak_mib(self + " --build-only" + at + " " + std::to_string(SIZE_MAX / 4), flag);
+            std::printf("%-36s %10.1f MiB%s\n", "peak RSS: BUILD, sort in memory", mib, flag ? " (spilled)" : "");
+            mib = child_peak_mib(self + " --tool-only" + at + " check INVENTOR", flag);
+            std::printf("%-36s %10.1f MiB (exit %d)\n", "peak RSS: velmora-tool check", mib, flag);
+            mib = child_peak_mib(self + " --tool-only" + at + " export INVENTOR", flag);
+            std::printf("%-36s %10.1f MiB (exit %d)\n", "peak RSS: velmora-tool export", mib, flag);
         }
+        std::fflush(stdout);
     }
     if (!keep) fs::remove_all(dir);
     return 0;

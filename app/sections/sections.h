@@ -13,6 +13,7 @@ std::vector<std::unique_ptr<Procedure>> section_procedures(AppContext& app);
 void add_inventory(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_vcr_tapes(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_magazines(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
+void add_phone_list(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_utility_bills(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_special_dates(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/files/data_header.h"
 #include "engine/frame/bytes.h"
 
 namespace velmora::files {
@@ -62,8 +63,29 @@ std::vector<std::uint8_t> expected_descriptors(const FileDeclaration& d) {
 
 using Entry = std::pair<std::vector<std::uint8_t>, std::uint32_t>;  // value, record
 
+// A multiset of entries summed up without holding it: two independent
+// hashes added over every entry, and the count. Equal sums mean equal sets
+// but for a chance far below any disk's error rate; unequal sums send the
+// check to its detailed comparison, which holds the entries.
+struct EntrySum {
+    std::uint64_t count = 0, first = 0, second = 0;
+    static std::uint64_t mix(std::uint64_t z) {
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    void add(const std::uint8_t* value, std::size_t length, std::uint32_t record) {
+        std::uint64_t h = 0xCBF29CE484222325ull;
+        for (std::size_t i = 0; i < length; ++i) h = (h ^ value[i]) * 0x100000001B3ull;
+        ++count;
+        first += mix(h ^ (std::uint64_t{record} << 1));
+        second += mix(h + 0x9E3779B97F4A7C15ull * (std::uint64_t{record} + 1));
+    }
+    bool operator==(const EntrySum&) const = default;
+};
+
 void check_key(platform::FileSystem& files, const FileDeclaration& decl, const std::string& key_path,
-               const std::multiset<Entry>& expected, Checker& c) {
+               const EntrySum& expected_sum, const std::function<std::multiset<Entry>()>& expected, Checker& c) {
     FileCheckReport& r = c.report;
     platform::Handle h = platform::kNoHandle;
     if (files.open(key_path, platform::OpenMode::ReadOnly, h) != 0) {
@@ -113,10 +135,18 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
     auto count_of = [](const std::uint8_t* node) { return static_cast<std::uint32_t>(node[0]); };
     auto value_at = [&](const std::uint8_t* node, std::uint32_t i) { return node + 13 + i * es + 4; };
 
-    std::set<std::uint32_t> in_tree;
+    // One level of node numbers at a time, a bit per node: the tree is
+    // walked without holding it.
+    std::vector<bool> in_tree(std::size_t{kh.nodes} + 1, false);
+    std::uint32_t reached = 0;
     std::vector<std::uint32_t> level{kh.root};
+    std::vector<std::uint32_t> leaves;
     std::uint32_t depth = 0;
-    std::vector<Entry> leaf_entries;
+    EntrySum found_sum;
+    std::vector<std::uint8_t> previous(vlen);
+    std::uint32_t previous_record = 0, first_record = 0, last_record = 0;
+    bool in_order = true;
+    std::uint64_t out_of_order_at = 0;
     std::uint32_t last_leaf = 0;
     bool broken = false;
     while (!level.empty() && !broken) {
@@ -130,10 +160,14 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
         for (std::size_t i = 0; i < level.size(); ++i) {
             const std::uint32_t n = level[i];
             std::uint8_t node[kKeyNodeBytes];
-            if (!in_tree.insert(n).second) {
+            if (n >= 1 && n <= kh.nodes && in_tree[n]) {
                 c.problem("node " + num(n) + " is reached twice");
                 broken = true;
                 break;
+            }
+            if (n >= 1 && n <= kh.nodes) {
+                in_tree[n] = true;
+                ++reached;
             }
             if (!load(n, node)) {
                 c.problem("node " + num(n) + " cannot be read");
@@ -152,9 +186,22 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
             const bool is_leaf = depth == kh.depth;
             leaf_level = is_leaf;
             if (is_leaf) {
-                for (std::uint32_t e = 0; e < cnt; ++e) {
+                leaves.push_back(n);
+                for (std::uint32_t e = 0; e < std::min<std::uint32_t>(cnt, kh.capacity); ++e) {
                     const std::uint8_t* v = value_at(node, e);
-                    leaf_entries.emplace_back(std::vector<std::uint8_t>(v, v + vlen), get32(v - 4));
+                    const std::uint32_t record = get32(v - 4);
+                    if (found_sum.count > 0 && in_order) {
+                        const int order = std::memcmp(previous.data(), v, vlen);
+                        if (order > 0 || (order == 0 && previous_record >= record)) {
+                            in_order = false;
+                            out_of_order_at = found_sum.count + 1;
+                        }
+                    }
+                    if (found_sum.count == 0) first_record = record;
+                    last_record = record;
+                    std::memcpy(previous.data(), v, vlen);
+                    previous_record = record;
+                    found_sum.add(v, vlen, record);
                 }
                 last_leaf = n;
             } else {
@@ -180,36 +227,39 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
         if (leaf_level) break;
         level.swap(below);
     }
-    r.nodes_in_tree = static_cast<std::uint32_t>(in_tree.size());
+    r.nodes_in_tree = reached;
     if (!broken) {
         if (depth != kh.depth) c.problem("the header says depth " + num(kh.depth) + ", the tree has " + num(depth));
         if (last_leaf != kh.last_leaf) c.problem("the header's last leaf is " + num(kh.last_leaf) + ", the rightmost leaf is " + num(last_leaf));
-        if (leaf_entries.size() != kh.entries)
-            c.problem("the header counts " + num(kh.entries) + " entries, the leaves hold " + num(leaf_entries.size()));
-        for (std::size_t i = 1; i < leaf_entries.size(); ++i)
-            if (!(leaf_entries[i - 1] < leaf_entries[i])) {
-                c.problem("the leaf entries are out of order at entry " + num(i + 1));
-                break;
-            }
-        const std::uint32_t first = leaf_entries.empty() ? 0 : leaf_entries.front().second;
-        const std::uint32_t last = leaf_entries.empty() ? 0 : leaf_entries.back().second;
-        if (kh.first_record != first) c.problem("the header's first entry record is " + num(kh.first_record) + ", not " + num(first));
-        if (kh.last_record != last) c.problem("the header's last entry record is " + num(kh.last_record) + ", not " + num(last));
+        if (found_sum.count != kh.entries)
+            c.problem("the header counts " + num(kh.entries) + " entries, the leaves hold " + num(found_sum.count));
+        if (!in_order) c.problem("the leaf entries are out of order at entry " + num(out_of_order_at));
+        if (kh.first_record != first_record) c.problem("the header's first entry record is " + num(kh.first_record) + ", not " + num(first_record));
+        if (kh.last_record != last_record) c.problem("the header's last entry record is " + num(kh.last_record) + ", not " + num(last_record));
         // Nodes outside the tree are emptied ones: zero-filled.
         for (std::uint32_t n = 1; n <= kh.nodes; ++n) {
-            if (in_tree.count(n)) continue;
+            if (in_tree[n]) continue;
             std::uint8_t node[kKeyNodeBytes];
             if (load(n, node) && std::any_of(node, node + kKeyNodeBytes, [](std::uint8_t b) { return b != 0; })) {
                 c.problem("node " + num(n) + " is outside the tree but not zero-filled");
                 break;
             }
         }
-        // Exactly one entry per live record with a non-blank key.
-        const std::multiset<Entry> found(leaf_entries.begin(), leaf_entries.end());
-        if (found != expected) {
+        // Exactly one entry per live record with a non-blank key; told apart
+        // entry by entry only when the sums differ.
+        if (found_sum != expected_sum) {
+            std::multiset<Entry> found;
+            std::uint8_t node[kKeyNodeBytes];
+            for (const std::uint32_t n : leaves)
+                if (load(n, node))
+                    for (std::uint32_t e = 0; e < std::min<std::uint32_t>(count_of(node), kh.capacity); ++e) {
+                        const std::uint8_t* v = value_at(node, e);
+                        found.emplace(std::vector<std::uint8_t>(v, v + vlen), get32(v - 4));
+                    }
+            const std::multiset<Entry> wanted = expected();
             std::vector<Entry> missing, extra;
-            std::set_difference(expected.begin(), expected.end(), found.begin(), found.end(), std::back_inserter(missing));
-            std::set_difference(found.begin(), found.end(), expected.begin(), expected.end(), std::back_inserter(extra));
+            std::set_difference(wanted.begin(), wanted.end(), found.begin(), found.end(), std::back_inserter(missing));
+            std::set_difference(found.begin(), found.end(), wanted.begin(), wanted.end(), std::back_inserter(extra));
             if (!missing.empty())
                 c.problem(num(missing.size()) + " live records have no key entry (the first: record " + num(missing.front().second) + ")");
             if (!extra.empty())
@@ -238,18 +288,19 @@ FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclara
         files.close(h);
         return report;
     }
-    if (head[0] != 'Q' || head[1] != '3') {
+    const DataFileHeader header = DataFileHeader::decode(head);
+    if (!header.signed_q3()) {
         c.problem("the data file does not begin with the signature Q3");
         files.close(h);
         return report;
     }
-    const std::uint16_t record_length = get16(head + 19);
-    const std::uint32_t data_offset = get32(head + 21);
-    report.records = get32(head + 5);
-    report.deleted = get32(head + 9);
-    report.change_time = get32(head + 75);
-    report.change_date = get32(head + 79);
-    const std::uint32_t last_live = get32(head + 25), first_live = get32(head + 29), deleted_head = get32(head + 33);
+    const std::uint16_t record_length = header.record_length;
+    const std::uint32_t data_offset = header.data_offset;
+    report.records = header.record_count;
+    report.deleted = header.deleted_count;
+    report.change_time = header.change_time;
+    report.change_date = header.change_date;
+    const std::uint32_t last_live = header.last_live, first_live = header.first_live, deleted_head = header.deleted_head;
 
     const std::vector<std::uint8_t> descriptors = expected_descriptors(decl);
     bool layout_ok = true;
@@ -257,16 +308,19 @@ FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclara
         c.problem("the record length is " + num(record_length) + ", the declaration's is " + num(decl.data_length + 5));
         layout_ok = false;
     }
-    if (head[4] != decl.keys.size()) c.problem("the header counts " + num(head[4]) + " keys, the declaration " + num(decl.keys.size()));
-    if (get16(head + 13) != decl.fields.size()) c.problem("the header counts " + num(get16(head + 13)) + " fields, the declaration " + num(decl.fields.size()));
-    if (get16(head + 15) != decl.pictures.size()) c.problem("the header counts " + num(get16(head + 15)) + " pictures, the declaration " + num(decl.pictures.size()));
+    if (header.key_count != decl.keys.size())
+        c.problem("the header counts " + num(header.key_count) + " keys, the declaration " + num(decl.keys.size()));
+    if (header.field_count != decl.fields.size())
+        c.problem("the header counts " + num(header.field_count) + " fields, the declaration " + num(decl.fields.size()));
+    if (header.picture_count != decl.pictures.size())
+        c.problem("the header counts " + num(header.picture_count) + " pictures, the declaration " + num(decl.pictures.size()));
     if (data_offset != kHeaderBytes + descriptors.size()) {
         c.problem("the data offset is " + num(data_offset) + ", the declaration gives " + num(kHeaderBytes + descriptors.size()));
         layout_ok = false;
     }
-    const std::uint16_t attributes = get16(head + 2);
-    if ((attributes & 0x2E) != (decl.attributes & 0x2E)) c.problem("the attribute bits differ from the declaration");
-    if (std::string(reinterpret_cast<char*>(head + 61), 3) != (decl.prefix + "   ").substr(0, 3)) c.problem("the file prefix differs from the declaration");
+    if ((header.attributes & 0x2E) != (decl.attributes & 0x2E)) c.problem("the attribute bits differ from the declaration");
+    if (std::string(reinterpret_cast<const char*>(header.prefixes.data()), 3) != (decl.prefix + "   ").substr(0, 3))
+        c.problem("the file prefix differs from the declaration");
     std::vector<std::uint8_t> on_disk(descriptors.size());
     if (!in.at(kHeaderBytes, on_disk.data(), on_disk.size()) || on_disk != descriptors)
         c.problem("the field, key or picture descriptors differ from the declaration");
@@ -281,28 +335,37 @@ FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclara
         return report;
     }
 
-    // Every slot: status, and the key entries the live ones need.
-    std::vector<std::uint8_t> slot(record_length);
-    std::vector<bool> deleted(report.records + 1, false);
-    std::multiset<Entry> expected;
+    // Every slot: status, and the key entries the live ones need, read 64 KiB
+    // at a time.
+    std::vector<bool> deleted(std::size_t{report.records} + 1, false);
+    EntrySum expected_sum;
     std::uint32_t first = 0, last = 0, deleted_slots = 0;
     const std::uint32_t vlen = decl.keys.front().length();
     std::vector<std::uint8_t> value(vlen);
-    for (std::uint32_t n = 1; n <= report.records; ++n) {
-        if (!in.at(data_offset + std::uint64_t(n - 1) * record_length, slot.data(), record_length)) {
-            c.problem("record slot " + num(n) + " cannot be read");
-            break;
+    const std::uint32_t per_read = std::max<std::uint32_t>(1, 65536u / record_length);
+    std::vector<std::uint8_t> slots(std::size_t{per_read} * record_length);
+    // Visits the live slots' key values; false when a slot cannot be read.
+    auto each_entry = [&](const std::function<void(std::uint32_t n, const std::uint8_t* slot)>& visit) {
+        for (std::uint32_t from = 1; from <= report.records; from += per_read) {
+            const std::uint32_t count = std::min(per_read, report.records - from + 1);
+            if (!in.at(data_offset + std::uint64_t(from - 1) * record_length, slots.data(), std::size_t{count} * record_length))
+                return from;
+            for (std::uint32_t j = 0; j < count; ++j) visit(from + j, slots.data() + std::size_t{j} * record_length);
         }
+        return 0u;
+    };
+    const std::uint32_t unreadable = each_entry([&](std::uint32_t n, const std::uint8_t* slot) {
         if (slot[0] & 0x10) {
             deleted[n] = true;
             ++deleted_slots;
-            continue;
+            return;
         }
         ++report.live;
         if (!first) first = n;
         last = n;
-        if (encode(slot.data() + kRecordPrefixBytes, value.data())) expected.emplace(value, n);
-    }
+        if (encode(slot + kRecordPrefixBytes, value.data())) expected_sum.add(value.data(), vlen, n);
+    });
+    if (unreadable != 0) c.problem("record slot " + num(unreadable) + " cannot be read");
     if (first != first_live) c.problem("the header's first live record is " + num(first_live) + ", not " + num(first));
     if (last != last_live) c.problem("the header's last live record is " + num(last_live) + ", not " + num(last));
 
@@ -329,9 +392,16 @@ FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclara
         c.problem("the header counts " + num(report.deleted) + " deleted slots, the chain holds " + num(chain.size()));
     if (deleted_slots != chain.size())
         c.problem(num(deleted_slots) + " slots are deleted, " + num(chain.size()) + " of them on the chain");
-    files.close(h);
 
-    check_key(files, decl, key_path, expected, c);
+    auto expected = [&] {
+        std::multiset<Entry> wanted;
+        each_entry([&](std::uint32_t n, const std::uint8_t* slot) {
+            if ((slot[0] & 0x10) == 0 && encode(slot + kRecordPrefixBytes, value.data())) wanted.emplace(value, n);
+        });
+        return wanted;
+    };
+    check_key(files, decl, key_path, expected_sum, expected, c);
+    files.close(h);
     return report;
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/files/change_stamp.h"
 #include "engine/files/control_blocks.h"
+#include "engine/files/data_header.h"
 #include "engine/files/fcb_fields.h"
 #include "engine/files/file_names.h"
 #include "engine/frame/declaration_kinds.h"
@@ -218,15 +219,16 @@ void FileEngine::ensure_open(RecordFile& f, int code, const char* context) {
     if (!is_open(f)) open_file(f.symbol, code, context);
 }
 
-void FileEngine::read_header(RecordFile& f, std::uint8_t* h) {
+DataFileHeader FileEngine::read_header(RecordFile& f) {
     Fcb c{f.fcb};
     while (true) {
-        if (io_.read_at(f.handle, 0, h, kHeaderBytes, f.path) < kHeaderBytes) rt_.fatal(err::kInvalidDataFile, f.path);
-        if (h[0] != 'Q' || h[1] != '3') rt_.fatal(err::kInvalidDataFile, f.path);
-        const std::uint16_t attributes = frame::get16(h + 2);
-        if ((attributes ^ c.u16(fcb::kAttributes)) & (attribute::kOwner | attribute::kScrambled))
+        std::uint8_t bytes[kHeaderBytes];
+        if (io_.read_at(f.handle, 0, bytes, kHeaderBytes, f.path) < kHeaderBytes) rt_.fatal(err::kInvalidDataFile, f.path);
+        const DataFileHeader h = DataFileHeader::decode(bytes);
+        if (!h.signed_q3()) rt_.fatal(err::kInvalidDataFile, f.path);
+        if ((h.attributes ^ c.u16(fcb::kAttributes)) & (attribute::kOwner | attribute::kScrambled))
             rt_.fatal(err::kInvalidRecordDeclaration, f.path);
-        if ((attributes & attribute::kLocked) == 0 && frame::get32(h + 71) == 0) return;
+        if ((h.attributes & attribute::kLocked) == 0 && h.log_marker == 0) return h;
         // Another program holds the file: offer the stop dialog, wait a second, look again.
         if (rt_.break_callback) rt_.break_callback();
         else rt_.break_poll();
@@ -235,32 +237,8 @@ void FileEngine::read_header(RecordFile& f, std::uint8_t* h) {
 }
 
 void FileEngine::write_header(RecordFile& f) {
-    Fcb c{f.fcb};
-    std::vector<std::uint8_t> h;
-    frame::ByteWriter w(h);
-    w.u8('Q');
-    w.u8('3');
-    w.u16(c.u16(fcb::kAttributes));
-    w.u8(c.u8(fcb::kKeyCount));
-    w.u32(c.record_count());
-    w.u32(c.u32(fcb::kDeletedCount));
-    w.u16(c.u16(fcb::kFieldCount));
-    w.u16(c.u16(fcb::kPictureCount));
-    w.u16(c.u16(fcb::kArrayCount));
-    w.u16(c.record_length());
-    w.u32(c.u32(fcb::kDataOffset));
-    w.u32(c.last_live());
-    w.u32(c.first_live());
-    w.u32(c.u32(fcb::kDeletedHead));
-    h.insert(h.end(), f.fcb + fcb::kRecordName, f.fcb + fcb::kRecordName + 24);
-    h.insert(h.end(), f.fcb + fcb::kPrefix, f.fcb + fcb::kPrefix + 6);
-    w.u16(c.u16(fcb::kMemoLength));
-    w.u16(c.u16(fcb::kMemoInfo));
-    w.u32(0);
-    w.u32(c.u32(fcb::kChangeTime));
-    w.u32(c.u32(fcb::kChangeDate));
-    w.u16(0);
-    io_.write_at(f.handle, 0, h.data(), h.size(), f.path);
+    const auto bytes = DataFileHeader::of_control_block(f.fcb).encode();
+    io_.write_at(f.handle, 0, bytes.data(), bytes.size(), f.path);
 }
 
 void FileEngine::set_change_stamp(RecordFile& f) {
@@ -326,75 +304,87 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
     if (is_open(f)) return give(err::kFileAlreadyOpen, context);
     Descriptor record = rt_.resolve(static_cast<SymbolId>(frame::get16(f.descriptor.bytes + 1)));
     if (!record || record.kind() != frame::kind::kGroup) rt_.fatal(err::kInvalidRecordDeclaration, context);
-
     const ResolvedName name = file_name(f);
     if (name.error == err::kInvalidFileExtension) rt_.fatal(name.error, context);
     if (name.error != 0) return give(name.error, context);
     f.path = name.path;
 
-    const std::string canonical = io_.fs().canonical(f.path);
-    if (open_files_.contains(canonical)) return give(err::kFileAlreadyOpen, context);
     bool read_only = false;
+    if (const int e = open_data_handle(f, read_only)) return give(e, context);
+    const DataFileHeader header = read_header(f);
+    if (header.attributes & attribute::kForeign) {
+        fail_open(f);
+        return give(err::kDataFileMismatch, context);
+    }
+    take_header(f, header);
+    check_descriptors(f, record);
+    if (code != operation::kBuild && !data_file_consistent(f)) {
+        Fcb{f.fcb}.set8(fcb::kOpenState, kOpenExclusive);
+        close_data(f, "ERROR IN CLOSE");
+        return give(err::kKeyFileMustBeRebuilt, context);
+    }
+    if (const int ke = code == operation::kBuild ? 0 : open_key_files(f, read_only)) {
+        Fcb{f.fcb}.set8(fcb::kOpenState, kOpenExclusive);
+        close_data(f, "ERROR IN CLOSE");
+        return give(ke, context);
+    }
+    Fcb{f.fcb}.set8(fcb::kOpenState, static_cast<std::uint8_t>(kOpenExclusive | (read_only ? kOpenReadOnly : 0)));
+    if (!read_only) take_create_attribute(f, header.attributes);
+    if (read_only) rt_.error_code = err::kOpenedReadOnly;
+    return rt_.error_code;
+}
+
+// Read-write and deny-write, else read-only; registered as open.
+int FileEngine::open_data_handle(RecordFile& f, bool& read_only) {
+    const std::string canonical = io_.fs().canonical(f.path);
+    if (open_files_.contains(canonical)) return err::kFileAlreadyOpen;
+    read_only = false;
     platform::Handle h = platform::kNoHandle;
-    int e = io_.fs().open(f.path, platform::OpenMode::ReadWriteDenyWrite, h);
-    if (e != 0) {
-        const int first = e;
-        e = io_.fs().open(f.path, platform::OpenMode::ReadOnlyDenyWrite, h);
-        if (e != 0) {
+    if (const int first = io_.fs().open(f.path, platform::OpenMode::ReadWriteDenyWrite, h)) {
+        if (io_.fs().open(f.path, platform::OpenMode::ReadOnlyDenyWrite, h) != 0) {
             rt_.last_dos_error = first;
-            return give(first, context);
+            return first;
         }
         read_only = true;
     }
     f.handle = h;
     open_files_.add({h, f.path, canonical, f.symbol, OpenFileKind::Data});
+    return 0;
+}
 
+// The header's counts and names into the control block, which must agree
+// with it on record length, key count and the compared attributes; the
+// run-time state cleared.
+void FileEngine::take_header(RecordFile& f, const DataFileHeader& header) {
     Fcb c{f.fcb};
-    std::uint8_t header[kHeaderBytes];
-    read_header(f, header);
-    const std::uint16_t file_attributes = frame::get16(header + 2);
-    if (file_attributes & attribute::kForeign) {
-        fail_open(f);
-        return give(err::kDataFileMismatch, context);
-    }
     const std::uint16_t declared = c.u16(fcb::kAttributes);
-    if (frame::get16(header + 19) != c.record_length() || header[4] != c.u8(fcb::kKeyCount) ||
-        ((file_attributes ^ declared) & kCompareAttributes) != 0)
+    if (header.record_length != c.record_length() || header.key_count != c.u8(fcb::kKeyCount) ||
+        ((header.attributes ^ declared) & kCompareAttributes) != 0)
         rt_.fatal(err::kInvalidRecordDeclaration, f.path);
-
-    c.set8(fcb::kKeyCount, header[4]);
-    c.set32(fcb::kRecordCount, frame::get32(header + 5));
-    c.set32(fcb::kDeletedCount, frame::get32(header + 9));
-    c.set16(fcb::kFieldCount, frame::get16(header + 13));
-    c.set16(fcb::kPictureCount, frame::get16(header + 15));
-    c.set16(fcb::kArrayCount, frame::get16(header + 17));
-    c.set16(fcb::kRecordLength, frame::get16(header + 19));
-    c.set32(fcb::kDataOffset, frame::get32(header + 21));
-    c.set32(fcb::kLastLive, frame::get32(header + 25));
-    c.set32(fcb::kFirstLive, frame::get32(header + 29));
-    c.set32(fcb::kDeletedHead, frame::get32(header + 33));
-    std::memcpy(f.fcb + fcb::kRecordName, header + 37, 24);
-    std::memcpy(f.fcb + fcb::kPrefix, header + 61, 6);
-    c.set16(fcb::kMemoLength, frame::get16(header + 67));
-    c.set16(fcb::kMemoInfo, frame::get16(header + 69));
-    c.set32(fcb::kChangeTime, frame::get32(header + 75));
-    c.set32(fcb::kChangeDate, frame::get32(header + 79));
+    header.into_control_block(f.fcb);
     // Run-time state: flags, last operation, prefix buffer, current record,
     // position, SET mode and symbol, lock flag, key position, buffers.
     std::memset(f.fcb + fcb::kPositionFlags, 0, fcb::kRecordCount - fcb::kPositionFlags);
     std::memset(f.fcb + fcb::kSetMode, 0, 3);
     std::memset(f.fcb + fcb::kHoldTimeout, 0, fcb::kDescriptorTables - fcb::kHoldTimeout);
     c.set8(fcb::kPositionFlags, position::kFlushAfterChange);
-    c.set16(fcb::kHandle, static_cast<std::uint16_t>(h));
+    c.set16(fcb::kHandle, static_cast<std::uint16_t>(f.handle));
     f.set_key = -1;
+    f.read_ahead.forget();
+}
 
+// The record's length, the field descriptors' presence and each key's
+// descriptor against the declaration.
+void FileEngine::check_descriptors(RecordFile& f, const Descriptor& record) {
+    Fcb c{f.fcb};
     if (frame::get16(record.bytes + 4) + kRecordPrefixBytes != c.record_length()) {
+        const std::string path = f.path;
         fail_open(f);
-        rt_.fatal(err::kInvalidRecordDeclaration, name.path);
+        rt_.fatal(err::kInvalidRecordDeclaration, path);
     }
     const std::uint32_t fields = kFieldDescriptorBytes * c.u16(fcb::kFieldCount);
     std::vector<std::uint8_t> descriptors(fields);
-    if (io_.read_at(h, kHeaderBytes, descriptors.data(), fields, f.path) < fields)
+    if (io_.read_at(f.handle, kHeaderBytes, descriptors.data(), fields, f.path) < fields)
         rt_.fatal(err::kInvalidRecordDeclaration, f.path);
 
     std::uint64_t at = kHeaderBytes + fields;
@@ -402,10 +392,10 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
         KeyState& k = f.keys[i];
         k.path = key_file_path(f.path, static_cast<unsigned>(i + 1));
         std::uint8_t d[kKeyDescriptorBytes];
-        if (io_.read_at(h, at, d, sizeof d, f.path) < sizeof d) rt_.fatal(err::kInvalidKeyFile, k.path);
+        if (io_.read_at(f.handle, at, d, sizeof d, f.path) < sizeof d) rt_.fatal(err::kInvalidKeyFile, k.path);
         const std::uint32_t components = kKeyComponentBytes * d[0];
         std::vector<std::uint8_t> rest(components);
-        if (io_.read_at(h, at + sizeof d, rest.data(), components, f.path) < components)
+        if (io_.read_at(f.handle, at + sizeof d, rest.data(), components, f.path) < components)
             rt_.fatal(err::kInvalidKeyFile, k.path);
         const std::uint8_t* decl = f.fcb + k.descriptor_at;
         constexpr std::uint8_t kCompared = key_flag::kDuplicates | key_flag::kUpperCase | key_flag::kIndexBlanks;
@@ -414,31 +404,19 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
         at += sizeof d + components;
     }
     f.node_buffer.fill(0);
-    c.set32(fcb::kNodeBuffer, 1);  // non-zero: the file has its node buffer (RecordFile::node_buffer)
+    c.set32(fcb::kNodeBuffer, 1);  // the pointer's stand-in: the file's own 512-byte buffer is there
+}
 
-    if (code != operation::kBuild && !data_file_consistent(f)) {
-        c.set8(fcb::kOpenState, kOpenExclusive);
-        close_data(f, "ERROR IN CLOSE");
-        return give(err::kKeyFileMustBeRebuilt, context);
-    }
-
-    if (const int ke = code == operation::kBuild ? 0 : open_key_files(f, read_only)) {
-        c.set8(fcb::kOpenState, kOpenExclusive);
-        close_data(f, "ERROR IN CLOSE");
-        return give(ke, context);
-    }
-    c.set8(fcb::kOpenState, static_cast<std::uint8_t>(kOpenExclusive | (read_only ? kOpenReadOnly : 0)));
-
-    if (((file_attributes ^ declared) & attribute::kCreate) != 0 && !read_only) {
-        read_header(f, header);
-        const std::uint16_t merged = static_cast<std::uint16_t>((frame::get16(header + 2) & ~attribute::kCreate) |
-                                                                (declared & attribute::kCreate));
-        frame::put16(header + 2, merged);
-        io_.write_at(h, 0, header, kHeaderBytes, f.path);
-        io_.flush(h, f.path);
-    }
-    if (read_only) rt_.error_code = err::kOpenedReadOnly;
-    return rt_.error_code;
+// A declaration that allows CREATE where the file does not (or the other
+// way round) gives the file its own bit 0x80.
+void FileEngine::take_create_attribute(RecordFile& f, std::uint16_t file_attributes) {
+    const std::uint16_t declared = Fcb{f.fcb}.u16(fcb::kAttributes);
+    if (((file_attributes ^ declared) & attribute::kCreate) == 0) return;
+    DataFileHeader header = read_header(f);
+    header.attributes = static_cast<std::uint16_t>((header.attributes & ~attribute::kCreate) | (declared & attribute::kCreate));
+    const auto bytes = header.encode();
+    io_.write_at(f.handle, 0, bytes.data(), bytes.size(), f.path);
+    io_.flush(f.handle, f.path);
 }
 
 int FileEngine::CREATE(SymbolId id) {

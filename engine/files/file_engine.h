@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/data_header.h"
 #include "engine/files/file_io.h"
 #include "engine/files/file_names.h"
 #include "engine/files/key_file.h"
@@ -116,7 +117,7 @@ public:
     std::int32_t POINTER(frame::SymbolId file_or_key);
     int CLOSE(frame::SymbolId file);
     // Writes the key files of a file (or one key) anew from its data file:
-    // 0, or 40 when a key that forbids duplicates holds some.
+    // 0, or "CREATES DUPLICATE KEY" when a key that forbids duplicates holds some.
     int BUILD(frame::SymbolId file_or_key);
 
     // BUFFER, CACHE and FLUSH: memory for reads, never a change of results.
@@ -187,8 +188,14 @@ private:
     // data file
     bool is_open(const RecordFile& f) const;
     void ensure_open(RecordFile& f, int code, const char* context);
-    void read_header(RecordFile& f, std::uint8_t* header);
+    // Waits while another program holds the file (lock bit or log marker).
+    DataFileHeader read_header(RecordFile& f);
     void write_header(RecordFile& f);
+    // The steps of OPEN.
+    int open_data_handle(RecordFile& f, bool& read_only);
+    void take_header(RecordFile& f, const DataFileHeader& header);
+    void check_descriptors(RecordFile& f, const frame::Descriptor& record);
+    void take_create_attribute(RecordFile& f, std::uint16_t file_attributes);
     void set_change_stamp(RecordFile& f);
     void flush_data(RecordFile& f);
     std::uint8_t* record_memory(RecordFile& f);
@@ -232,8 +239,13 @@ private:
     void refind(RecordFile& f, int key);
     void update_ends(RecordFile& f);
 
+    // SET in each order, from its resolved arguments.
+    void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
+    void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
+
     // stepping
     int step(frame::SymbolId file, bool forward);
+    std::int32_t end_flag(frame::SymbolId file, std::uint8_t flag, const char* context);
 
     frame::Runtime& rt_;
     FileIo io_;

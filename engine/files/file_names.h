@@ -5,7 +5,7 @@ namespace velmora::files {
 
 // A declared file name resolved to the path the engine opens.
 struct ResolvedName {
-    int error = 0;     // 0, 45 invalid name or 66 engine extension
+    int error = 0;     // 0, "INVALID FILENAME" or "INVALID FILE EXTENSION"
     std::string path;  // full path: the current directory as the OS spells it + the upper-cased name
 };
 

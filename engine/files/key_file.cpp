@@ -308,12 +308,8 @@ std::uint32_t KeyFile::leftmost_leaf() {
 
 // --- search and stepping
 
-KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record) {
-    if (header_.entries == 0) return {4, 0, header_.root, 0};
-    std::uint32_t n = header_.root;
-    KeyNode node = read_node(n);
-    std::uint32_t steps = 0;
-    for (int level = 1; level < header_.depth;) {
+bool KeyFile::descend(const std::uint8_t* value, int level, std::uint32_t& n, KeyNode& node, std::uint32_t& steps) {
+    while (level < header_.depth) {
         count_step(steps);
         int i = 0;
         while (i < node.count() && compare(node.key(i, entry_size_), value) < 0) ++i;
@@ -323,10 +319,21 @@ KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record)
         } else if (node.right() != 0) {
             n = node.right();
         } else {
-            const KeyNode last = read_node(header_.last_leaf);
-            return {4, 0, header_.last_leaf, last.count()};
+            return false;
         }
         node = read_node(n);
+    }
+    return true;
+}
+
+KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record) {
+    if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
+    std::uint32_t n = header_.root;
+    KeyNode node = read_node(n);
+    std::uint32_t steps = 0;
+    if (!descend(value, 1, n, node, steps)) {
+        const KeyNode last = read_node(header_.last_leaf);
+        return {Found::PastEnd, 0, header_.last_leaf, last.count()};
     }
     while (true) {
         count_step(steps);
@@ -335,7 +342,7 @@ KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record)
             const std::uint32_t r = node.number(i, entry_size_);
             if (c > 0 || (c == 0 && (record == nullptr || r >= *record))) {
                 const bool exact = c == 0 && (record == nullptr || r == *record);
-                return {exact ? 1 : 2, r, n, i};
+                return {exact ? Found::Exact : Found::Greater, r, n, i};
             }
         }
         if (node.right() == 0) break;
@@ -344,29 +351,29 @@ KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record)
         n = right;
     }
     const KeyNode last = read_node(header_.last_leaf);
-    return {4, 0, header_.last_leaf, last.count()};
+    return {Found::PastEnd, 0, header_.last_leaf, last.count()};
 }
 
 bool KeyFile::exact_lookup(const std::uint8_t* value) {
     const KeyPlace p = search(value, nullptr);
-    if (p.code == 1) return true;
+    if (p.code == Found::Exact) return true;
     insertion_hint_ = p.node;
     return false;
 }
 
 KeyPlace KeyFile::first() {
-    if (header_.entries == 0) return {4, 0, header_.root, 0};
+    if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
     const std::uint32_t n = leftmost_leaf();
     const KeyNode node = read_node(n);
-    if (node.count() == 0) return {4, 0, n, 0};
-    return {1, node.number(0, entry_size_), n, 0};
+    if (node.count() == 0) return {Found::PastEnd, 0, n, 0};
+    return {Found::Exact, node.number(0, entry_size_), n, 0};
 }
 
 KeyPlace KeyFile::last() {
-    if (header_.entries == 0) return {4, 0, header_.root, 0};
+    if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
     const KeyNode node = read_node(header_.last_leaf);
-    if (node.count() == 0) return {4, 0, header_.last_leaf, 0};
-    return {1, node.number(node.count() - 1, entry_size_), header_.last_leaf, node.count() - 1};
+    if (node.count() == 0) return {Found::PastEnd, 0, header_.last_leaf, 0};
+    return {Found::Exact, node.number(node.count() - 1, entry_size_), header_.last_leaf, node.count() - 1};
 }
 
 KeyPlace KeyFile::next(std::uint32_t n, int index) {
@@ -375,13 +382,13 @@ KeyPlace KeyFile::next(std::uint32_t n, int index) {
     std::uint32_t steps = 0;
     while (i >= node.count()) {
         count_step(steps);
-        if (node.right() == 0) return {4, 0, n, index};
+        if (node.right() == 0) return {Found::PastEnd, 0, n, index};
         const std::uint32_t right = node.right();
         node = neighbour(n, right, true);
         n = right;
         i = 0;
     }
-    return {1, node.number(i, entry_size_), n, i};
+    return {Found::Exact, node.number(i, entry_size_), n, i};
 }
 
 KeyPlace KeyFile::previous(std::uint32_t n, int index) {
@@ -390,17 +397,17 @@ KeyPlace KeyFile::previous(std::uint32_t n, int index) {
     std::uint32_t steps = 0;
     while (i < 0) {
         count_step(steps);
-        if (node.left() == 0) return {4, 0, n, index};
+        if (node.left() == 0) return {Found::PastEnd, 0, n, index};
         const std::uint32_t left = node.left();
         node = neighbour(n, left, false);
         n = left;
         i = node.count() - 1;
     }
-    return {1, node.number(i, entry_size_), n, i};
+    return {Found::Exact, node.number(i, entry_size_), n, i};
 }
 
 KeyPlace KeyFile::by_ordinal(std::uint32_t k) {
-    if (header_.entries == 0 || k == 0) return {4, 0, header_.root, 0};
+    if (header_.entries == 0 || k == 0) return {Found::PastEnd, 0, header_.root, 0};
     std::uint32_t n = leftmost_leaf();
     std::uint32_t steps = 0;
     while (true) {
@@ -408,10 +415,10 @@ KeyPlace KeyFile::by_ordinal(std::uint32_t k) {
         const KeyNode node = read_node(n);
         if (k <= static_cast<std::uint32_t>(node.count())) {
             const int i = static_cast<int>(k) - 1;
-            return {1, node.number(i, entry_size_), n, i};
+            return {Found::Exact, node.number(i, entry_size_), n, i};
         }
         k -= static_cast<std::uint32_t>(node.count());
-        if (node.right() == 0) return {4, 0, n, node.count()};
+        if (node.right() == 0) return {Found::PastEnd, 0, n, node.count()};
         neighbour(n, node.right(), true);
         n = node.right();
     }
@@ -454,22 +461,11 @@ void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std
     n = hinted ? insertion_hint_ : header_.root;
     KeyNode node = read_node(n);
     std::uint32_t steps = 0;
-    for (int level = hinted ? header_.depth : 1; level < header_.depth;) {
-        count_step(steps);
-        int i = 0;
-        while (i < node.count() && compare(node.key(i, entry_size_), value) < 0) ++i;
-        if (i < node.count()) {
-            n = node.number(i, entry_size_);
-            ++level;
-        } else if (node.right() != 0) {
-            n = node.right();
-        } else {
-            append = true;  // above everything
-            n = header_.last_leaf;
-            index = read_node(n).count();
-            return;
-        }
-        node = read_node(n);
+    if (!descend(value, hinted ? header_.depth : 1, n, node, steps)) {
+        append = true;  // above everything
+        n = header_.last_leaf;
+        index = read_node(n).count();
+        return;
     }
     while (true) {
         count_step(steps);
@@ -551,19 +547,11 @@ void KeyFile::append_entry(std::uint32_t n, const Entry& e, std::uint32_t level)
     if (leaf) header_.last_leaf = m;
     if (node.parent() == 0) {
         const std::uint32_t r = ++header_.nodes;
-        KeyNode root;
-        put32(root.entry(0, entry_size_), n);
-        std::memcpy(root.entry(0, entry_size_) + 4, node.key(node.count() - 1, entry_size_), key_length_);
-        put32(root.entry(1, entry_size_), m);
-        std::memcpy(root.entry(1, entry_size_) + 4, value, key_length_);
-        root.set_count(2);
         fresh.set_parent(r);
         write_node(m, fresh);
         if (!leaf) set_parent(get32(e.data()), m);
         write_link(n, node_link::kParent, r);
-        header_.root = r;
-        write_node(r, root);
-        ++header_.depth;
+        grow_root(r, n, node.key(node.count() - 1, entry_size_), m, value);
         return;
     }
     write_node(m, fresh);
@@ -574,51 +562,102 @@ void KeyFile::append_entry(std::uint32_t n, const Entry& e, std::uint32_t level)
     append_entry(node.parent(), up, level + 1);
 }
 
+namespace {
+// Puts an entry at index `at`, the ones from there on one place to the right.
+void put_at(KeyNode& into, int at, const std::uint8_t* entry, int es) {
+    std::memmove(into.entry(at + 1, es), into.entry(at, es), static_cast<std::size_t>((into.count() - at) * es));
+    std::memcpy(into.entry(at, es), entry, static_cast<std::size_t>(es));
+    into.set_count(into.count() + 1);
+}
+}  // namespace
+
+void KeyFile::grow_root(std::uint32_t r, std::uint32_t left, const std::uint8_t* left_highest, std::uint32_t right,
+                        const std::uint8_t* right_highest) {
+    KeyNode root;
+    put32(root.entry(0, entry_size_), left);
+    std::memcpy(root.entry(0, entry_size_) + 4, left_highest, key_length_);
+    put32(root.entry(1, entry_size_), right);
+    std::memcpy(root.entry(1, entry_size_) + 4, right_highest, key_length_);
+    root.set_count(2);
+    header_.root = r;
+    write_node(r, root);
+    ++header_.depth;
+}
+
 void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level) {
     if (level > header_.depth) damaged(frame::error::kInvalidKeyFile, kAddKey);
     const bool leaf = level == 1;
     KeyNode node = read_node(n);
-    const int count = node.count();
-    const int es = entry_size_;
-    auto put_at = [&](KeyNode& into, int at, const std::uint8_t* src) {
-        std::memmove(into.entry(at + 1, es), into.entry(at, es), static_cast<std::size_t>((into.count() - at) * es));
-        std::memcpy(into.entry(at, es), src, static_cast<std::size_t>(es));
-        into.set_count(into.count() + 1);
-    };
-    if (count < header_.capacity) {
-        put_at(node, d, e.data());
+    if (node.count() < header_.capacity) {
+        put_at(node, d, e.data(), entry_size_);
         write_node(n, node);
         if (!leaf) set_parent(get32(e.data()), n);
         return;
     }
+    if (rotate_left(n, node, d, e, leaf)) return;
+    split(n, node, d, e, level);
+}
 
+bool KeyFile::rotate_left(std::uint32_t n, KeyNode& node, int d, const Entry& e, bool leaf) {
+    const int es = entry_size_;
     const std::uint32_t left_number = node.left();
-    if (left_number != 0) {
-        KeyNode left = read_node(left_number);
-        if (left.count() < header_.capacity) {
-            // Rotate into the left neighbour.
-            if (d == 0) {
-                put_at(left, left.count(), e.data());
-                write_node(left_number, left);
-                if (!leaf) set_parent(get32(e.data()), left_number);
-            } else {
-                Entry first(node.entry(0, es), node.entry(0, es) + es);
-                put_at(left, left.count(), first.data());
-                std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
-                std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
-                write_node(left_number, left);
-                write_node(n, node);
-                if (!leaf) {
-                    set_parent(get32(first.data()), left_number);
-                    set_parent(get32(e.data()), n);
-                }
-            }
-            update_parent_key(left_number, left);
-            return;
+    if (left_number == 0) return false;
+    KeyNode left = read_node(left_number);
+    if (left.count() >= header_.capacity) return false;
+    if (d == 0) {
+        put_at(left, left.count(), e.data(), es);
+        write_node(left_number, left);
+        if (!leaf) set_parent(get32(e.data()), left_number);
+    } else {
+        Entry first(node.entry(0, es), node.entry(0, es) + es);
+        put_at(left, left.count(), first.data(), es);
+        std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
+        std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
+        write_node(left_number, left);
+        write_node(n, node);
+        if (!leaf) {
+            set_parent(get32(first.data()), left_number);
+            set_parent(get32(e.data()), n);
         }
     }
+    update_parent_key(left_number, left);
+    return true;
+}
 
-    // Split: a new node to the left of N.
+bool KeyFile::split_leaf(KeyNode& node, KeyNode& fresh, int d, const Entry& e) {
+    const int es = entry_size_;
+    const int count = node.count();
+    const int half = header_.capacity / 2;
+    std::memcpy(fresh.entry(0, es), node.entry(0, es), static_cast<std::size_t>(half * es));
+    fresh.set_count(half);
+    std::memmove(node.entry(0, es), node.entry(half, es), static_cast<std::size_t>((count - half) * es));
+    std::memset(node.entry(count - half, es), 0, static_cast<std::size_t>(half * es));
+    node.set_count(count - half);
+    if (d <= half) {
+        put_at(fresh, d, e.data(), es);
+        return false;
+    }
+    put_at(node, d - half, e.data(), es);
+    return true;
+}
+
+bool KeyFile::split_branch(KeyNode& node, KeyNode& fresh, int d, const Entry& e) {
+    const int es = entry_size_;
+    fresh.set_count(1);
+    if (d == 0) {
+        std::memcpy(fresh.entry(0, es), e.data(), static_cast<std::size_t>(es));
+        return false;
+    }
+    std::memcpy(fresh.entry(0, es), node.entry(0, es), static_cast<std::size_t>(es));
+    std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
+    std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
+    return true;
+}
+
+void KeyFile::split(std::uint32_t n, KeyNode& node, int d, const Entry& e, std::uint32_t level) {
+    const bool leaf = level == 1;
+    const int es = entry_size_;
+    const std::uint32_t left_number = node.left();
     const std::uint32_t m = ++header_.nodes;
     KeyNode fresh;
     fresh.set_left(node.left());
@@ -626,30 +665,7 @@ void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t
     fresh.set_parent(node.parent());
     node.set_left(m);
     if (left_number != 0) write_link(left_number, node_link::kRight, m);
-    bool new_in_n = false;
-    if (leaf) {
-        const int half = header_.capacity / 2;
-        std::memcpy(fresh.entry(0, es), node.entry(0, es), static_cast<std::size_t>(half * es));
-        fresh.set_count(half);
-        std::memmove(node.entry(0, es), node.entry(half, es), static_cast<std::size_t>((count - half) * es));
-        std::memset(node.entry(count - half, es), 0, static_cast<std::size_t>(half * es));
-        node.set_count(count - half);
-        if (d <= half) {
-            put_at(fresh, d, e.data());
-        } else {
-            put_at(node, d - half, e.data());
-            new_in_n = true;
-        }
-    } else if (d == 0) {
-        std::memcpy(fresh.entry(0, es), e.data(), static_cast<std::size_t>(es));
-        fresh.set_count(1);
-    } else {
-        std::memcpy(fresh.entry(0, es), node.entry(0, es), static_cast<std::size_t>(es));
-        fresh.set_count(1);
-        std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
-        std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
-        new_in_n = true;
-    }
+    const bool new_in_n = leaf ? split_leaf(node, fresh, d, e) : split_branch(node, fresh, d, e);
 
     Entry up(static_cast<std::size_t>(es));
     put32(up.data(), m);
@@ -657,18 +673,11 @@ void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t
     const std::uint32_t parent = node.parent();
     if (parent == 0) {
         const std::uint32_t r = ++header_.nodes;
-        KeyNode root;
-        std::memcpy(root.entry(0, es), up.data(), static_cast<std::size_t>(es));
-        put32(root.entry(1, es), n);
-        std::memcpy(root.entry(1, es) + 4, node.key(node.count() - 1, es), key_length_);
-        root.set_count(2);
         fresh.set_parent(r);
         node.set_parent(r);
         write_node(m, fresh);
         write_node(n, node);
-        header_.root = r;
-        write_node(r, root);
-        ++header_.depth;
+        grow_root(r, m, up.data() + 4, n, node.key(node.count() - 1, es));
     } else {
         write_node(m, fresh);
         write_node(n, node);
@@ -706,7 +715,7 @@ void KeyFile::update_parent_key(std::uint32_t n, const KeyNode& node) {
 void KeyFile::remove(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor) {
     if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
     const KeyPlace f = search(value, &record);
-    if (f.code != 1) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
+    if (f.code != Found::Exact) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
     const KeyNode leaf = read_node(f.node);
     const int i = f.index;
     const int count = leaf.count();

@@ -28,10 +28,16 @@ struct KeyCursor {
     bool at_start = false;
 };
 
-// A place in the key: code 1 exact, 2 at the first greater entry, 4 past
-// the last entry (the stepping routines also give 4 at either end).
+// What a search of the key found (the numbers are the key search's codes).
+enum class Found : std::uint8_t {
+    Exact = 1,    // an entry of that value (and record number, when given)
+    Greater = 2,  // placed at the first greater entry
+    PastEnd = 4,  // past the last entry; the stepping routines give it at either end
+};
+
+// A place in the key and what the search found there.
 struct KeyPlace {
-    int code = 4;
+    Found code = Found::PastEnd;
     std::uint32_t record = 0;
     std::uint32_t node = 0;
     int index = 0;
@@ -51,7 +57,7 @@ public:
     static int create(FileIo& io, const std::string& path, std::uint8_t flags, std::uint8_t components,
                       std::uint16_t key_length);
 
-    // 0; 46 when the file is missing or holds no tree this key can use
+    // 0; "KEY FILE MUST BE REBUILT" when the file is missing or holds no tree this key can use
     // (cut short, a foreign or damaged header, left in the middle of a
     // change); or the DOS error of the open.
     int open(bool read_only, std::uint8_t declared_flags);
@@ -132,6 +138,20 @@ private:
     // level: 1 for a leaf, one more for each level above.
     void append_entry(std::uint32_t n, const Entry& e, std::uint32_t level);
     void insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level);
+    // The steps of an insertion into a full node: a rotation into a left
+    // neighbour with room, else a split (half of a leaf, one entry of a
+    // branch) whose new left node goes into the parent.
+    bool rotate_left(std::uint32_t n, KeyNode& node, int d, const Entry& e, bool leaf);
+    void split(std::uint32_t n, KeyNode& node, int d, const Entry& e, std::uint32_t level);
+    bool split_leaf(KeyNode& node, KeyNode& fresh, int d, const Entry& e);
+    bool split_branch(KeyNode& node, KeyNode& fresh, int d, const Entry& e);
+    // A new root r over two nodes; the tree grows a level.
+    void grow_root(std::uint32_t r, std::uint32_t left, const std::uint8_t* left_highest, std::uint32_t right,
+                   const std::uint8_t* right_highest);
+    // From a node at `level` down to the leaf where a value belongs: in each
+    // upper node the first entry at or above the value leads down, none
+    // leads right. False when the value is above every entry.
+    bool descend(const std::uint8_t* value, int level, std::uint32_t& n, KeyNode& node, std::uint32_t& steps);
     void update_parent_key(std::uint32_t n, const KeyNode& node);
     void remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor* cursor);
 

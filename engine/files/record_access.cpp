@@ -77,7 +77,7 @@ void FileEngine::apply_cursor(RecordFile& f, int key, const KeyCursor& cursor) {
     if (cursor.at_end) c.set_flags(kAtEnd);
     if (cursor.at_start) c.set_flags(kAtStart);
     if (cursor.moved) {
-        set_key_place(f, key, KeyPlace{1, 0, cursor.node, cursor.index});
+        set_key_place(f, key, KeyPlace{Found::Exact, 0, cursor.node, cursor.index});
         c.set_position(f.keys[static_cast<std::size_t>(key)].entry_record);
     }
     if (cursor.next_here) {
@@ -99,9 +99,9 @@ void FileEngine::refind(RecordFile& f, int key) {
     const KeyPlace p = k.file->search(k.entry_value.data(), &record);
     c.set32(fcb::kKeyNode, p.node);
     c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(p.index));
-    if (p.code == 4) return;
+    if (p.code == Found::PastEnd) return;
     c.set_position(p.record);
-    if (p.code == 2) {
+    if (p.code == Found::Greater) {
         set_key_place(f, key, p);
         c.set_flags(kNextHere);
     }
@@ -118,6 +118,22 @@ void FileEngine::update_ends(RecordFile& f) {
 }
 
 // --- SET
+
+namespace {
+// A number of SET made to lie in 1..limit: above it the limit and at end,
+// below 1 the first with at start.
+std::uint32_t clamped(Fcb& c, std::int64_t n, std::uint32_t limit) {
+    if (n > static_cast<std::int64_t>(limit)) {
+        c.set_flags(kAtEnd);
+        return limit;
+    }
+    if (n < 1) {
+        c.set_flags(kAtStart);
+        return 1;
+    }
+    return static_cast<std::uint32_t>(n);
+}
+}  // namespace
 
 void FileEngine::SET(SymbolId first, SymbolId second, SymbolId pointer) {
     constexpr const char* kContext = "ERROR IN SET";
@@ -136,51 +152,53 @@ void FileEngine::SET(SymbolId first, SymbolId second, SymbolId pointer) {
     const Argument a = argument(f, second, true);
     const bool tie = pointer != frame::kNoSymbol;
     const std::uint32_t tie_record = tie ? static_cast<std::uint32_t>(read_number(pointer)) : 0;
+    if (t.key < 0) set_record_order(f, a, tie ? &tie_record : nullptr);
+    else set_key_order(f, t.key, a, tie ? &tie_record : nullptr);
+}
 
-    if (t.key < 0) {
-        if (c.last_live() == 0) {
-            c.set_position(0);
-            c.set_flags(kAtStart | kAtEnd);
-            return;
-        }
-        if (a.kind == Argument::None) {
-            c.set_flags(kStartPending | kNextHere | kPreviousHere);
-            c.set_position(1);
-        } else if (a.kind == Argument::Number) {
-            std::int64_t n = a.number;
-            if (n > static_cast<std::int64_t>(c.record_count())) {
-                n = c.record_count();
-                c.set_flags(kAtEnd);
-            } else if (n < 1) {
-                n = 1;
-                c.set_flags(kAtStart);
-            }
-            c.set_position(static_cast<std::uint32_t>(n));
-            c.set_flags(kNextHere | kPreviousHere);
-        } else {
-            KeyFile& kf = key_file(f, a.key, kContext);
-            if (kf.header().entries == 0) {
-                c.set_position(0);
-                c.set_flags(kAtStart | kAtEnd);
-                return;
-            }
-            const auto value = key_value(f, a.key);
-            const KeyPlace p = kf.search(value.data(), tie ? &tie_record : nullptr);
-            if (p.code == 4) {
-                c.set_position(kf.header().last_record);
-                c.set_flags(kAtEnd | kPreviousHere);
-            } else {
-                c.set_position(p.record);
-                if (p.record == c.first_live() && p.code != 1) c.set_flags(kAtStart);
-                c.set_flags(kNextHere);
-                if (p.code == 1) c.set_flags(kPreviousHere);
-            }
-        }
+void FileEngine::set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie) {
+    constexpr const char* kContext = "ERROR IN SET";
+    Fcb c{f.fcb};
+    if (c.last_live() == 0) {
+        c.set_position(0);
+        c.set_flags(kAtStart | kAtEnd);
         return;
     }
+    if (a.kind == Argument::None) {
+        c.set_flags(kStartPending | kNextHere | kPreviousHere);
+        c.set_position(1);
+        return;
+    }
+    if (a.kind == Argument::Number) {
+        c.set_position(clamped(c, a.number, c.record_count()));
+        c.set_flags(kNextHere | kPreviousHere);
+        return;
+    }
+    // From the record a key value finds; the scan goes on in record order.
+    KeyFile& kf = key_file(f, a.key, kContext);
+    if (kf.header().entries == 0) {
+        c.set_position(0);
+        c.set_flags(kAtStart | kAtEnd);
+        return;
+    }
+    const auto value = key_value(f, a.key);
+    const KeyPlace p = kf.search(value.data(), tie);
+    if (p.code == Found::PastEnd) {
+        c.set_position(kf.header().last_record);
+        c.set_flags(kAtEnd | kPreviousHere);
+        return;
+    }
+    c.set_position(p.record);
+    if (p.record == c.first_live() && p.code != Found::Exact) c.set_flags(kAtStart);
+    c.set_flags(kNextHere);
+    if (p.code == Found::Exact) c.set_flags(kPreviousHere);
+}
 
-    KeyFile& kf = key_file(f, t.key, kContext);
-    KeyState& k = f.keys[static_cast<std::size_t>(t.key)];
+void FileEngine::set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie) {
+    constexpr const char* kContext = "ERROR IN SET";
+    Fcb c{f.fcb};
+    KeyFile& kf = key_file(f, key, kContext);
+    KeyState& k = f.keys[static_cast<std::size_t>(key)];
     c.set_second(second_flag::kSetPositioned);
     if (kf.header().entries == 0) {
         c.set_position(0);
@@ -197,30 +215,22 @@ void FileEngine::SET(SymbolId first, SymbolId second, SymbolId pointer) {
     if (a.kind == Argument::Key) {
         const auto value = key_value(f, a.key);
         std::memcpy(k.entry_value.data(), value.data(), std::min(value.size(), k.entry_value.size()));
-        p = kf.search(value.data(), tie ? &tie_record : nullptr);
+        p = kf.search(value.data(), tie);
     } else {
-        std::int64_t n = a.number;
-        if (n > static_cast<std::int64_t>(kf.header().entries)) {
-            n = kf.header().entries;
-            c.set_flags(kAtEnd);
-        } else if (n < 1) {
-            n = 1;
-            c.set_flags(kAtStart);
-        }
-        p = kf.by_ordinal(static_cast<std::uint32_t>(n));
+        p = kf.by_ordinal(clamped(c, a.number, kf.header().entries));
     }
-    if (p.code == 4) {
+    if (p.code == Found::PastEnd) {
         const KeyPlace last = kf.last();
-        set_key_place(f, t.key, last);
+        set_key_place(f, key, last);
         c.set_position(kf.header().last_record);
         c.set_flags(kAtEnd | kPreviousHere);
         return;
     }
-    set_key_place(f, t.key, p);
+    set_key_place(f, key, p);
     c.set_position(p.record);
-    if (p.record == kf.header().first_record && p.code != 1) c.set_flags(kAtStart);
+    if (p.record == kf.header().first_record && p.code != Found::Exact) c.set_flags(kAtStart);
     c.set_flags(kNextHere);
-    if (p.code == 1) c.set_flags(kPreviousHere);
+    if (p.code == Found::Exact) c.set_flags(kPreviousHere);
 }
 
 // --- NEXT and PREVIOUS
@@ -265,7 +275,7 @@ int FileEngine::step(SymbolId id, bool forward) {
         } else if (c.has(kStartPending)) {
             c.clear_flags(kStartPending | kNextHere | kPreviousHere);
             place = forward ? kf->first() : kf->last();
-            placed = place.code == 1;
+            placed = place.code == Found::Exact;
             pos = placed ? place.record : (forward ? past : 0);
         } else {
             refind(f, f.set_key);
@@ -276,7 +286,7 @@ int FileEngine::step(SymbolId id, bool forward) {
                 const std::uint32_t node = c.u32(fcb::kKeyNode);
                 const int index = c.u8(fcb::kKeyEntryIndex);
                 place = forward ? kf->next(node, index) : kf->previous(node, index);
-                placed = place.code == 1;
+                placed = place.code == Found::Exact;
                 pos = placed ? place.record : (forward ? past : 0);
             }
         }
@@ -377,15 +387,15 @@ void FileEngine::SKIP(SymbolId file, SymbolId count_id) {
     } else {
         refind(f, f.set_key);
         c.clear_flags(kNextHere);
-        place = {1, c.position(), c.u32(fcb::kKeyNode), c.u8(fcb::kKeyEntryIndex)};
+        place = {Found::Exact, c.position(), c.u32(fcb::kKeyNode), c.u8(fcb::kKeyEntryIndex)};
     }
-    if (place.code != 1) {
+    if (place.code != Found::Exact) {
         c.set_flags(kAtStart | kAtEnd);
         return;
     }
     while (steps < wanted) {
         const KeyPlace p = forward ? kf.next(place.node, place.index) : kf.previous(place.node, place.index);
-        if (p.code != 1) break;
+        if (p.code != Found::Exact) break;
         place = p;
         ++steps;
     }
@@ -414,12 +424,12 @@ int FileEngine::GET(SymbolId first, SymbolId second) {
         KeyFile& kf = key_file(f, a.key, kContext);
         const auto value = key_value(f, a.key);
         const KeyPlace p = kf.search(value.data(), nullptr);
-        if (p.code != 1) return rt_.error_code = err::kRecordNotFound;
+        if (p.code != Found::Exact) return rt_.error_code = err::kRecordNotFound;
         n = p.record;
     } else if (t.key >= 0) {
         const KeyPlace p = a.number < 1 ? KeyPlace{} : key_file(f, t.key, kContext).by_ordinal(
                                                            static_cast<std::uint32_t>(a.number));
-        if (p.code != 1) return rt_.error_code = err::kRecordNotFound;
+        if (p.code != Found::Exact) return rt_.error_code = err::kRecordNotFound;
         n = p.record;
     } else {
         n = a.number;
@@ -633,20 +643,16 @@ int FileEngine::DELETE(SymbolId file) {
 
 // --- EOF, BOF, POINTER
 
-std::int32_t FileEngine::EOF_(SymbolId file) {
-    rt_.error_code = 0;
-    RecordFile& f = record_file(file, "ERROR IN EOF");
-    Fcb c{f.fcb};
-    const std::int32_t v = (!is_open(f) || c.last_live() == 0 || c.has(kAtEnd)) ? 1 : 0;
-    rt_.push_long(v);
-    return v;
-}
+std::int32_t FileEngine::EOF_(SymbolId file) { return end_flag(file, kAtEnd, "ERROR IN EOF"); }
 
-std::int32_t FileEngine::BOF(SymbolId file) {
+std::int32_t FileEngine::BOF(SymbolId file) { return end_flag(file, kAtStart, "ERROR IN BOF"); }
+
+// 1 for a closed file, a file without live records, or the flag set.
+std::int32_t FileEngine::end_flag(SymbolId file, std::uint8_t flag, const char* context) {
     rt_.error_code = 0;
-    RecordFile& f = record_file(file, "ERROR IN BOF");
+    RecordFile& f = record_file(file, context);
     Fcb c{f.fcb};
-    const std::int32_t v = (!is_open(f) || c.last_live() == 0 || c.has(kAtStart)) ? 1 : 0;
+    const std::int32_t v = (!is_open(f) || c.last_live() == 0 || c.has(flag)) ? 1 : 0;
     rt_.push_long(v);
     return v;
 }

@@ -109,10 +109,11 @@ private:
             if ((sign_ < 0 && v > 0) || (sign_ > 0 && v < 0)) text_ = format(copy_.data(), -v);
         }
         const double v = frame::convert::text_to_real(deformat());
-        // Refused: a required date or time that is none, and a number too
-        // large for a real (an exponent of three digits can say 1E+999).
+        // Refused: a required date or time that is none (unless an alert key
+        // ended the field), and a number too large for a real (an exponent
+        // of three digits can say 1E+999).
         const bool empty = (type_ == pic::kTypeDate || type_ == pic::kTypeTime) && rq_.required &&
-                           !ctx_.state.pass_through && v == 0;
+                           !ctx_.state.pass_through && !ctx_.keyboard.alert_struck() && v == 0;
         if (empty || !std::isfinite(v)) {
             sign_ = 0;
             home();

@@ -132,8 +132,8 @@ TEST_F(Tool, ImportKilledAtAnyMomentIsAllOrNothing) {
     int old_seen = 0, new_seen = 0;
     constexpr int kKills = 16;
     for (int k = 0; k <= kKills; ++k) {
-        // the last kill comes well after the import's end
-        const auto delay_us = k == kKills ? 4 * whole.count() : whole.count() * k / (kKills - 2);
+        // the kills spread over the import and a little past it; the last run is not killed
+        const auto delay_us = whole.count() * k / (kKills - 2);
         SCOPED_TRACE(delay_us);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -143,8 +143,10 @@ TEST_F(Tool, ImportKilledAtAnyMomentIsAllOrNothing) {
             Streams io{in, out, err};
             ::_exit(run_tool({"-C", dir.string(), "import", "PHONE", (other / "more.csv").string()}, io));
         }
-        ::usleep(static_cast<useconds_t>(delay_us));
-        ::kill(child, SIGKILL);
+        if (k < kKills) {
+            ::usleep(static_cast<useconds_t>(delay_us));
+            ::kill(child, SIGKILL);
+        }
         int status = 0;
         ::waitpid(child, &status, 0);
         // as the program's start finds the files: sound, or mended by a rebuild

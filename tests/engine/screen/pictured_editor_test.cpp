@@ -146,6 +146,14 @@ TEST_F(PicturedTest, ARequiredEmptyDateIsRefusedUntilADateIsTyped) {
     EXPECT_EQ(value, frame::standard_date(1976, 7, 4));
     EXPECT_EQ(field_text(), " 7/04/76");
 
+    // An alert key ends it at once, empty or not.
+    value = 0;
+    ASSERT_TRUE(engine.keyboard.add_alert(key::f(2), key::f(2)));
+    keys("<F2>");
+    EXPECT_EQ(edit_pictured(ctx, rq, value), kField + 1);
+    EXPECT_EQ(value, 0);
+    engine.keyboard.clear_alerts();
+
     // A required time too; pass-through takes the empty value as it is.
     use("time style 1");
     value = 0;

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The utilities and special dates sections as a person uses them, in a tmux
+# pane on a fresh directory: each of the four bill logs opens, a water bill
+# goes through the form into the list with its averages, a special date is
+# added and found again in both views, the list is printed with its page
+# number, the program ends with 0 and the data tool finds the files sound.
+# usage: tmux_sections_test.sh VELMORA VELMORA_TOOL
+set -u
+export LC_ALL=C.UTF-8
+velmora=$(realpath "$1")
+tool=$(realpath "$2")
+work=$(mktemp -d)
+data="$work/data"
+mkdir -p "$data"
+sock="velmora-sections-e2e-$$"
+failures=0
+trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
+
+cat > "$work/tmux.conf" <<'CONF'
+set -s escape-time 10
+set -s extended-keys on
+set -g default-terminal tmux-256color
+set -g remain-on-exit on
+set -g status off
+CONF
+
+t() { tmux -L "$sock" "$@"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+screen() { t capture-pane -p -t app; }
+see() {
+    for _ in $(seq 1 100); do
+        screen | grep -qF -- "$1" && return 0
+        sleep 0.1
+    done
+    fail "not on the screen: '$1'"
+    screen
+    return 1
+}
+keys() { t send-keys -t app "$@"; sleep 0.15; }
+field() { t send-keys -t app -l "$1"; sleep 0.05; keys Enter; }
+
+t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$data" \
+    "env TERM=tmux-256color VELMORA_PRINTER='$work/printout.txt' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'" ||
+    exit 1
+see "Version 1.3"
+
+# --- utilities: the menu, and each log from it
+keys Down Down Down Enter
+see "UTILTIES MENU"
+keys Enter  # Water Bills: the empty log opens its form
+see "Record will be Added"
+field 030
+field 0190
+field 20.00
+see "Utilities - Water"
+see "01/90"
+see '$  20.00'
+keys Insert
+see "Record will be Added"
+field 031
+field 0290
+field 25.50
+see "02/90"
+see '$  22.75'
+keys Escape
+see "UTILTIES MENU"
+for log in "Utilities - Gas" "Utilities - Telephone" "Utilities - Electric"; do
+    keys Down Enter
+    see "Record will be Added"
+    keys Escape  # the empty log's form left: back to the menu
+    see "UTILTIES MENU"
+    screen | grep -qF "$log" && fail "$log still shown"
+done
+keys Down Enter  # Return
+see "Special Dates"
+
+# --- special dates: one record through the form, shown in both views
+keys Right Enter
+see "SPECIAL DATES"
+see "View by Dates"
+keys Enter  # the empty file opens the form
+see "Record will be Added"
+field Jones
+field Tom
+field 062590
+field Birthday
+see "Todays Date :"
+see "06/25/90"
+see "Jones"
+t send-keys -t app -l "06/2"
+see "Find : 06/2"
+keys Escape
+see "View by Last Name"
+keys Down Enter
+see "Name - Last"
+t send-keys -t app -l "JO"
+see "Find : JO"
+keys Escape
+keys Down Enter  # Print List
+for _ in $(seq 1 50); do [ -s "$work/printout.txt" ] && break; sleep 0.1; done
+grep -q "06/25/90  Jones" "$work/printout.txt" || fail "the printout misses the record"
+grep -q "PAGE   1" "$work/printout.txt" || fail "the printout has no page number"
+keys Down Enter  # Return
+see "Version 1.3"
+
+# --- Esc leaves the program with 0; the files are sound
+keys Escape
+keys Escape
+for _ in $(seq 1 50); do [ -s "$work/exit.txt" ] && break; sleep 0.1; done
+[ "$(cat "$work/exit.txt" 2>/dev/null)" = 0 ] || fail "exit code: '$(cat "$work/exit.txt" 2>/dev/null)'"
+t kill-server
+"$tool" -C "$data" check > "$work/check.txt" 2>&1 || { fail "velmora-tool check"; cat "$work/check.txt"; }
+
+[ "$failures" = 0 ] && echo "tmux sections test: all checks passed"
+exit "$failures"

@@ -1,0 +1,37 @@
+// The phone list: a person added through the form with ten digits typed into
+// the home phone, kept as the pattern's fourteen characters.
+#include <gtest/gtest.h>
+
+#include "tests/app/app_fixture.h"
+
+namespace velmora::app::testing {
+namespace {
+
+TEST(PhoneList, TenDigitsAreKeptAsThePatternsFourteenCharacters) {
+    AppRun r;
+    std::string row;
+    r.then([&] {
+        r.key(kw::kDown);
+        r.key(kw::kDown);  // "Phone List"
+        r.key(kw::kEnter);
+    });
+    r.then([&] {
+        for (const char* t : {"smith", "ANNA", "1 MAIN ST", "TOWN", "STATE", "12345", "5551234567"}) {
+            r.type(t);
+            r.key(kw::kEnter);
+        }
+        r.key(kw::kCtrlEnter);  // the rest as it stands: added
+    });
+    r.then([&] {
+        for (int line = 1; line <= 25; ++line)
+            if (r.text_row(line).find("smith") != std::string::npos) row = r.text_row(line);
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_NE(row.find("ANNA"), std::string::npos) << row;
+    EXPECT_NE(row.find("(555)-123-4567"), std::string::npos) << row;
+}
+
+}  // namespace
+}  // namespace velmora::app::testing
