@@ -42,6 +42,7 @@ ListSection vcr_tape() {
     s.page_size = 14;
     s.list_width = 56;
     s.row_look = {0x70};
+    s.bar_base = 0x70;  // a light grey bar would vanish on the light grey window
     s.columns = {{"VCR:TAPE_NO", 4, "number 3", ""},         {"VCR:TAPE_NAME", 10, "text 18", ""},
                  {"VCR:VCR_REC_DATE", 30, "date style 1", ""}, {"VCR:VCR_MODE", 42, "text 1", ""},
                  {"VCR:VCR_STEREO", 47, "text 3", ""},        {"VCR:VCR_DOLBY", 55, "text 3", ""}};

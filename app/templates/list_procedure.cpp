@@ -124,7 +124,7 @@ void ListProcedure::declare_screen(frame::TableBuilder& local, Pictures& picture
     screen::FieldSpec point;
     point.use = current_row_;
     point.back = number(-16385);
-    point.look.flags = screen::element::flag::kSelectedReverse;
+    point.look = {s_.bar_base, screen::element::flag::kSelectedReverse};
     b.point(s_.rows.row, s_.rows.column, 1, s_.list_width, point);
     b.end_group();
     b.end();

@@ -61,6 +61,7 @@ struct ListSection {
     int page_size = 16;
     int list_width = 77;      // the bar's width: the area blanked and scrolled
     Look row_look{};          // the row fields' colour (taken from the screen by default)
+    std::uint8_t bar_base = 0x07;  // the point field's colour: the bar is its reverse
     std::vector<PageColumn> columns;
     std::vector<std::string> key_fields;  // the copy to key
     std::vector<ListCall> calls;          // alert keys besides Ctrl-Esc and Ctrl-Enter

@@ -44,6 +44,33 @@ TEST(VcrTapes, ATapeAddedThroughTheFormIsListedAndLabelled) {
     EXPECT_NE(printed.find("Elmers Glue Stick. This kind of glue can be removed if needed.\r\n\r"), std::string::npos);
 }
 
+// The list's window is black on light grey: the bar over the highlighted
+// tape must stand out from the rows around it.
+TEST(VcrTapes, TheBarStandsOutFromTheList) {
+    AppRun r;
+    std::uint8_t bar = 0, row = 0, below = 0;
+    r.then([&] {
+        r.key(kw::kDown);
+        r.key(kw::kEnter);
+    });
+    r.then([&] {
+        r.type("7");
+        r.key(kw::kEnter);
+        r.key(kw::kCtrlEnter);
+    });
+    r.then([&] {
+        bar = r.engine->screen.text.cell(8, 15).attr;
+        below = r.engine->screen.text.cell(9, 15).attr;
+        row = r.engine->screen.text.cell(7, 15).attr;
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_EQ(row, 0x70);
+    EXPECT_EQ(below, 0x70);
+    EXPECT_NE(bar, 0x70);
+}
+
 }  // namespace
 }  // namespace velmora::app::testing
 
