@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/app/app_fixture.h"
+#include "tests/app/sections/printed_line.h"
 #include "tests/app/sections/seed_records.h"
 
 namespace velmora::app::testing {
@@ -48,17 +49,6 @@ Record repair(const char* car, double date, const char* work, double miles, doub
     return {{"AUT:CAR", car}, {"AUT:AUTO_DATE", date}, {"AUT:AUTO_REP", work}, {"AUT:MILAGE", miles},
             {"AUT:AUTO_COST", cost}};
 }
-
-// One printed line: texts at their columns (from 1), blanks between.
-std::string line(std::initializer_list<std::pair<int, std::string>> parts) {
-    std::string s;
-    for (const auto& [column, text] : parts) {
-        s.resize(static_cast<std::size_t>(column - 1), ' ');
-        s += text;
-    }
-    return s;
-}
-std::string padded(const std::string& text, std::size_t width) { return (text + std::string(width, ' ')).substr(0, width); }
 
 void open_auto(AppRun& r) {
     r.key(kw::kRight);
