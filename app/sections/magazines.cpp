@@ -64,6 +64,7 @@ FormSection upd_mag() {
         screen::ScreenBuilder b(t);
         FormScreen w;
         w.header = b.window(11, 49, {base});
+        b.frame(1, 1, 11, 49, base, Line::Double);
         b.paint(2, 16, 1, 19, {0x0E});
         b.label(2, 16, "Subscription Update", {0x0E});
         w.message = b.field(3, 11, 30, base);

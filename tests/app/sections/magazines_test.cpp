@@ -23,7 +23,12 @@ TEST(Magazines, ListedByNameRegardlessOfCase) {
         r.key(kw::kRight);  // "Magazine Subs"
         r.key(kw::kEnter);
     });
-    r.then([&] { add("time", true); });
+    bool framed = false;  // the form's double-line top edge, 49 wide
+    r.then([&] {
+        for (int line = 1; line <= 25; ++line)
+            framed |= r.text_row(line).find("\xC9" + std::string(47, '\xCD') + "\xBB") != std::string::npos;
+        add("time", true);
+    });
     r.then([&] { add("Newsweek", false); });
     r.then([&] { add("atlantic", false); });
     r.then([&] {
@@ -32,6 +37,7 @@ TEST(Magazines, ListedByNameRegardlessOfCase) {
         r.key(kw::kEsc);
     });
     ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_TRUE(framed);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_NE(rows[0].find("atlantic"), std::string::npos) << rows[0];
     EXPECT_NE(rows[1].find("Newsweek"), std::string::npos) << rows[1];
