@@ -86,6 +86,14 @@ int check_files(const Invocation& call) {
             continue;
         }
         const auto c = check_one(r, *f, national);
+        if (c.ok() && c.key_changing) {
+            // Left in the middle of a change (or open for changes now): the
+            // next OPEN answers it as a key file that must be rebuilt.
+            all_well = false;
+            call.io.out << f->label << ": the key file was left in the middle of a change; velmora rebuilds it at its"
+                        << " next start, 'velmora-tool rebuild " << f->label << "' does it now\n";
+            continue;
+        }
         if (c.ok()) continue;
         all_well = false;
         for (const auto& p : c.problems) call.io.out << f->label << ": " << p << "\n";

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -101,6 +102,17 @@ TEST_F(Tool, ReadingCommandsCreateAndChangeNothing) {
     EXPECT_EQ(bytes(dir / "PHONE.K01"), key);
     EXPECT_EQ(fs::last_write_time(dir / "PHONE.DAT"), data_time);
     EXPECT_EQ(tree(dir), (std::vector<std::string>{"PHONE.DAT", "PHONE.K01"}));
+
+    // a key file left in the middle of a change is not called sound
+    {
+        std::string marked = key;
+        marked[24] = 1;
+        std::ofstream(dir / "PHONE.K01", std::ios::binary).write(marked.data(), static_cast<std::streamsize>(marked.size()));
+        EXPECT_EQ(tool({"check", "PHONE"}), 1);
+        EXPECT_TRUE(has(printed.out, "PHONE: the key file was left in the middle of a change")) << printed.out;
+        EXPECT_FALSE(has(printed.out, "sound")) << printed.out;
+        std::ofstream(dir / "PHONE.K01", std::ios::binary).write(key.data(), static_cast<std::streamsize>(key.size()));
+    }
 
     // a missing key file is reported with its mending, not rebuilt
     fs::remove(dir / "PHONE.K01");
