@@ -15,17 +15,17 @@ std::string centred(const std::string& text, std::size_t width) {
 
 SymbolId declare_credits(screen::ScreenBuilder& b, SymbolId prompt) {
     const screen::Look base{0x1E};
-    b.window(10, 60, {base});
-    b.frame(1, 1, 10, 60, base, screen::Line::Double);
-    b.paint(2, 2, 1, 58, {0x1F});
-    b.label(2, 2, centred("Household VELMORA  Version " + std::string(kVersion), 58), {0x1F});
+    b.window(10, 64, {base});
+    b.frame(1, 1, 10, 64, base, screen::Line::Double);
+    b.paint(2, 2, 1, 62, {0x1F});
+    b.label(2, 2, centred("Household VELMORA  Version " + std::string(kVersion), 62), {0x1F});
     b.label(4, 4, "Keeps a household's items, tapes, bills, cards and dates.", base);
     b.label(6, 4, "Its files (*.DAT and *.K01) live in the current directory.", base);
     b.hidden();
     screen::FieldSpec pause;
     pause.use = prompt;
     pause.look = {0x1F};
-    b.pause(9, 20, pause);
+    b.pause(9, 22, pause);
     b.hidden();
     return b.end();
 }

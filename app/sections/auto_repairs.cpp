@@ -80,6 +80,7 @@ FormSection upd_auto() {
         screen::ScreenBuilder b(t);
         FormScreen w;
         w.header = b.window(11, 64, {base});
+        b.frame(1, 1, 11, 64, base, Line::Double);
         b.paint(2, 21, 1, 25, {0x0A});
         b.label(2, 22, "Auto Repair List Update", {0x0A});
         w.message = b.field(3, 18, 30, base);

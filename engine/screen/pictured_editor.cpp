@@ -81,7 +81,8 @@ private:
         hidden_ = ctx_.state.pass_through;
         if (rq_.num_lock && !num_lock_pushed_) num_lock_pushed_ = push_num_lock(ctx_, true);
         text_ = format(copy_.data(), entry_value_);
-        if (text_.find_first_not_of('*') == std::string::npos) text_ = frame::format_picture(copy_.data(), "0", rt_.national);
+        overflowed_ = text_.find_first_not_of('*') == std::string::npos;
+        if (overflowed_) text_ = frame::format_picture(copy_.data(), "0", rt_.national);
         home();
     }
 
@@ -104,6 +105,12 @@ private:
     }
 
     std::optional<int> complete() {
+        // A value too wide for the picture is edited from 0; left untouched
+        // it stays what it was instead of becoming that 0.
+        if (overflowed_ && !ctx_.state.changed) {
+            value_ = entry_value_;
+            return finish(rq_.field + 1);
+        }
         if (type_ == pic::kTypeNumeric && sign_ != 0) {
             const double v = frame::convert::text_to_real(deformat());
             if ((sign_ < 0 && v > 0) || (sign_ > 0 && v < 0)) text_ = format(copy_.data(), -v);
@@ -459,6 +466,7 @@ private:
     bool overwrite_ = true;
     int sign_ = 0;  // -1, +1; 0 unset
     bool hidden_ = false;
+    bool overflowed_ = false;  // the value on entry did not fit the picture
     bool handled_ = false;
     bool forced_ = false;
     bool saved_insert_ = false;

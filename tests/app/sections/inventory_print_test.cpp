@@ -7,21 +7,10 @@
 
 #include "engine/frame/date_time.h"
 #include "tests/app/app_fixture.h"
+#include "tests/app/sections/printed_line.h"
 
 namespace velmora::app::testing {
 namespace {
-
-// One printed line: texts at their columns (from 1), blanks between.
-std::string line(std::initializer_list<std::pair<int, std::string>> parts) {
-    std::string s;
-    for (const auto& [column, text] : parts) {
-        s.resize(static_cast<std::size_t>(column - 1), ' ');
-        s += text;
-    }
-    return s;
-}
-
-std::string padded(const std::string& text, std::size_t width) { return (text + std::string(width, ' ')).substr(0, width); }
 
 const std::string kTitle = line({{4, "Household VELMORA"}, {34, "ITEM INVENTORY"}, {61, "as of"}, {67, "12/20/26"}}) +
                            "\n\r" + line({{4, std::string(76, '.')}}) + "\r\n\n\r";

@@ -1,8 +1,10 @@
 // The phone list: a person added through the form with ten digits typed into
-// the home phone, kept as the pattern's fourteen characters.
+// the home phone, kept as the pattern's fourteen characters; equal last
+// names, whatever their case, all listed in the order they were added.
 #include <gtest/gtest.h>
 
 #include "tests/app/app_fixture.h"
+#include "tests/app/sections/seed_records.h"
 
 namespace velmora::app::testing {
 namespace {
@@ -31,6 +33,33 @@ TEST(PhoneList, TenDigitsAreKeptAsThePatternsFourteenCharacters) {
     ASSERT_EQ(r.run(), 0) << r.hp.console.err;
     EXPECT_NE(row.find("ANNA"), std::string::npos) << row;
     EXPECT_NE(row.find("(555)-123-4567"), std::string::npos) << row;
+}
+
+
+TEST(PhoneList, EqualLastNamesAreAllListedInTheOrderAdded) {
+    AppRun r;
+    const auto person = [](const char* last, const char* first) -> Record {
+        return {{"PHO:PHO_LNAME", last}, {"PHO:PHO_FNAME", first}};
+    };
+    seed_records(r.dir.path, "PHONE",
+                 {person("SMITH", "JOHN"), person("ADAMS", "EVE"), person("smith", "jane"), person("Smith", "Al")});
+    std::vector<std::string> rows;
+    r.then([&] {
+        r.key(kw::kDown);
+        r.key(kw::kDown);
+        r.key(kw::kEnter);
+    });
+    r.then([&] {
+        for (int line = 1; line <= 25; ++line) {
+            const std::string row = r.text_row(line);
+            for (const char* first : {"EVE", "JOHN", "jane", "Al "})
+                if (row.find(first) != std::string::npos) rows.push_back(first);
+        }
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_EQ(rows, (std::vector<std::string>{"EVE", "JOHN", "jane", "Al "}));
 }
 
 }  // namespace

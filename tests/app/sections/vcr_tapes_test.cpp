@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "tests/app/app_fixture.h"
+#include "tests/app/sections/printed_line.h"
 #include "tests/app/sections/seed_records.h"
 
 namespace velmora::app::testing {
@@ -77,17 +78,6 @@ TEST(VcrTapes, TheBarStandsOutFromTheList) {
 
 namespace velmora::app::testing {
 namespace {
-
-// One printed line: texts at their columns (from 1), blanks between.
-std::string line(std::initializer_list<std::pair<int, std::string>> parts) {
-    std::string s;
-    for (const auto& [column, text] : parts) {
-        s.resize(static_cast<std::size_t>(column - 1), ' ');
-        s += text;
-    }
-    return s;
-}
-std::string padded(const std::string& text, std::size_t width) { return (text + std::string(width, ' ')).substr(0, width); }
 
 struct Tape {
     double number;
