@@ -8,6 +8,7 @@ std::vector<std::unique_ptr<Procedure>> section_procedures(AppContext& app) {
     add_vcr_tapes(app, list);
     add_magazines(app, list);
     add_phone_list(app, list);
+    add_credit_cards(app, list);
     add_auto_repairs(app, list);
     add_utility_bills(app, list);
     add_special_dates(app, list);

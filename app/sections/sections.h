@@ -14,6 +14,7 @@ void add_inventory(AppContext& app, std::vector<std::unique_ptr<Procedure>>& lis
 void add_vcr_tapes(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_magazines(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_phone_list(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
+void add_credit_cards(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_auto_repairs(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_utility_bills(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);
 void add_special_dates(AppContext& app, std::vector<std::unique_ptr<Procedure>>& list);

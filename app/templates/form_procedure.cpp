@@ -6,6 +6,12 @@ namespace {
 constexpr const char* kAdded = "Record will be Added";
 constexpr const char* kChanged = "Record will be Changed";
 constexpr const char* kDelete = "Press Enter to Delete";
+constexpr std::size_t kMessageWidth = 30;
+
+std::string centred(const std::string& t) {
+    const std::size_t left = t.size() < kMessageWidth ? (kMessageWidth - t.size()) / 2 : 0;
+    return (std::string(left, ' ') + t).substr(0, kMessageWidth);
+}
 }  // namespace
 
 FormProcedure::FormProcedure(AppContext& app, FormSection section)
@@ -15,6 +21,7 @@ void FormProcedure::declare_locals(frame::TableBuilder& local) {
     f_ = &dict().file(s_.file);
     for (int n : {1, 30, s_.action_field, s_.pause_field}) number(static_cast<std::int16_t>(n));
     for (const char* t : {kAdded, kChanged, kDelete}) text(t);
+    for (const auto& note : s_.notes) notes_[note.field] = text(centred(note.text));
     Pictures pictures(local);
     screen_ = s_.declare_window(local, pictures, dict());
 }
@@ -31,7 +38,10 @@ void FormProcedure::body() {
         v.POP_STRING(message);
         const std::int32_t current = current_field();
         const bool passing_through = current > 1 && last_key() == 0 && field_position() > current;
-        if (!passing_through) v.ASSIGN(message, screen_.message);
+        if (!passing_through) {
+            const auto note = notes_.find(field_position());
+            v.ASSIGN(note != notes_.end() ? note->second : message, screen_.message);
+        }
 
         const Pass pass = accept_pass();
         if (pass == Pass::Return) return;

@@ -1,4 +1,6 @@
 #pragma once
+#include <map>
+
 #include "app/templates/procedure.h"
 #include "app/templates/section.h"
 
@@ -23,6 +25,7 @@ private:
     FormSection s_;
     const FileSymbols* f_ = nullptr;
     FormScreen screen_;
+    std::map<std::int32_t, SymbolId> notes_;  // field number: its note's text
 };
 
 }  // namespace velmora::app

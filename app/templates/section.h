@@ -81,12 +81,20 @@ struct FormScreen {
 };
 using FormDeclaration = std::function<FormScreen(frame::TableBuilder&, Pictures&, const Dictionary&)>;
 
+// A text the form's message line shows, in place of the action's message,
+// while the cursor goes into the field (at most 30 characters).
+struct FieldNote {
+    int field = 0;
+    std::string text;
+};
+
 struct FormSection {
     std::string name;
     std::string file;
     int action_field = 0;
     int pause_field = 0;
     FormDeclaration declare_window;
+    std::vector<FieldNote> notes;
 };
 
 // The bands of a printed list, declared by the section in the report

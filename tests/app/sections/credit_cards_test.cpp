@@ -1,0 +1,159 @@
+// Credit cards: a card taken through the form, listed, changed and deleted;
+// the card-type menu storing what it shows; the lost-card entry keeping the
+// one digit its files hold and sending a phone number to the comments.
+#include <gtest/gtest.h>
+
+#include "tests/app/app_fixture.h"
+#include "tests/app/sections/seed_records.h"
+
+namespace velmora::app::testing {
+namespace {
+
+void open_cards(AppRun& r) {
+    r.key(kw::kDown);
+    r.key(kw::kDown);
+    r.key(kw::kRight);  // "Credit Cards"
+    r.key(kw::kEnter);
+}
+
+// The list's screen stands at row 2, the form's window at row 5.
+constexpr int kListTop = 1, kFormTop = 4;
+
+std::string row_with(AppRun& r, const std::string& text) {
+    for (int line = kListTop + 8; line <= kListTop + 21; ++line)
+        if (r.text_row(line).find(text) != std::string::npos) return r.text_row(line);
+    return "";
+}
+
+// A new card, every field typed; the type menu moved to its third item.
+void type_card(AppRun& r) {
+    r.type("VISA");
+    r.key(kw::kEnter);
+    r.key(kw::kRight);
+    r.key(kw::kRight);  // "Gas"
+    r.key(kw::kEnter);
+    for (const char* t : {"FIRST BANK", "ANNA SMITH", "4111 2222 3333 4444", "123127", "7", "8005550100",
+                          "LOST: 800 555 0199", "1234567"}) {
+        r.type(t);
+        r.key(kw::kEnter);
+    }
+}
+
+TEST(CreditCards, ACardIsAddedListedChangedAndDeleted) {
+    AppRun r;
+    std::string added, form_limit, changed, after_delete, lost_digit;
+    r.then([&] { open_cards(r); });
+    r.then([&] { type_card(r); });  // the last field reaches the action: added
+    r.then([&] {
+        added = row_with(r, "VISA");
+        r.key(kw::kEnter);  // the highlighted card into the form
+    });
+    r.then([&] {
+        form_limit = r.text_row(kFormTop + 15);
+        lost_digit = r.text_row(kFormTop + 12);
+        r.key(kw::kEnter);  // name kept
+        r.key(kw::kEnter);  // type kept
+        r.key(kw::kCtrlEnter);
+    });
+    r.then([&] {
+        r.key(kw::kEnter);  // again, this time the bank changed
+        r.key(kw::kEnter);
+        r.key(kw::kEnter);
+        r.type("OTHER BANK");
+        r.key(kw::kCtrlEnter);
+    });
+    r.then([&] {
+        changed = row_with(r, "VISA");
+        r.key(kw::kDel);
+    });
+    r.then([&] { r.key(kw::kEnter); });  // the pause: deleted
+    r.then([&] {
+        after_delete = row_with(r, "VISA");
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    // Name at column 4, type at 21, number at 28, expiry at 61, limit at 70.
+    ASSERT_GE(added.size(), 79u);
+    EXPECT_EQ(added.substr(3, 4), "VISA") << added;
+    EXPECT_EQ(added.substr(20, 6), "Gas   ") << added;
+    EXPECT_EQ(added.substr(27, 19), "4111 2222 3333 4444") << added;
+    EXPECT_EQ(added.substr(60, 8), "12/31/27") << added;
+    EXPECT_EQ(added.substr(69, 9), "1,234,567") << added;
+    EXPECT_NE(form_limit.find("1,234,567"), std::string::npos) << form_limit;
+    EXPECT_NE(lost_digit.find(": 7"), std::string::npos) << lost_digit;
+    EXPECT_EQ(changed.substr(20, 6), "Gas   ") << changed;
+    EXPECT_TRUE(after_delete.empty()) << after_delete;
+}
+
+// The type menu stores the item chosen; left as it opens on a new card it
+// stores the item it shows as chosen, the first.
+TEST(CreditCards, TheTypeMenuStoresTheItemShownAsChosen) {
+    struct Case {
+        int rights;
+        const char* stored;
+    };
+    for (const Case c : {Case{0, "Credit"}, {1, "Dept  "}, {3, "Other "}}) {
+        AppRun r;
+        std::string row;
+        r.then([&] { open_cards(r); });
+        r.then([&] {
+            r.type("AMEX");
+            r.key(kw::kEnter);
+            for (int i = 0; i < c.rights; ++i) r.key(kw::kRight);
+            r.key(kw::kEnter);
+            r.key(kw::kCtrlEnter);
+        });
+        r.then([&] {
+            row = row_with(r, "AMEX");
+            r.key(kw::kEsc);
+            r.key(kw::kEsc);
+        });
+        ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+        ASSERT_GE(row.size(), 27u) << c.stored;
+        EXPECT_EQ(row.substr(20, 6), c.stored) << row;
+    }
+}
+
+// The lost-card entry keeps one digit, as its files do: a phone number typed
+// there is not taken beyond that digit, and while the cursor is in it the
+// message line says where the number belongs. The comments keep it whole.
+TEST(CreditCards, TheLostCardEntrySendsAPhoneNumberToTheComments) {
+    AppRun r;
+    std::string in_lost, after_lost, lost_row, comments_row, reopened;
+    r.then([&] { open_cards(r); });
+    r.then([&] {
+        r.type("DISCOVER");
+        for (int i = 0; i < 6; ++i) r.key(kw::kEnter);  // to the lost-card entry
+    });
+    r.then([&] {
+        in_lost = r.text_row(kFormTop + 4);
+        r.type("8005550100");
+        r.key(kw::kEnter);
+    });
+    r.then([&] {
+        after_lost = r.text_row(kFormTop + 4);
+        lost_row = r.text_row(kFormTop + 12);
+        r.key(kw::kEnter);
+        r.type("LOST: 800 555 0100");
+        r.key(kw::kCtrlEnter);
+    });
+    r.then([&] { r.key(kw::kEnter); });  // the card again
+    r.then([&] {
+        reopened = r.text_row(kFormTop + 12);
+        comments_row = r.text_row(kFormTop + 14);
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_NE(in_lost.find("Phone no. goes in COMMENTS"), std::string::npos) << in_lost;
+    EXPECT_NE(after_lost.find("Record will be Added"), std::string::npos) << after_lost;
+    EXPECT_NE(lost_row.find("LOST CARD CALL : 8" + std::string(20, ' ')), std::string::npos) << lost_row;
+    // The one digit shown is the one kept: what the reopened card shows.
+    EXPECT_EQ(reopened.substr(0, 25), lost_row.substr(0, 25));
+    EXPECT_NE(comments_row.find("LOST: 800 555 0100"), std::string::npos) << comments_row;
+}
+
+}  // namespace
+}  // namespace velmora::app::testing
