@@ -6,6 +6,7 @@
 #include "engine/frame/date_time.h"
 #include "engine/frame/declaration_kinds.h"
 #include "engine/frame/operand.h"
+#include "engine/frame/packed_decimal.h"
 #include "engine/frame/picture_format.h"
 #include "engine/frame/runtime.h"
 #include "engine/frame/value_interface.h"
@@ -17,16 +18,6 @@ namespace {
 namespace vc = value_class;
 
 bool has_non_blank(std::string_view t) { return t.find_first_not_of(' ') != std::string_view::npos; }
-
-void set_nibble(std::uint8_t* p, int k, int v) {
-    if (k == 0) {
-        p[0] = static_cast<std::uint8_t>((p[0] & 0xF0) | v);
-        return;
-    }
-    std::uint8_t& b = p[(k + 1) / 2];
-    if (k % 2 == 1) b = static_cast<std::uint8_t>((b & 0x0F) | (v << 4));
-    else b = static_cast<std::uint8_t>((b & 0xF0) | v);
-}
 
 }  // namespace
 
@@ -89,7 +80,7 @@ void ValueInterface::clear_operand(Operand& target, int direction) {
         std::uint8_t* p = c == vc::kDecimalInline ? target.value.data() : target.data;
         std::memset(p, 0, static_cast<std::size_t>(target.shape.bytes()));
         if (direction != 0) {
-            for (int k = 0; k < target.shape.digits + target.shape.places; ++k) set_nibble(p, k, 9);
+            for (int k = 0; k < target.shape.digits + target.shape.places; ++k) set_decimal_digit(p, k, 9);
             if (direction < 0) p[0] |= 0x80;
         }
         return;

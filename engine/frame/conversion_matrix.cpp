@@ -437,4 +437,9 @@ std::string value_as_text(Runtime& rt, SymbolId id) {
     return as_text(rt, op);
 }
 
+std::optional<std::int32_t> optional_long(Runtime& rt, SymbolId id) {
+    if (id == kNoSymbol) return std::nullopt;
+    return value_as_long(rt, id);
+}
+
 }  // namespace velmora::frame

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -34,6 +35,8 @@ std::string_view text_view(Runtime& rt, Operand& source, std::string& scratch);
 // The value of a symbol id read through the matrix.
 double value_as_real(Runtime& rt, SymbolId id);
 std::int32_t value_as_long(Runtime& rt, SymbolId id);
+// The same for an argument that may be omitted (kNoSymbol: nullopt).
+std::optional<std::int32_t> optional_long(Runtime& rt, SymbolId id);
 std::int16_t value_as_short(Runtime& rt, SymbolId id);
 std::string value_as_text(Runtime& rt, SymbolId id);
 

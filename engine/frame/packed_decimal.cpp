@@ -17,15 +17,6 @@ int nibble(const std::uint8_t* p, int k) {
     return (k % 2 == 1) ? (b >> 4) : (b & 0x0F);
 }
 
-void set_nibble(std::uint8_t* p, int k, int v) {
-    if (k == 0) {
-        p[0] = static_cast<std::uint8_t>((p[0] & 0xF0) | v);
-        return;
-    }
-    std::uint8_t& b = p[(k + 1) / 2];
-    if (k % 2 == 1) b = static_cast<std::uint8_t>((b & 0x0F) | (v << 4));
-    else b = static_cast<std::uint8_t>((b & 0xF0) | v);
-}
 
 // The same in integer arithmetic: |value| = m / 2^k exactly, so value x 10^p
 // is (m x 10^p) / 2^k, rounded up when the remainder is half of 2^k or more.
@@ -126,7 +117,7 @@ void decimal_from_real(std::uint8_t* out, DecimalShape shape, double value) {
     for (std::size_t k = 0; k < digits.size(); ++k) {
         const int v = digits[k] - '0';
         any = any || v != 0;
-        set_nibble(out, static_cast<int>(k), v);
+        set_decimal_digit(out, static_cast<int>(k), v);
     }
     // A value that rounds to zero carries no sign.
     if (value < 0 && any) out[0] |= 0x80;
@@ -138,6 +129,16 @@ void decimal_assign(std::uint8_t* out, DecimalShape to, const std::uint8_t* in, 
         return;
     }
     decimal_from_real(out, to, decimal_to_real(in, from));
+}
+
+void set_decimal_digit(std::uint8_t* p, int k, int v) {
+    if (k == 0) {
+        p[0] = static_cast<std::uint8_t>((p[0] & 0xF0) | v);
+        return;
+    }
+    std::uint8_t& b = p[(k + 1) / 2];
+    if (k % 2 == 1) b = static_cast<std::uint8_t>((b & 0x0F) | (v << 4));
+    else b = static_cast<std::uint8_t>((b & 0xF0) | v);
 }
 
 }  // namespace velmora::frame

@@ -23,6 +23,8 @@ void decimal_from_real(std::uint8_t* out, DecimalShape shape, double value);
 // The digits of |value| rounded at `places`, halves away from zero, from its
 // exact binary value: integer digits (at least "0") and `places` fraction digits.
 void round_decimal_digits(double value, int places, std::string& integer, std::string& fraction);
+// Sets digit k (0: the one in the low half of the first byte) to v.
+void set_decimal_digit(std::uint8_t* p, int k, int v);
 // Copies a decimal of the same shape, or converts through the real value.
 void decimal_assign(std::uint8_t* out, DecimalShape to, const std::uint8_t* in, DecimalShape from);
 

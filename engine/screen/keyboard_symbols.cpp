@@ -3,10 +3,7 @@
 
 namespace velmora::screen {
 
-std::optional<std::int32_t> Keyboard::argument(frame::SymbolId id) {
-    if (id == frame::kNoSymbol) return std::nullopt;
-    return frame::value_as_long(rt_, id);
-}
+std::optional<std::int32_t> Keyboard::argument(frame::SymbolId id) { return frame::optional_long(rt_, id); }
 
 void Keyboard::CHARACTER_OF(frame::SymbolId value) { op_character_of(argument(value).value_or(0)); }
 

@@ -3,10 +3,7 @@
 
 namespace velmora::screen {
 
-std::optional<std::int32_t> TextScreen::argument(frame::SymbolId id) {
-    if (id == frame::kNoSymbol) return std::nullopt;
-    return frame::value_as_long(rt_, id);
-}
+std::optional<std::int32_t> TextScreen::argument(frame::SymbolId id) { return frame::optional_long(rt_, id); }
 
 void TextScreen::SET_COLOURS(frame::SymbolId foreground, frame::SymbolId background, frame::SymbolId border) {
     set_colours(argument(foreground), argument(background), argument(border));
