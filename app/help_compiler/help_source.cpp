@@ -123,7 +123,7 @@ struct Run {
     bool control;
     int line;
 };
-struct LinkSpec {
+struct LinkEntry {
     Link link;
     std::string words;  // empty: placed by row and column
     int line;
@@ -139,7 +139,7 @@ struct Draft {
     std::vector<std::string> text;
     int text_line = 0;
     std::vector<Run> runs;
-    std::vector<LinkSpec> links;
+    std::vector<LinkEntry> links;
     std::string next;
     int next_line = 0;
 
@@ -206,21 +206,21 @@ struct Draft {
         }
         if (!next.empty() && !links.empty()) fail(next_line, "a topic with 'next' has no other links");
         if (!next.empty()) topic.links.push_back(Link{false, 0, 0, 0, 0, 0, ' ', next});
-        for (LinkSpec& spec : links) {
-            if (!spec.words.empty()) {
+        for (LinkEntry& entry : links) {
+            if (!entry.words.empty()) {
                 bool found = false;
                 for (std::size_t r = 0; r < text.size() && !found; ++r) {
-                    const auto at = text[r].find(spec.words);
+                    const auto at = text[r].find(entry.words);
                     if (at == std::string::npos) continue;
-                    spec.link.row = static_cast<int>(r) + 1 + inset;
-                    spec.link.column = static_cast<int>(at) + 1 + inset;
-                    spec.link.width = static_cast<int>(spec.words.size());
+                    entry.link.row = static_cast<int>(r) + 1 + inset;
+                    entry.link.column = static_cast<int>(at) + 1 + inset;
+                    entry.link.width = static_cast<int>(entry.words.size());
                     found = true;
                 }
-                if (!found) fail(spec.line, "the text has no \"" + spec.words + "\" to link");
+                if (!found) fail(entry.line, "the text has no \"" + entry.words + "\" to link");
             }
-            check_place(spec.link.row, spec.link.column, spec.link.width, spec.line);
-            topic.links.push_back(spec.link);
+            check_place(entry.link.row, entry.link.column, entry.link.width, entry.line);
+            topic.links.push_back(entry.link);
         }
         if (static_cast<int>(links.size()) > kMaxLinks) fail(topic.line, "more than 254 links");
         return topic;
@@ -228,38 +228,38 @@ struct Draft {
 };
 
 // link "WORDS" TOPIC [letter C] [colour A]  |  link ROW COLUMN WIDTH TOPIC [...]
-LinkSpec read_link(const std::vector<std::string>& w, int line, bool quoted_first, const std::string& cp437_words) {
-    LinkSpec spec{Link{}, {}, line};
+LinkEntry read_link(const std::vector<std::string>& w, int line, bool quoted_first, const std::string& cp437_words) {
+    LinkEntry entry{Link{}, {}, line};
     std::size_t i = 1;
     if (quoted_first) {
         if (cp437_words.empty()) fail(line, "a link over no text");
-        spec.words = cp437_words;
+        entry.words = cp437_words;
         i = 2;
     } else {
         if (w.size() < 5) fail(line, "link wants a quoted text or ROW COLUMN WIDTH, then a topic");
-        spec.link.row = number(w[1], line, 1, 25, "the row");
-        spec.link.column = number(w[2], line, 1, 80, "the column");
-        spec.link.width = number(w[3], line, 1, 80, "the width");
+        entry.link.row = number(w[1], line, 1, 25, "the row");
+        entry.link.column = number(w[2], line, 1, 80, "the column");
+        entry.link.width = number(w[3], line, 1, 80, "the width");
         i = 4;
     }
     if (i >= w.size()) fail(line, "link wants the topic it leads to");
-    spec.link.topic = topic_name(w[i++], line);
-    spec.link.flags = 0x02;  // reverse of the colour on the screen
+    entry.link.topic = topic_name(w[i++], line);
+    entry.link.flags = 0x02;  // reverse of the colour on the screen
     while (i < w.size()) {
         if (w[i] == "letter" && i + 1 < w.size() && w[i + 1].size() == 1 &&
             static_cast<unsigned char>(w[i + 1][0]) > ' ' && static_cast<unsigned char>(w[i + 1][0]) < 0x7F) {
             char c = w[i + 1][0];
             if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-            spec.link.letter = static_cast<std::uint8_t>(c);
+            entry.link.letter = static_cast<std::uint8_t>(c);
         } else if (w[i] == "colour" && i + 1 < w.size()) {
-            spec.link.colour = static_cast<std::uint8_t>(number(w[i + 1], line, 0, 255, "the colour"));
-            spec.link.flags = 0x01;
+            entry.link.colour = static_cast<std::uint8_t>(number(w[i + 1], line, 0, 255, "the colour"));
+            entry.link.flags = 0x01;
         } else {
             fail(line, "after the topic a link takes 'letter C' and 'colour ATTRIBUTE': " + w[i]);
         }
         i += 2;
     }
-    return spec;
+    return entry;
 }
 
 std::vector<Topic> parse(std::string_view source) {
