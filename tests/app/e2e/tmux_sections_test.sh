@@ -5,43 +5,7 @@
 # added and found again in both views, the list is printed with its page
 # number, the program ends with 0 and the data tool finds the files sound.
 # usage: tmux_sections_test.sh VELMORA VELMORA_TOOL
-set -u
-export LC_ALL=C.UTF-8
-velmora=$(realpath "$1")
-tool=$(realpath "$2")
-work=$(mktemp -d)
-data="$work/data"
-mkdir -p "$data"
-sock="velmora-sections-e2e-$$"
-failures=0
-trap 'tmux -L "$sock" kill-server 2>/dev/null; rm -rf "$work"' EXIT
-
-cat > "$work/tmux.conf" <<'CONF'
-set -s escape-time 10
-set -s extended-keys on
-set -g default-terminal tmux-256color
-set -g remain-on-exit on
-set -g status off
-CONF
-
-t() { tmux -L "$sock" "$@"; }
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-screen() { t capture-pane -p -t app; }
-see() {
-    for _ in $(seq 1 100); do
-        screen | grep -qF -- "$1" && return 0
-        sleep 0.1
-    done
-    fail "not on the screen: '$1'"
-    screen
-    return 1
-}
-keys() { t send-keys -t app "$@"; sleep 0.15; }
-field() { t send-keys -t app -l "$1"; sleep 0.05; keys Enter; }
-
-t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$data" \
-    "env TERM=tmux-256color VELMORA_PRINTER='$work/printout.txt' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'" ||
-    exit 1
+. "$(dirname "$0")/tmux_session.sh" sections "$1" "$2"
 see "Version 1.3"
 
 # --- utilities: the menu, and each log from it
