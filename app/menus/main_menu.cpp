@@ -92,9 +92,7 @@ private:
                     const std::int32_t item = chosen_item();
                     if (item == kExit) return;
                     if (item < 1 || item > static_cast<std::int32_t>(kItems.size())) break;
-                    const char* procedure = kItems[static_cast<std::size_t>(item - 1)].procedure;
-                    // A section not built yet shows the future-additions window.
-                    call(app_.procedures.contains(procedure) ? procedure : "TEMP2");
+                    call(kItems[static_cast<std::size_t>(item - 1)].procedure);
                     // A section's full screen closed the menu's: draw it again.
                     open_screen(screen_);
                     hide_cursor();
