@@ -336,6 +336,31 @@ int build_only(const char* dir, std::size_t sort_ceiling) {
     return error.empty() ? 0 : 1;
 }
 
+// "--add-only DIR N FLUSH": a new inventory file and N ADDs, each flushed
+// when FLUSH is 1; for profiling (strace -c, perf) the engine alone.
+int add_only(const char* dir, std::size_t n, bool flush) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto items = make_items(n, 42);
+    const auto& inv = app::household_files()[0];
+    app::tool::ToolSession s(dir);
+    auto& e = s.engine();
+    const auto& sym = s.household().dict.INVENTOR();
+    std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
+    std::string error;
+    s.run([&] {
+        e.files.CREATE(sym.file);
+        e.files.set_flush_after_change(sym.file, flush);
+        for (const Item& item : items) {
+            fill_record(inv, item, record);
+            e.files.ADD(sym.file);
+        }
+    }, error);
+    e.files.close_all();
+    if (!error.empty()) std::fprintf(stderr, "engine: %s\n", error.c_str());
+    return error.empty() ? 0 : 1;
+}
+
 // "--tool-only DIR COMMAND FILE": a data tool command, its output dropped;
 // prints the peak resident size.
 int tool_only(const char* dir, const char* command, const char* file) {
@@ -363,6 +388,8 @@ double child_peak_mib(const std::string& command, int& flag) {
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--build-only") return build_only(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if (argc == 5 && std::string(argv[1]) == "--add-only")
+        return add_only(argv[2], std::strtoull(argv[3], nullptr, 10), std::string(argv[4]) == "1");
     if (argc == 5 && std::string(argv[1]) == "--tool-only") return tool_only(argv[2], argv[3], argv[4]);
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
     std::size_t runs = 3;

@@ -270,9 +270,12 @@ void KeyFile::write_header() {
     io_.write_at(handle_, 0, h.data(), h.size(), path_);
 }
 
-// The header follows every change; the file reaches the disk when the
-// change is settled (CLOSE, FLUSH, the end of the run).
-void KeyFile::flush_after_change() { write_header(); }
+// While the changing mark is on disk the header's other fields say nothing
+// (OPEN answers the mark with a rebuild), so a change leaves the header to
+// the settling (CLOSE, FLUSH, the end of the run), which writes it whole.
+void KeyFile::flush_after_change() {
+    if (!changing_) write_header();
+}
 
 int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const { return std::memcmp(a, b, key_length_); }
 
