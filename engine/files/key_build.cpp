@@ -47,6 +47,10 @@ void DuplicatesReport::close() {
     handle_ = platform::kNoHandle;
 }
 
+namespace {
+constexpr std::uint32_t kProgressMask = 4096 - 1;  // progress after every 4,096 entries
+}  // namespace
+
 KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource& source, DuplicatesReport& report,
                               std::size_t sort_ceiling) {
     KeyBuildResult result;
@@ -89,6 +93,7 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
         std::vector<std::uint8_t> previous;
         bool have_previous = false, value_reported = false;
         std::uint32_t previous_record = 0;
+        std::uint32_t written = 0;
         CompactTreeWriter writer(files, key, header, sort.count());
         culprit = &source.key_path;
         result.error = writer.write([&](const std::uint8_t*& e) {
@@ -96,6 +101,7 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
                 culprit = &source.run_path;
                 return r;
             }
+            if (source.progress && (++written & kProgressMask) == 0) source.progress();
             if (e == nullptr || !check) return 0;
             if (have_previous && std::memcmp(previous.data(), e + 4, entry_size - 4) == 0) {
                 result.duplicates = true;
