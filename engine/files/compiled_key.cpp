@@ -6,20 +6,6 @@
 
 namespace velmora::files {
 
-namespace {
-
-int fixed_width(KeyEncoding e) {
-    switch (e) {
-        case KeyEncoding::Byte: return 1;
-        case KeyEncoding::Short: return 2;
-        case KeyEncoding::Long: return 4;
-        case KeyEncoding::Real: return 8;
-        default: return 0;
-    }
-}
-
-}  // namespace
-
 CompiledKey::CompiledKey(const KeyShape& key, std::uint16_t record_length, const frame::NationalTexts& national)
     : blank_(key.length, 0), length_(key.length), key_(key), record_length_(record_length), national_(national) {
     const bool upper = (key.flags & key_flag::kUpperCase) != 0;
