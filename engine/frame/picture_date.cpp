@@ -87,7 +87,7 @@ void close_up_month_name(std::string& out, char separator) {
 
 std::string format_date(const PictureRecord& r, std::string_view value, const NationalTexts& texts) {
     const std::int64_t v = leading_integer(value);
-    if (v == 0 && r.blank_when_zero()) return std::string(static_cast<std::size_t>(r.width()), ' ');
+    if (v == 0 && r.blank_when_zero()) return blanks(r);
     std::string out = template_text(r);
     CalendarDate d;
     if (v < kFirstStandardDate || v > kLastStandardDate || !split_date(static_cast<std::int32_t>(v), d)) return out;

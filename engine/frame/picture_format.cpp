@@ -33,6 +33,20 @@ std::string template_text(const PictureRecord& r) {
     return s;
 }
 
+std::string stars(const PictureRecord& r) { return std::string(static_cast<std::size_t>(r.width()), '*'); }
+std::string blanks(const PictureRecord& r) { return std::string(static_cast<std::size_t>(r.width()), ' '); }
+
+int place_right(const PictureRecord& r, std::string& out, std::string_view digits, int end) {
+    std::size_t left = digits.size();
+    int leftmost = end;
+    for (int pos = end - 1; pos >= 0 && left > 0; --pos)
+        if (r.code(pos) == picture::code::kDigit) {
+            out[static_cast<std::size_t>(pos)] = digits[--left];
+            leftmost = pos;
+        }
+    return left > 0 ? -1 : leftmost;
+}
+
 void place_digit_text(const PictureRecord& r, std::string& out, std::string_view text, std::size_t zeros_from) {
     std::vector<int> positions;
     for (int i = 0; i < r.width(); ++i)

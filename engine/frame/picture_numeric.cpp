@@ -1,5 +1,6 @@
-// Numeric and exponential pictures: formatting, and the deformatting that
-// they share with string pictures and the missing picture.
+// Numeric pictures: reading and rounding a value, formatting, and the
+// deformatting that exponential and string pictures and the missing picture
+// share.
 #include <algorithm>
 
 #include "engine/frame/picture_parts.h"
@@ -16,20 +17,20 @@ constexpr long kExponentLimit = 1000;  // beyond any picture's digits
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool all_zero(const std::string& d) { return std::all_of(d.begin(), d.end(), [](char c) { return c == '0'; }); }
 
-std::string stars(const PictureRecord& r) { return std::string(static_cast<std::size_t>(r.width()), '*'); }
-std::string blanks(const PictureRecord& r) { return std::string(static_cast<std::size_t>(r.width()), ' '); }
-
-// Places digits from the right into the digit positions of [0, end); returns
-// the leftmost position used (end when none), or -1 when digits are left over.
-int place_right(const PictureRecord& r, std::string& out, const std::string& digits, int end) {
-    std::size_t left = digits.size();
-    int leftmost = end;
-    for (int pos = end - 1; pos >= 0 && left > 0; --pos)
-        if (r.code(pos) == pc::kDigit) {
-            out[static_cast<std::size_t>(pos)] = digits[--left];
-            leftmost = pos;
-        }
-    return left > 0 ? -1 : leftmost;
+// An optional exponent at v[i]: e or E, an optional sign and digits. False
+// for a marker without digits.
+bool read_exponent(std::string_view v, std::size_t& i, long& exponent) {
+    if (i >= v.size() || (v[i] != 'e' && v[i] != 'E')) return true;
+    ++i;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+    bool any = false;
+    for (; i < v.size() && is_digit(v[i]); ++i) {
+        any = true;
+        exponent = std::min(exponent * 10 + (v[i] - '0'), kExponentLimit);
+    }
+    if (negative) exponent = -exponent;
+    return any;
 }
 
 }  // namespace
@@ -53,18 +54,7 @@ Digits read_number(std::string_view v) {
         }
     }
     long exponent = 0;
-    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
-        ++i;
-        bool exponent_negative = false;
-        if (i < v.size() && (v[i] == '+' || v[i] == '-')) exponent_negative = v[i++] == '-';
-        bool any = false;
-        for (; i < v.size() && is_digit(v[i]); ++i) {
-            any = true;
-            exponent = std::min(exponent * 10 + (v[i] - '0'), kExponentLimit);
-        }
-        if (!any) return d;
-        if (exponent_negative) exponent = -exponent;
-    }
+    if (!read_exponent(v, i, exponent)) return d;
     if (i != v.size() || mantissa.empty() || all_zero(mantissa)) return d;
 
     long at = integers + exponent;  // the point's place in the mantissa
@@ -242,98 +232,6 @@ std::string format_numeric(const PictureRecord& r, std::string_view value) {
     }
     trailing_sign(l, t);
     return t.out;
-}
-
-namespace {
-
-// A number for an exponential picture: the mantissa's digits with the first
-// significant, `integers` of them before the point, rounded to the places;
-// the exponent compensates each shift and a rounding carry.
-struct Mantissa {
-    Digits n;
-    long exponent = 0;
-};
-
-Mantissa normalised_number(std::string_view value, int integers, int places) {
-    Mantissa m{read_number(value)};
-    if (m.n.zero) return m;
-    long at = m.n.integers;
-    std::size_t k = 0;
-    while (k < m.n.digits.size() && m.n.digits[k] == '0') ++k, --at;
-    m.n.digits.erase(0, k);
-    m.exponent = at - integers;
-    if (round_digits(m.n.digits, static_cast<std::size_t>(integers + places))) {
-        m.n.digits.pop_back();
-        ++m.exponent;
-    }
-    return m;
-}
-
-// Zeros and grouping left of the first significant mantissa digit: grouping
-// always becomes a blank, a zero where its token asks for it.
-void suppress_leading_zeros(const PictureRecord& r, std::string& out, int marker) {
-    for (int pos = 0; pos < marker; ++pos) {
-        const int c = r.code(pos);
-        if (c == pc::kPoint) break;
-        if (c == pc::kGrouping) out[static_cast<std::size_t>(pos)] = ' ';
-        if (c == pc::kDigit) {
-            if (out[static_cast<std::size_t>(pos)] != '0' && out[static_cast<std::size_t>(pos)] != ' ') break;
-            if (r.zero_as_blank(pos)) out[static_cast<std::size_t>(pos)] = ' ';
-        }
-    }
-}
-
-// The position left of the mantissa shows "-" for a negative value, else a
-// blank; sign positions further left are blanks. False when a minus has no
-// place.
-bool mantissa_sign(const PictureRecord& r, std::string& out, int marker, bool negative) {
-    int left = 0;
-    while (left < marker && out[static_cast<std::size_t>(left)] == ' ') ++left;
-    for (int pos = 0; pos < left; ++pos)
-        if (r.code(pos) == pc::kSign) out[static_cast<std::size_t>(pos)] = ' ';
-    if (left >= 1) out[static_cast<std::size_t>(left - 1)] = negative ? '-' : ' ';
-    return left >= 1 || !negative;
-}
-
-// The exponent without its sign from the right end of the field, "0" up to
-// the exponent sign position, which shows "-" or "+". False when it does
-// not fit.
-bool place_exponent(const PictureRecord& r, std::string& out, int marker, long exponent) {
-    const int w = r.width();
-    int sign_at = -1;
-    for (int pos = marker + 1; pos < w; ++pos)
-        if (r.code(pos) == pc::kExponentDigit) {
-            sign_at = pos;
-            break;
-        }
-    if (sign_at < 0 && exponent < 0) return false;
-    const std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
-    const int first = (sign_at < 0 ? marker : sign_at) + 1;
-    if (w - first < static_cast<int>(e.size())) return false;
-    for (int pos = first; pos < w; ++pos) out[static_cast<std::size_t>(pos)] = '0';
-    for (std::size_t k = 0; k < e.size(); ++k) out[static_cast<std::size_t>(w) - e.size() + k] = e[k];
-    if (sign_at >= 0) out[static_cast<std::size_t>(sign_at)] = exponent < 0 ? '-' : '+';
-    return true;
-}
-
-}  // namespace
-
-std::string format_exponential(const PictureRecord& r, std::string_view value) {
-    const int integers = r.byte(pn::kIntegerDigits);
-    const int places = r.byte(pn::kPlaces);
-    const int marker = std::min<int>(r.byte(pn::kExponentMarkerPosition), r.width());
-
-    Mantissa m = normalised_number(value, integers, places);
-    if (m.n.zero) {
-        if (r.blank_when_zero()) return blanks(r);
-        m.n.digits.assign(static_cast<std::size_t>(integers + places), '0');
-        m.n.negative = false;
-    }
-    std::string out = template_text(r);
-    if (place_right(r, out, m.n.digits, marker) < 0) return stars(r);
-    suppress_leading_zeros(r, out, marker);
-    if (!mantissa_sign(r, out, marker, m.n.negative) || !place_exponent(r, out, marker, m.exponent)) return stars(r);
-    return out;
 }
 
 namespace {

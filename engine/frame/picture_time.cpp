@@ -32,7 +32,7 @@ long time_digits(int style, const TimeOfDay& t, std::string& out, const National
 
 std::string format_time(const PictureRecord& r, std::string_view value, const NationalTexts& texts) {
     const std::int64_t v = leading_integer(value);
-    if (v == 0 && r.blank_when_zero()) return std::string(static_cast<std::size_t>(r.width()), ' ');
+    if (v == 0 && r.blank_when_zero()) return blanks(r);
     std::string out = template_text(r);
     TimeOfDay t;
     if (v < 1 || v > kLastStandardTime || !split_time(static_cast<std::int32_t>(v), t)) return out;
