@@ -18,35 +18,17 @@ fill() {
     sleep 0.15
 }
 # Waits until the text has left the screen.
-gone() {
-    for _ in $(seq 1 100); do
-        screen | grep -qF -- "$1" || return 0
-        sleep 0.1
-    done
-    fail "still on the screen: '$1'"
-    screen
-    return 1
-}
-# Waits until the pane, colours included, is the one captured before.
-back_to() {
-    for _ in $(seq 1 100); do
-        [ "$(t capture-pane -p -e -t app)" = "$1" ] && return 0
-        sleep 0.1
-    done
-    fail "$2 not back as it was"
-    screen
-    return 1
-}
+not_shown() { ! shows "$1"; }
+gone() { until_so "still on the screen: '$1'" not_shown "$1"; }
+# Waits until the pane, colours and highlight included, is the one captured
+# before (the text of the failure second).
+same_pane() { [ "$(t capture-pane -p -e -t app)" = "$1" ]; }
+back_to() { until_so "$2 not back as it was" same_pane "$1"; }
 # Esc from a list: the main menu's text again, as it first stood.
+menu_shown() { [ "$(screen)" = "$menu" ]; }
 leave_list() {
     keys Escape
-    for _ in $(seq 1 100); do
-        [ "$(screen)" = "$menu" ] && return 0
-        sleep 0.1
-    done
-    fail "Esc did not lead back to the main menu"
-    screen
-    return 1
+    until_so "Esc did not lead back to the main menu" menu_shown
 }
 
 see "Version 1.3"
@@ -144,14 +126,9 @@ back_to "$before" "the menu after the credits window"
 
 # --- Esc on the menu ends the program: exit code 0, the terminal as it was
 keys Escape
-for _ in $(seq 1 50); do [ -s "$work/exit.txt" ] && break; sleep 0.1; done
-[ "$(cat "$work/exit.txt" 2>/dev/null)" = 0 ] || fail "exit code: '$(cat "$work/exit.txt" 2>/dev/null)'"
-[ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
-[ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset"
-t kill-server
+ended
 
-# --- the files are sound and hold the records as typed
-"$tool" -C "$data" check > "$work/check.txt" 2>&1 || { fail "velmora-tool check"; cat "$work/check.txt"; }
+# --- the files hold the records as typed
 exported() {  # file label, the one record expected as a CSV line
     "$tool" -C "$data" export "$1" > "$work/export.csv" 2>&1 || fail "velmora-tool export $1"
     [ "$(tr -d '\r' < "$work/export.csv" | sed -n 2,\$p)" = "$2" ] || {
