@@ -12,7 +12,7 @@ void MenuProcedure::declare_locals(frame::TableBuilder& local) {
     const SymbolId date_picture = s_.date.given() ? pictures("date style 1") : frame::kNoSymbol;
 
     screen::ScreenBuilder b(local);
-    screen_ = b.window(s_.height, s_.width, s_.screen);
+    screen_ = s_.height ? b.window(s_.height, s_.width, s_.screen) : b.full_screen(s_.screen);
     s_.declare_screen(b);
     if (s_.date.given()) date_ = b.pictured(s_.date.row, s_.date.column, date_picture, s_.date_look);
     b.hidden();
