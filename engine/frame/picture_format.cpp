@@ -1,6 +1,7 @@
 #include "engine/frame/picture_format.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/frame/picture_parts.h"
 #include "engine/frame/picture_record.h"
@@ -30,6 +31,16 @@ std::string template_text(const PictureRecord& r) {
         if (c != picture::code::kDigit && c != picture::code::kBlank) s[static_cast<std::size_t>(i)] = r.token_char(i);
     }
     return s;
+}
+
+void place_digit_text(const PictureRecord& r, std::string& out, std::string_view text, std::size_t zeros_from) {
+    std::vector<int> positions;
+    for (int i = 0; i < r.width(); ++i)
+        if (r.code(i) == picture::code::kDigit) positions.push_back(i);
+    const std::size_t placed = std::min(text.size(), positions.size());
+    for (std::size_t k = 0; k < placed; ++k)
+        out[static_cast<std::size_t>(positions[positions.size() - 1 - k])] = text[text.size() - 1 - k];
+    for (std::size_t k = zeros_from; k + placed < positions.size(); ++k) out[static_cast<std::size_t>(positions[k])] = '0';
 }
 
 std::int64_t leading_integer(std::string_view text) {
