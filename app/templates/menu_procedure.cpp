@@ -31,7 +31,8 @@ void MenuProcedure::declare_locals(frame::TableBuilder& local) {
 void MenuProcedure::show() {
     open_screen(screen_);
     hide_cursor();
-    display_fields();
+    // No DISPLAY_FIELDS: the menu field's value, the chosen item's text, is
+    // not shown anywhere.
     if (date_ == frame::kNoSymbol) return;
     e_.values.TODAYS_DATE();
     e_.values.ASSIGN(frame::kLongTop, date_);
