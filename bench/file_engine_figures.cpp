@@ -7,6 +7,7 @@
 // each side brings to the disk.
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,9 +101,15 @@ const Row kRows[] = {
     {"scan in record order, BUFFER", "BUFFER 1.0, SET(file), NEXT", "SELECT * (rowid order), every column"},
     {"10,000 GETs by key, per statement", "GET(key, key)", "SELECT ... WHERE key, autocommit each"},
     {"10,000 GETs by key, one read txn", "GET(key, key) (no transactions)", "the same SELECTs in BEGIN ... COMMIT"},
-    {"BUILD", "BUILD: scan, sort, write, fdatasync", "CREATE INDEX (synchronous=FULL)"},
-    {"plain sort of the key entries", "std::sort of the 32-byte entries", "(none)"},
+    {"BUILD", "read .DAT, encode, sort, write .K01, 2 syncs", "CREATE INDEX (synchronous=FULL)"},
+    {"plain sort of the key entries", "std::sort of the entries in memory, no I/O", "(none)"},
+    {"read, sort, write, sync", "read .DAT, std::sort, write .K01's bytes, 2 syncs", "(none)"},
 };
+// The last row is the least any BUILD does: read the data file as BUILD
+// reads it (64 KiB at a time), sort the entries already in memory plainly,
+// truncate the old key file and write the built file's bytes 64 KiB at a
+// time, then BUILD's two syncs (the nodes, then the header naming them).
+// Only the encoding of the keys from the records is left out.
 
 struct Figures {
     std::map<std::string, std::vector<double>> engine, sqlite;
@@ -223,11 +230,31 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         }
     }
     std::shuffle(entries.begin(), entries.end(), std::mt19937(3));
-    fig.engine["plain sort of the key entries"].push_back(seconds_of([&] {
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            const int c = std::memcmp(a.data() + 4, b.data() + 4, kEntry - 4);
-            return c != 0 ? c < 0 : frame::get32(a.data()) < frame::get32(b.data());
-        });
+    auto entries_again = entries;
+    const auto entry_order = [](const auto& a, const auto& b) {
+        const int c = std::memcmp(a.data() + 4, b.data() + 4, kEntry - 4);
+        return c != 0 ? c < 0 : frame::get32(a.data()) < frame::get32(b.data());
+    };
+    fig.engine["plain sort of the key entries"].push_back(
+        seconds_of([&] { std::sort(entries.begin(), entries.end(), entry_order); }));
+
+    const fs::path reference = dir / "REFERENCE.K01";
+    std::ofstream(reference, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    fig.engine["read, sort, write, sync"].push_back(seconds_of([&] {
+        constexpr std::size_t kChunk = 64 * 1024;
+        std::vector<char> chunk(kChunk);
+        const int data = ::open((dir / "INVENTOR.DAT").c_str(), O_RDONLY);
+        for (off_t at = 0;; at += kChunk)
+            if (::pread(data, chunk.data(), kChunk, at) <= 0) break;
+        ::close(data);
+        std::sort(entries_again.begin(), entries_again.end(), entry_order);
+        const int out = ::open(reference.c_str(), O_WRONLY | O_TRUNC);
+        for (std::size_t at = 512; at < bytes.size(); at += kChunk)
+            if (::pwrite(out, bytes.data() + at, std::min(kChunk, bytes.size() - at), static_cast<off_t>(at)) < 0) break;
+        ::fdatasync(out);
+        if (::pwrite(out, bytes.data(), std::min<std::size_t>(512, bytes.size()), 0) < 0) std::perror("pwrite");
+        ::fdatasync(out);
+        ::close(out);
     }));
 }
 
@@ -363,16 +390,21 @@ double peak_mib() {
     return kib / 1024.0;
 }
 
-// "--build-only DIR CEILING": a BUILD of the inventory file; prints the peak
-// resident size and whether the sort spilled.
-int build_only(const char* dir, std::size_t sort_ceiling) {
+// "--build-only DIR CEILING [RUNS]": a BUILD of the inventory file; prints
+// the peak resident size and whether the sort spilled, and with RUNS the
+// median seconds of that many BUILDs in a row.
+int build_only(const char* dir, std::size_t sort_ceiling, std::size_t runs) {
     app::tool::ToolSession s(dir);
     auto& e = s.engine();
     e.files.sort_ceiling_bytes = sort_ceiling;
     std::string error;
-    s.run([&] { e.files.BUILD(s.household().dict.INVENTOR().file); }, error);
+    std::vector<double> times;
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, runs) && error.empty(); ++i)
+        times.push_back(seconds_of([&] { s.run([&] { e.files.BUILD(s.household().dict.INVENTOR().file); }, error); }));
     e.files.close_all();
-    std::printf("%.1f %d\n", peak_mib(), e.files.last_build_spilled ? 1 : 0);
+    std::printf("%.1f %d", peak_mib(), e.files.last_build_spilled ? 1 : 0);
+    if (runs) std::printf(" %.4f", median(times));
+    std::printf("\n");
     return error.empty() ? 0 : 1;
 }
 
@@ -427,7 +459,8 @@ double child_peak_mib(const std::string& command, int& flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--build-only") return build_only(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--build-only")
+        return build_only(argv[2], std::strtoull(argv[3], nullptr, 10), argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0);
     if (argc == 5 && std::string(argv[1]) == "--add-only")
         return add_only(argv[2], std::strtoull(argv[3], nullptr, 10), std::string(argv[4]) == "1");
     if (argc == 5 && std::string(argv[1]) == "--tool-only") return tool_only(argv[2], argv[3], argv[4]);
@@ -455,12 +488,16 @@ int main(int argc, char** argv) {
             {"--keep", "", "keep the files afterwards", [&](const std::string&) { return keep = true; }},
         });
     std::printf("Ratio: engine time / SQLite time (below 1 the engine is faster).\n");
-    std::printf("\n%-36s %-44s %s\n", "row", "the engine", "SQLite");
-    for (const Row& r : kRows) std::printf("%-36s %-44s %s\n", r.name, r.engine_side, r.sqlite_side);
+    std::printf("\n%-36s %-50s %s\n", "row", "the engine", "SQLite");
+    for (const Row& r : kRows) std::printf("%-36s %-50s %s\n", r.name, r.engine_side, r.sqlite_side);
     std::printf("\nBoth sides store the same records with the same index (date, serial number, cost), each\n"
                 "timed from values ready in memory. A durable engine ADD syncs only its data file: the key\n"
                 "file is an index, marked as changing and rebuilt from the data file after a crash, and is\n"
                 "synced at CLOSE; SQLite's WAL commit syncs the row and its index entry together.\n");
+    std::printf("BUILD's references: the plain sort is std::sort of the built key file's entries, shuffled, already in\n"
+                "memory (no reads, writes or syncs); \"read, sort, write, sync\" reads the data file 64 KiB at a time,\n"
+                "sorts those entries the same way, truncates a copy of the key file, writes the built file's bytes 64 KiB\n"
+                "at a time and syncs twice as BUILD does (nodes, then the header): all BUILD does but encoding the keys.\n");
     for (std::size_t n : sizes) {
         const auto items = make_items(n, 42);
         Figures fig;
@@ -479,6 +516,8 @@ int main(int argc, char** argv) {
         const double build = median(fig.engine["BUILD"]);
         std::printf("%-36s %12.2f (goal <= 0.5)\n", "BUILD / CREATE INDEX", build / median(fig.sqlite["BUILD"]));
         std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / plain sort", build / median(fig.engine["plain sort of the key entries"]));
+        std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / read, sort, write, sync",
+                    build / median(fig.engine["read, sort, write, sync"]));
         if (n == sizes.back()) {
             engine_run(dir / "engine", items, 0, fig);
             int flag = 0;
