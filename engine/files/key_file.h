@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/files/file_io.h"
+#include "engine/files/held_nodes.h"
 #include "engine/files/key_node.h"
 #include "engine/files/node_cache.h"
 #include "engine/frame/runtime.h"
@@ -125,6 +126,7 @@ private:
     void write_zeros(std::uint32_t n);
     void check_node_number(std::uint32_t n, const char* context);
     KeyNode read_from_disk(std::uint32_t n);
+    void hold_nodes(const std::vector<std::uint32_t>& wanted);
     void set_parent(std::uint32_t child, std::uint32_t parent) { write_link(child, node_link::kParent, parent); }
     int compare(const std::uint8_t* a, const std::uint8_t* b) const;
     int child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context);
@@ -166,7 +168,7 @@ private:
     std::uint32_t insertion_hint_ = 0;
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;
-    std::map<std::uint32_t, KeyNode> cache_;
+    HeldNodes cache_;
     std::unique_ptr<NodeCache> recent_;
     std::size_t cache_charge_ = 0;
     std::uint64_t node_reads_ = 0;
