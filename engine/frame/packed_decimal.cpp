@@ -100,6 +100,18 @@ std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {
 }
 
 double decimal_to_real(const std::uint8_t* p, DecimalShape shape) {
+    // Digits that make an integer below 2^53 and a power of ten that is a
+    // real exactly: one division rounds the quotient as the text's reading
+    // does (both give the nearest real to the decimal value).
+    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const int count = shape.digits + shape.places;
+    if (count <= 15) {
+        std::uint64_t n = 0;
+        for (int k = 0; k < count; ++k) n = n * 10 + static_cast<std::uint64_t>(nibble(p, k) % 10);
+        const double magnitude = static_cast<double>(n) / kPowers[shape.places];
+        return (p[0] & 0x80) ? -magnitude : magnitude;
+    }
     return std::strtod(decimal_text(p, shape).c_str(), nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +86,25 @@ TEST(PackedDecimal, RoundingIsExactOverManyValues) {
             velmora::frame::round_decimal_digits(v, places, integer, fraction);
             while (integer.size() > 1 && integer[0] == '0') integer.erase(0, 1);
             ASSERT_EQ(integer + "." + fraction, reference_rounding(v, places)) << v << " at " << places;
+        }
+    }
+}
+
+TEST(PackedDecimal, RealIsTheNearestToTheDigitText) {
+    // Any bytes, for every shape: the real read from the digits is the one
+    // the digit text reads as, bit for bit (a negative zero as well).
+    std::mt19937 random(11);
+    for (int d = 0; d <= 18; ++d) {
+        for (int p = 0; p <= 6; ++p) {
+            const DecimalShape s{static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(p)};
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(s.bytes()));
+            for (int round = 0; round < 300; ++round) {
+                for (auto& b : bytes) b = static_cast<std::uint8_t>(round < 8 ? (round & 1 ? 0x80 : 0) : random());
+                const double read = velmora::frame::decimal_to_real(bytes.data(), s);
+                const double text = std::strtod(decimal_text(bytes.data(), s).c_str(), nullptr);
+                ASSERT_EQ(std::signbit(read), std::signbit(text)) << decimal_text(bytes.data(), s);
+                ASSERT_EQ(read, text) << decimal_text(bytes.data(), s);
+            }
         }
     }
 }
