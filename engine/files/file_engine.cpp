@@ -77,7 +77,9 @@ RecordFile& FileEngine::record_file(SymbolId id, const char* context) {
     Descriptor d = resolve_symbol(id);
     if (!d || d.kind() != frame::kind::kFile) rt_.fatal(err::kInvalidRecordDeclaration, context);
     std::uint8_t* fcb = d.data_address(9);
+    if (fcb == last_file_->fcb) return *last_file_;
     auto [it, inserted] = files_.try_emplace(fcb);
+    last_file_ = &it->second;
     RecordFile& f = it->second;
     if (inserted) {
         f.symbol = d.id();

@@ -261,6 +261,9 @@ private:
     FileIo io_;
     OpenFileTable open_files_;
     std::map<const std::uint8_t*, RecordFile> files_;
+    // The file named last (statements come in runs on one file).
+    RecordFile no_file_;
+    RecordFile* last_file_ = &no_file_;
 };
 
 }  // namespace velmora::files

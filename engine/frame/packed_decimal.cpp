@@ -1,6 +1,7 @@
 #include "engine/frame/packed_decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,6 +100,18 @@ std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {
     return text;
 }
 
+namespace {
+
+// The two digits of a byte as a number (a nibble above 9 counts as its
+// value less 10, as the digit text reads it).
+constexpr std::array<std::uint8_t, 256> kDigitPairs = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>((b >> 4) % 10 * 10 + (b & 15) % 10);
+    return t;
+}();
+
+}  // namespace
+
 double decimal_to_real(const std::uint8_t* p, DecimalShape shape) {
     // Digits that make an integer below 2^53 and a power of ten that is a
     // real exactly: one division rounds the quotient as the text's reading
@@ -108,7 +121,12 @@ double decimal_to_real(const std::uint8_t* p, DecimalShape shape) {
     const int count = shape.digits + shape.places;
     if (count <= 15) {
         std::uint64_t n = 0;
-        for (int k = 0; k < count; ++k) n = n * 10 + static_cast<std::uint64_t>(nibble(p, k) % 10);
+        if (count > 0) {
+            n = (p[0] & 0x0F) % 10;
+            int left = count - 1, at = 1;
+            for (; left >= 2; left -= 2) n = n * 100 + kDigitPairs[p[at++]];
+            if (left == 1) n = n * 10 + (p[at] >> 4) % 10;
+        }
         const double magnitude = static_cast<double>(n) / kPowers[shape.places];
         return (p[0] & 0x80) ? -magnitude : magnitude;
     }
