@@ -12,7 +12,7 @@ void MenuProcedure::declare_locals(frame::TableBuilder& local) {
     const SymbolId date_picture = s_.date.given() ? pictures("date style 1") : frame::kNoSymbol;
 
     screen::ScreenBuilder b(local);
-    screen_ = b.window(s_.height, s_.width, s_.screen);
+    screen_ = s_.height ? b.window(s_.height, s_.width, s_.screen) : b.full_screen(s_.screen);
     s_.declare_screen(b);
     if (s_.date.given()) date_ = b.pictured(s_.date.row, s_.date.column, date_picture, s_.date_look);
     b.hidden();
@@ -31,7 +31,8 @@ void MenuProcedure::declare_locals(frame::TableBuilder& local) {
 void MenuProcedure::show() {
     open_screen(screen_);
     hide_cursor();
-    display_fields();
+    // No DISPLAY_FIELDS: the menu field's value, the chosen item's text, is
+    // not shown anywhere.
     if (date_ == frame::kNoSymbol) return;
     e_.values.TODAYS_DATE();
     e_.values.ASSIGN(frame::kLongTop, date_);

@@ -134,7 +134,7 @@ struct MenuEntry {
 
 struct MenuSection {
     std::string name;
-    int height = 0, width = 0;
+    int height = 0, width = 0;  // a full screen unless height is given
     screen::ScreenSpec screen;
     ScreenDeclaration declare_screen;
     At menu;                   // the menu field

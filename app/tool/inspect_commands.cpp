@@ -7,6 +7,7 @@
 #include "app/tool/file_labels.h"
 #include "app/tool/key_encoder.h"
 #include "app/tool/read_only_files.h"
+#include "app/tool/staged_files.h"
 #include "app/tool/tool_commands.h"
 #include "engine/files/file_check.h"
 #include "engine/frame/date_time.h"
@@ -81,6 +82,11 @@ int check_files(const Invocation& call) {
     const frame::NationalTexts national;
     bool all_well = true;
     for (const auto* f : which) {
+        // Not damage: the files in use are whole either way.
+        if (r.files.exists(staging_name(f->label)))
+            call.io.out << f->label << ": " << call.directory << staging_name(f->label)
+                        << "/ is left from an import that was stopped; the next import of " << f->label
+                        << " removes it, or remove it yourself\n";
         if (!r.files.exists(f->disk_name)) {
             call.io.out << f->label << ": missing (velmora creates it empty at its start)\n";
             continue;

@@ -8,8 +8,10 @@ namespace velmora::app::tool {
 
 namespace fs = std::filesystem;
 
+std::string staging_name(const std::string& label) { return ".velmora-" + label + ".new"; }
+
 StagedFiles::StagedFiles(const std::string& directory, const files::FileDeclaration& file)
-    : directory_(directory), file_(file), staging_(directory + ".velmora-" + file.label + ".new/"), files_(directory) {
+    : directory_(directory), file_(file), staging_(directory + staging_name(file.label) + "/"), files_(directory) {
     // The copies' own engine must not be asked about a failing disk either.
     files_.set_failure_handler(nullptr);
 }

@@ -6,6 +6,9 @@
 
 namespace velmora::app::tool {
 
+// The staging directory's name for a file's label, beside the files in use.
+std::string staging_name(const std::string& label);
+
 // The new data and key file of a change made all at once (an import): the
 // change is made on copies in a directory of their own beside the files in
 // use, which the copies replace only when complete, each by an atomic

@@ -23,24 +23,27 @@ struct CompactShape {
 };
 
 // Writes a whole key file bottom-up from entries given in key order: full
-// leaves, then each upper level, then the header. `next` yields the entries
-// one by one (nullptr at the end) and may fail with a DOS error.
+// leaves, then each upper level, then the header. `fill` writes the next n
+// entries back to back at out (a leaf's entry space) and may fail with a DOS
+// error.
 class CompactTreeWriter {
 public:
     CompactTreeWriter(platform::FileSystem& files, platform::Handle key_file, KeyHeader header,
                       std::uint64_t entry_count);
 
     // 0 or a DOS error. On success header() holds what was written.
-    int write(const std::function<int(const std::uint8_t*&)>& next);
+    int write(const std::function<int(std::uint8_t* out, std::uint32_t n)>& fill);
     const KeyHeader& header() const { return header_; }
 
 private:
-    // Nodes of consecutive numbers go out together, in writes of up to 64 KiB.
-    int write_node(std::uint32_t number, const std::vector<std::uint8_t>& node);
+    // Nodes of consecutive numbers are made in place and go out together, in
+    // writes of up to 64 KiB: node() hands out node `number`, zero-filled.
+    std::uint8_t* node(std::uint32_t number, int& error);
     int write_batch();
 
     platform::FileSystem& files_;
     std::vector<std::uint8_t> batch_;
+    std::size_t batch_used_ = 0;
     std::uint32_t batch_first_ = 0;
     platform::Handle file_;
     KeyHeader header_;

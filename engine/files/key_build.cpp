@@ -65,18 +65,20 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
 
     // The file each failing call names.
     const std::string* culprit = &source.data_path;
-    KeySort sort(files, source.run_path, entry_size, sort_ceiling);
+    KeySort sort(files, source.run_path, entry_size, sort_ceiling, source.expected_entries);
     const bool index_blanks = (source.flags & 0x40) != 0;
-    std::vector<std::uint8_t> entry(entry_size);
     result.error = source.scan([&](std::uint32_t record, bool live, const std::uint8_t* data) {
         if (!live) return 0;
-        const bool present = source.encode(data, entry.data() + 4);
-        if (!present && !index_blanks) return 0;
-        frame::put32(entry.data(), record);
-        culprit = &source.run_path;
-        const int e = sort.add(entry.data());
-        culprit = &source.data_path;
-        return e;
+        int error = 0;
+        std::uint8_t* entry = sort.room(error);
+        if (entry == nullptr) {
+            culprit = &source.run_path;
+            return error;
+        }
+        if (!source.encode(data, entry + 4) && !index_blanks) return 0;
+        frame::put32(entry, record);
+        sort.keep();
+        return 0;
     });
     result.spilled = sort.spilled();
 
@@ -86,30 +88,41 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
     }
     if (!result.error) {
         const bool check = (source.flags & 0x10) == 0;
-        std::vector<std::uint8_t> previous;
+        std::vector<std::uint8_t> previous(entry_size);
         bool have_previous = false, value_reported = false;
-        std::uint32_t previous_record = 0;
+        // Reports each entry of a leaf whose value equals the one before it.
+        auto check_duplicates = [&](const std::uint8_t* e, std::uint32_t n) {
+            for (std::uint32_t i = 0; i < n; ++i, e += entry_size) {
+                const std::uint8_t* before = i > 0 ? e - entry_size : previous.data();
+                if ((i > 0 || have_previous) && std::memcmp(before + 4, e + 4, entry_size - 4) == 0) {
+                    result.duplicates = true;
+                    if (const int r = report.duplicate(source.key_path, !value_reported, frame::get32(before),
+                                                       frame::get32(e))) {
+                        culprit = &report.path();
+                        return r;
+                    }
+                    value_reported = true;
+                } else {
+                    value_reported = false;
+                }
+            }
+            std::memcpy(previous.data(), e - entry_size, entry_size);
+            have_previous = true;
+            return 0;
+        };
         CompactTreeWriter writer(files, key, header, sort.count());
         culprit = &source.key_path;
-        result.error = writer.write([&](const std::uint8_t*& e) {
-            if (const int r = sort.next(e)) {
+        result.error = writer.write([&](std::uint8_t* out, std::uint32_t n) {
+            std::size_t taken = 0;
+            if (const int r = sort.take(out, n, taken)) {
                 culprit = &source.run_path;
                 return r;
             }
-            if (e == nullptr || !check) return 0;
-            if (have_previous && std::memcmp(previous.data(), e + 4, entry_size - 4) == 0) {
-                result.duplicates = true;
-                if (const int r = report.duplicate(source.key_path, !value_reported, previous_record, frame::get32(e))) {
-                    culprit = &report.path();
-                    return r;
-                }
-                value_reported = true;
-            } else {
-                value_reported = false;
+            if (taken != n) {
+                culprit = &source.run_path;
+                return platform::dos::kReadFault;
             }
-            previous.assign(e + 4, e + entry_size);
-            previous_record = frame::get32(e);
-            have_previous = true;
+            if (check && n > 0) return check_duplicates(out, n);
             return 0;
         });
         result.header = writer.header();

@@ -42,7 +42,9 @@ struct KeyBuildSource {
     std::uint8_t flags = 0;       // declared key flags (index bit included)
     std::uint8_t components = 0;
     std::uint16_t key_length = 0;
+    std::uint64_t expected_entries = 0;  // at most this many (the slot count), 0 unknown
     // Visits every slot in record order: (record number, live, record data).
+    // The data is read in place: encode must not keep it.
     // Returns 0 or a DOS error.
     std::function<int(const std::function<int(std::uint32_t, bool, const std::uint8_t*)>&)> scan;
     // Encodes the key value of a record's data into out; returns false when

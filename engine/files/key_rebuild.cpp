@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/files/compiled_key.h"
 #include "engine/files/fcb_fields.h"
 #include "engine/files/file_engine.h"
 #include "engine/files/file_names.h"
@@ -54,7 +55,8 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
         source.flags = f.fcb[k.descriptor_at + 17];
         source.components = static_cast<std::uint8_t>(k.shape.components.size());
         source.key_length = k.shape.length;
-        // Every slot in record order, read a run of slots at a time into the record's memory.
+        source.expected_entries = c.record_count();
+        // Every slot in record order, read a run of slots at a time; a record is encoded where it lies.
         source.scan = [&](const std::function<int(std::uint32_t, bool, const std::uint8_t*)>& visit) -> int {
             const std::uint32_t count = c.record_count();
             const std::uint32_t per_read = static_cast<std::uint32_t>(std::max<std::size_t>(1, kScanBytes / length));
@@ -67,22 +69,19 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
                 for (std::uint32_t j = 0; j < n; ++j) {
                     const std::uint8_t* slot = slots.data() + static_cast<std::size_t>(j) * length;
                     const bool live = (slot[0] & slot_bit::kDeleted) == 0;
-                    if (live) std::memcpy(memory, slot + kRecordPrefixBytes, data_bytes);
                     if (summarise) {
                         const std::uint32_t n = first + j;
                         if (!live) summary.deleted.emplace_back(n, frame::get32(slot + 1));
                         else if (summary.first_live == 0) summary.first_live = n;
                         if (live) summary.last_live = n;
                     }
-                    if (const int e = visit(first + j, live, memory)) return e;
+                    if (const int e = visit(first + j, live, slot + kRecordPrefixBytes)) return e;
                 }
             }
             return 0;
         };
-        source.encode = [&](const std::uint8_t* data, std::uint8_t* out) {
-            build_key_value(k.shape, data, data_bytes, rt_.national, out);
-            return !key_value_is_blank(k.shape, out, rt_.national);
-        };
+        const CompiledKey compiled(k.shape, data_bytes, rt_.national);
+        source.encode = [&](const std::uint8_t* data, std::uint8_t* out) { return compiled.encode(data, out); };
         const std::size_t ceiling =
             sort_ceiling_bytes ? sort_ceiling_bytes : std::min(kDefaultSortCeiling, rt_.memory.free_memory());
         const KeyBuildResult r = build_key_file(io_.fs(), source, report, ceiling);

@@ -13,11 +13,17 @@ bool entry_less(const std::uint8_t* a, const std::uint8_t* b, std::size_t entry_
     return frame::get32(a) < frame::get32(b);
 }
 
-KeySort::KeySort(platform::FileSystem& files, std::string run_path, std::size_t entry_size, std::size_t ceiling_bytes)
+KeySort::KeySort(platform::FileSystem& files, std::string run_path, std::size_t entry_size, std::size_t ceiling_bytes,
+                 std::uint64_t expected)
     : files_(files),
       run_path_(std::move(run_path)),
       entry_size_(entry_size),
-      capacity_entries_(std::max<std::size_t>(1, ceiling_bytes / entry_size)) {}
+      capacity_entries_(std::max<std::size_t>(1, ceiling_bytes / entry_size)) {
+    if (expected > 0) {
+        buffer_entries_ = static_cast<std::size_t>(std::min<std::uint64_t>(capacity_entries_, expected));
+        buffer_.reset(new std::uint8_t[buffer_entries_ * entry_size_]);
+    }
+}
 
 KeySort::~KeySort() { discard_runs(); }
 
@@ -31,84 +37,149 @@ void KeySort::discard_runs() {
 }
 
 namespace {
-std::uint64_t big_endian64(const std::uint8_t* p) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
-    return v;
-}
-}  // namespace
 
-// Sorts by the first 16 bytes of the key value held as two integers beside
-// each entry's index, so that most comparisons are two integer compares; only
-// equal prefixes compare the rest and the record number. The entries are
-// then put in that order in place, cycle by cycle, with one spare entry.
-void KeySort::sort_buffer() {
-    const std::size_t n = buffer_.size() / entry_size_;
-    if (n < 2) return;
-    struct Item {
-        std::uint64_t high, low;
-        std::uint32_t index;
-    };
-    const std::size_t es = entry_size_;
-    const std::size_t key = es - 4;
-    std::uint8_t* base = buffer_.data();
-    std::vector<Item> items(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint8_t prefix[16] = {};
-        std::memcpy(prefix, base + i * es + 4, std::min<std::size_t>(16, key));
-        items[i] = {big_endian64(prefix), big_endian64(prefix + 8), static_cast<std::uint32_t>(i)};
-    }
-    std::sort(items.begin(), items.end(), [base, es](const Item& x, const Item& y) {
+constexpr std::size_t kBlockEntries = 1024;   // read at a time from each run
+constexpr std::size_t kWriteBytes = 64 * 1024;  // written at a time to the run file
+constexpr std::size_t kPrefixBytes = 16;
+
+// The first 16 bytes of an entry's key value as two big-endian numbers
+// (zeros past a shorter key).
+void prefix_of(const std::uint8_t* entry, std::size_t key_length, std::uint64_t& high, std::uint64_t& low) {
+    std::uint8_t p[kPrefixBytes] = {};
+    std::memcpy(p, entry + 4, std::min(kPrefixBytes, key_length));
+    std::uint64_t h, l;
+    std::memcpy(&h, p, 8);
+    std::memcpy(&l, p + 8, 8);
+    high = __builtin_bswap64(h);
+    low = __builtin_bswap64(l);
+}
+
+using Item = KeySort::Item;
+
+unsigned digit(const Item& item, unsigned d) {
+    return static_cast<unsigned>((d < 8 ? item.high >> (56 - 8 * d) : item.low >> (56 - 8 * (d - 8))) & 0xFF);
+}
+
+// Most significant digit first radix sort of the items by their prefix
+// bytes; small ranges and equal prefixes go to a comparison sort that
+// settles ties on the whole entry.
+struct PrefixSort {
+    const std::uint8_t* base;
+    std::size_t entry_size;
+
+    bool less(const Item& x, const Item& y) const {
         if (x.high != y.high) return x.high < y.high;
         if (x.low != y.low) return x.low < y.low;
-        return entry_less(base + x.index * es, base + y.index * es, es);
-    });
-    std::vector<std::uint8_t> spare(es);
-    for (std::size_t start = 0; start < n; ++start) {
-        if (items[start].index == start) continue;
-        std::memcpy(spare.data(), base + start * es, es);
-        std::size_t at = start;
-        while (items[at].index != start) {
-            const std::size_t from = items[at].index;
-            std::memcpy(base + at * es, base + from * es, es);
-            items[at].index = static_cast<std::uint32_t>(at);
-            at = from;
-        }
-        std::memcpy(base + at * es, spare.data(), es);
-        items[at].index = static_cast<std::uint32_t>(at);
+        return entry_less(base + std::size_t{x.index} * entry_size, base + std::size_t{y.index} * entry_size,
+                          entry_size);
     }
+
+    // Sorts a[0..n) on digits d and beyond, in place (each item swapped
+    // straight into its digit's range).
+    void sort(Item* a, std::size_t n, unsigned d) const {
+        constexpr std::size_t kSmall = 64;
+        for (;;) {
+            if (n <= kSmall || d == kPrefixBytes) {
+                std::sort(a, a + n, [this](const Item& x, const Item& y) { return less(x, y); });
+                return;
+            }
+            std::size_t count[256] = {};
+            for (std::size_t i = 0; i < n; ++i) ++count[digit(a[i], d)];
+            if (count[digit(a[0], d)] == n) {  // one digit throughout: the next one
+                ++d;
+                continue;
+            }
+            std::size_t next[256], end[256];
+            std::size_t sum = 0;
+            for (int b = 0; b < 256; ++b) {
+                next[b] = sum;
+                sum += count[b];
+                end[b] = sum;
+            }
+            for (unsigned b = 0; b < 256; ++b) {
+                while (next[b] < end[b]) {
+                    Item x = a[next[b]];
+                    for (unsigned db = digit(x, d); db != b; db = digit(x, d)) std::swap(x, a[next[db]++]);
+                    a[next[b]++] = x;
+                }
+            }
+            std::size_t from = 0;
+            for (int b = 0; b < 256; ++b) {
+                if (count[b] > 1) sort(a + from, count[b], d + 1);
+                from += count[b];
+            }
+            return;
+        }
+    }
+};
+
+}  // namespace
+
+void KeySort::sort_buffer() {
+    const std::size_t n = used_ / entry_size_;
+    order_.resize(n);
+    const std::uint8_t* base = buffer_.get();
+    const std::size_t key = entry_size_ - 4;
+    for (std::size_t i = 0; i < n; ++i) {
+        prefix_of(base + i * entry_size_, key, order_[i].high, order_[i].low);
+        order_[i].index = static_cast<std::uint32_t>(i);
+    }
+    if (n > 1) PrefixSort{base, entry_size_}.sort(order_.data(), n, 0);
+    order_at_ = 0;
 }
 
 int KeySort::spill() {
-    if (buffer_.empty()) return 0;
+    if (used_ == 0) return 0;
     if (run_file_ == platform::kNoHandle) {
         const int error = files_.create(run_path_, run_file_);
         if (error) return error;
     }
     sort_buffer();
-    std::size_t written = 0;
-    int error = files_.write_at(run_file_, run_bytes_, buffer_.data(), buffer_.size(), written);
-    if (!error && written != buffer_.size()) error = platform::dos::kDiskFull;
-    if (error) return error;
-    runs_.push_back(Run{run_bytes_, buffer_.size() / entry_size_});
-    run_bytes_ += buffer_.size();
-    buffer_.clear();
+    const std::size_t n = order_.size();
+    const std::size_t per_write = std::max<std::size_t>(1, kWriteBytes / entry_size_);
+    std::vector<std::uint8_t> out(std::min(n, per_write) * entry_size_);
+    std::uint64_t offset = run_bytes_;
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t taken = gather(out.data(), std::min(per_write, n - done));
+        const std::size_t bytes = taken * entry_size_;
+        std::size_t written = 0;
+        int error = files_.write_at(run_file_, offset, out.data(), bytes, written);
+        if (!error && written != bytes) error = platform::dos::kDiskFull;
+        if (error) return error;
+        offset += bytes;
+        done += taken;
+    }
+    runs_.push_back(Run{run_bytes_, n});
+    run_bytes_ = offset;
+    used_ = 0;
+    order_.clear();
     return 0;
+}
+
+std::uint8_t* KeySort::room(int& error) {
+    error = 0;
+    if (used_ == buffer_entries_ * entry_size_) {
+        if (buffer_entries_ < capacity_entries_) {
+            const std::size_t grown = std::min(capacity_entries_, std::max<std::size_t>(1024, buffer_entries_ * 2));
+            std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[grown * entry_size_]);
+            if (used_) std::memcpy(bigger.get(), buffer_.get(), used_);
+            buffer_ = std::move(bigger);
+            buffer_entries_ = grown;
+        } else if ((error = spill()) != 0) {
+            return nullptr;
+        }
+    }
+    return buffer_.get() + used_;
 }
 
 int KeySort::add(const std::uint8_t* entry) {
-    if (buffer_.size() / entry_size_ >= capacity_entries_) {
-        const int error = spill();
-        if (error) return error;
-    }
-    buffer_.insert(buffer_.end(), entry, entry + entry_size_);
-    ++count_;
+    int error = 0;
+    std::uint8_t* to = room(error);
+    if (to == nullptr) return error;
+    std::memcpy(to, entry, entry_size_);
+    keep();
     return 0;
 }
-
-namespace {
-constexpr std::size_t kBlockEntries = 1024;
-}  // namespace
 
 int KeySort::refill(Reader& r) {
     const std::uint64_t n = std::min<std::uint64_t>(kBlockEntries, r.run.left);
@@ -121,27 +192,37 @@ int KeySort::refill(Reader& r) {
     if (!error && got != r.block.size()) error = platform::dos::kReadFault;
     r.run.offset += r.block.size();
     r.run.left -= n;
+    if (!error) load_prefix(r);
     return error;
 }
 
-// A min-heap of reader indexes by their head entries.
-void KeySort::heap_push(std::size_t i) {
-    heap_.push_back(i);
-    auto greater = [this](std::size_t x, std::size_t y) { return entry_less(head(y), head(x), entry_size_); };
-    std::push_heap(heap_.begin(), heap_.end(), greater);
+void KeySort::load_prefix(Reader& r) const {
+    prefix_of(r.block.data() + r.at * entry_size_, entry_size_ - 4, r.high, r.low);
 }
 
-std::size_t KeySort::heap_pop() {
-    auto greater = [this](std::size_t x, std::size_t y) { return entry_less(head(y), head(x), entry_size_); };
-    std::pop_heap(heap_.begin(), heap_.end(), greater);
-    const std::size_t i = heap_.back();
-    heap_.pop_back();
-    return i;
+bool KeySort::head_less(std::size_t x, std::size_t y) const {
+    const Reader& a = readers_[x];
+    const Reader& b = readers_[y];
+    if (a.high != b.high) return a.high < b.high;
+    if (a.low != b.low) return a.low < b.low;
+    return entry_less(head(x), head(y), entry_size_);
+}
+
+void KeySort::sift_down(std::size_t at) {
+    const std::size_t n = heap_.size();
+    const std::size_t moving = heap_[at];
+    for (;;) {
+        std::size_t child = 2 * at + 1;
+        if (child >= n) break;
+        if (child + 1 < n && head_less(heap_[child + 1], heap_[child])) ++child;
+        if (!head_less(heap_[child], moving)) break;
+        heap_[at] = heap_[child];
+        at = child;
+    }
+    heap_[at] = moving;
 }
 
 int KeySort::start() {
-    buffer_at_ = 0;
-    pending_ = SIZE_MAX;
     heap_.clear();
     if (runs_.empty()) {
         sort_buffer();
@@ -149,48 +230,54 @@ int KeySort::start() {
     }
     // The buffer becomes the last run; the runs are merged a block at a time.
     if (const int e = spill()) return e;
+    buffer_.reset();
+    buffer_entries_ = 0;
+    std::vector<Item>().swap(order_);
     readers_.assign(runs_.size(), Reader{});
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         readers_[i].run = runs_[i];
         if (const int e = refill(readers_[i])) return e;
-        if (readers_[i].held) heap_push(i);
+        if (readers_[i].held) heap_.push_back(i);
     }
+    for (std::size_t i = heap_.size() / 2; i-- > 0;) sift_down(i);
     return 0;
 }
 
-int KeySort::next(const std::uint8_t*& entry) {
-    entry = nullptr;
+std::size_t KeySort::gather(std::uint8_t* out, std::size_t n) {
+    const std::uint8_t* base = buffer_.get();
+    n = std::min(n, order_.size() - order_at_);
+    for (std::size_t k = 0; k < n; ++k, ++order_at_) {
+        if (order_at_ + 8 < order_.size())
+            __builtin_prefetch(base + std::size_t{order_[order_at_ + 8].index} * entry_size_);
+        std::memcpy(out + k * entry_size_, base + std::size_t{order_[order_at_].index} * entry_size_, entry_size_);
+    }
+    return n;
+}
+
+int KeySort::take(std::uint8_t* out, std::size_t n, std::size_t& taken) {
+    taken = 0;
     if (runs_.empty()) {
-        if (buffer_at_ < buffer_.size()) {
-            entry = buffer_.data() + buffer_at_;
-            buffer_at_ += entry_size_;
-        }
+        taken = gather(out, n);
         return 0;
     }
-    // Advance the reader whose entry was handed out last (its block stays
-    // valid until now).
-    if (pending_ != SIZE_MAX) {
-        Reader& r = readers_[pending_];
+    while (taken < n && !heap_.empty()) {
+        const std::size_t i = heap_[0];
+        Reader& r = readers_[i];
+        std::memcpy(out + taken * entry_size_, head(i), entry_size_);
+        ++taken;
         if (++r.at == r.held) {
             if (const int e = refill(r)) return e;
+        } else {
+            load_prefix(r);
         }
-        if (r.at < r.held) heap_push(pending_);
-        pending_ = SIZE_MAX;
+        if (r.held == 0) {
+            heap_[0] = heap_.back();
+            heap_.pop_back();
+            if (heap_.empty()) break;
+        }
+        sift_down(0);
     }
-    if (heap_.empty()) return 0;
-    pending_ = heap_pop();
-    entry = head(pending_);
     return 0;
-}
-
-int KeySort::drain(const std::function<int(const std::uint8_t*)>& visit) {
-    if (const int e = start()) return e;
-    for (;;) {
-        const std::uint8_t* entry = nullptr;
-        if (const int e = next(entry)) return e;
-        if (entry == nullptr) return 0;
-        if (const int e = visit(entry)) return e;
-    }
 }
 
 }  // namespace velmora::files

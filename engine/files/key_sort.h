@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstddef>
 #include <climits>
-#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,26 +19,42 @@ bool entry_less(const std::uint8_t* a, const std::uint8_t* b, std::size_t entry_
 // The entries then come back in order, from memory or by merging the runs.
 class KeySort {
 public:
-    // ceiling_bytes: how much the in-memory buffer may hold.
-    KeySort(platform::FileSystem& files, std::string run_path, std::size_t entry_size, std::size_t ceiling_bytes);
+    // ceiling_bytes: how much the in-memory buffer may hold; expected: how
+    // many entries are likely to come (the buffer is sized for them once).
+    KeySort(platform::FileSystem& files, std::string run_path, std::size_t entry_size, std::size_t ceiling_bytes,
+            std::uint64_t expected = 0);
     ~KeySort();
     KeySort(const KeySort&) = delete;
     KeySort& operator=(const KeySort&) = delete;
 
     // 0 or a DOS error (of the run file).
     int add(const std::uint8_t* entry);
-    // Reading the entries back in order: start() once, then next() until it
-    // yields nullptr. Both return 0 or a DOS error.
+    // Room for the next entry, written in place and counted by keep();
+    // nullptr with error set when a full buffer could not be spilled.
+    std::uint8_t* room(int& error);
+    void keep() {
+        used_ += entry_size_;
+        ++count_;
+    }
+    // Reading the entries back in order: start() once, then take() until
+    // every entry was taken. Both return 0 or a DOS error.
     int start();
-    int next(const std::uint8_t*& entry);
-    // Calls visit for every entry in order; returns 0 or a DOS error.
-    int drain(const std::function<int(const std::uint8_t*)>& visit);
+    // Copies the next n entries, back to back, to out (fewer at the end:
+    // taken says how many).
+    int take(std::uint8_t* out, std::size_t n, std::size_t& taken);
     // Closes and deletes the run file, if there is one. Always safe to call.
     void discard_runs();
 
     std::uint64_t count() const { return count_; }
     std::size_t runs() const { return runs_.size(); }
     bool spilled() const { return !runs_.empty(); }
+
+    // An entry's place in the sorted order: the first 16 key bytes as two
+    // numbers, so that most comparisons are two integer compares.
+    struct Item {
+        std::uint64_t high, low;
+        std::uint32_t index;
+    };
 
 private:
     struct Run {
@@ -50,28 +66,34 @@ private:
         std::vector<std::uint8_t> block;
         std::size_t at = 0;
         std::size_t held = 0;
+        std::uint64_t high = 0, low = 0;  // the head entry's prefix
     };
     int spill();
     void sort_buffer();
+    // Copies the next n entries of the sorted buffer to out; returns how many.
+    std::size_t gather(std::uint8_t* out, std::size_t n);
     int refill(Reader& r);
     const std::uint8_t* head(std::size_t i) const { return readers_[i].block.data() + readers_[i].at * entry_size_; }
-    void heap_push(std::size_t i);
-    std::size_t heap_pop();
+    void load_prefix(Reader& r) const;
+    bool head_less(std::size_t x, std::size_t y) const;
+    void sift_down(std::size_t from);
 
     platform::FileSystem& files_;
     std::string run_path_;
     std::size_t entry_size_;
     std::size_t capacity_entries_;
-    std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t buffer_entries_ = 0;  // room allocated
+    std::size_t used_ = 0;            // bytes of buffer_ in use
+    std::vector<Item> order_;         // the buffer's entries, sorted
     std::vector<Run> runs_;
     platform::Handle run_file_ = platform::kNoHandle;
     std::uint64_t run_bytes_ = 0;
     std::uint64_t count_ = 0;
     // Reading back.
     std::vector<Reader> readers_;
-    std::vector<std::size_t> heap_;
-    std::size_t buffer_at_ = 0;
-    std::size_t pending_ = SIZE_MAX;  // reader whose head was handed out last
+    std::vector<std::size_t> heap_;  // readers with entries left, a min-heap by head entry
+    std::size_t order_at_ = 0;
 };
 
 }  // namespace velmora::files

@@ -21,6 +21,8 @@ std::uint64_t get_le(const std::uint8_t* p, int bytes) {
     return v;
 }
 
+}  // namespace
+
 int fixed_width(KeyEncoding e) {
     switch (e) {
         case KeyEncoding::Byte: return 1;
@@ -30,8 +32,6 @@ int fixed_width(KeyEncoding e) {
         default: return 0;
     }
 }
-
-}  // namespace
 
 std::uint8_t national_upper(const frame::NationalTexts& national, std::uint8_t c) {
     constexpr std::size_t kTable = frame::NationalTexts::kUpper;

@@ -27,6 +27,10 @@ struct KeyShape {
 // component's symbol where one is given (0: none).
 KeyEncoding encoding_for(std::uint8_t field_type, std::uint8_t symbol_kind);
 
+// The bytes a component of a fixed-size encoding takes; 0 for strings and
+// decimals, which take their field's length.
+int fixed_width(KeyEncoding e);
+
 // Builds the key value of a record: length bytes into out. Numbers go most
 // significant byte first with the sign arranged so bytes compare in order;
 // strings are upper-cased on a case-insensitive key and collated.

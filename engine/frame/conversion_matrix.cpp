@@ -54,6 +54,13 @@ std::string real_text(double v) {
     return std::string(buffer, r.ptr);
 }
 
+std::string picture_text(double v) {
+    if (v == 0 || v != std::floor(v) || std::fabs(v) >= 1e15) return real_text(v);
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 0);
+    return std::string(buffer, r.ptr);
+}
+
 std::string long_text(std::int32_t v) {
     char buffer[16];
     auto r = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -337,6 +344,8 @@ std::string pictured_text(Runtime& rt, Operand& s, const Operand& d) {
     } else if constexpr (k == Source::PicturedField || k == Source::Pictured) {
         const std::string plain(numeric_text<S>(rt, s, scratch));
         return format_picture(d.picture, plain, rt.national);
+    } else if constexpr (k == Source::Decimal || k == Source::Real) {
+        return format_picture(d.picture, convert::picture_text(read_real<S>(rt, s)), rt.national);
     } else {
         return format_picture(d.picture, read_text<S>(rt, s, scratch), rt.national);
     }

@@ -51,6 +51,10 @@ std::uint8_t real_to_byte(double v);
 std::int16_t long_to_short(std::int32_t v);
 // At most 14 significant digits, shortest form, exponent below -4 or from 14.
 std::string real_text(double v);
+// The text a real is formatted through a picture from: a whole number below
+// 10^15 with all its digits (a 15-digit pattern keeps its last one), any
+// other real as real_text writes it.
+std::string picture_text(double v);
 std::string long_text(std::int32_t v);
 // Text to number: the first 32 characters, blanks trimmed.
 double text_to_real(std::string_view text);

@@ -31,6 +31,7 @@ public:
     void flag(std::uint8_t bits) { bytes_[picture::kTypeByte] |= bits; }
     void add(char c, std::uint8_t code) { tokens_.push_back({c, code}); }
     std::vector<Token>& tokens() { return tokens_; }
+    const std::vector<Token>& tokens() const { return tokens_; }
 
     std::vector<std::uint8_t> descriptor(std::string_view notation) const {
         if (tokens_.empty() || tokens_.size() > 255) refuse(notation, "has no width from 1 to 255");
@@ -52,22 +53,69 @@ private:
 
 bool is_digit_code(const Token& t) { return (t.code & picture::kCodeMask) == pc::kDigit; }
 
+// The digit positions among the tokens: first and last (-1 when none) and
+// how many.
+struct DigitRange {
+    int first = -1;
+    int last = -1;
+    int count = 0;
+};
+
+DigitRange digit_range(const Record& r) {
+    DigitRange d;
+    const auto& t = r.tokens();
+    for (std::size_t i = 0; i < t.size(); ++i)
+        if (is_digit_code(t[i])) {
+            if (d.first < 0) d.first = static_cast<int>(i);
+            d.last = static_cast<int>(i);
+            ++d.count;
+        }
+    return d;
+}
+
 // Bytes 2, 3 (unless skipped), 4 and 5 from the tokens; the last position
 // gets the last-position bit.
 void describe_positions(Record& r, bool first_digit_byte) {
+    const DigitRange d = digit_range(r);
     auto& t = r.tokens();
-    int first = -1, last = -1, count = 0;
-    for (std::size_t i = 0; i < t.size(); ++i)
-        if (is_digit_code(t[i])) {
-            if (first < 0) first = static_cast<int>(i);
-            last = static_cast<int>(i);
-            ++count;
-        }
-    r.set(picture::kLastIntegerPosition, last < 0 ? 0 : last);
-    if (first_digit_byte) r.set(picture::kFirstDigitPosition, first < 0 ? 0 : first);
+    r.set(picture::kLastIntegerPosition, d.last < 0 ? 0 : d.last);
+    if (first_digit_byte) r.set(picture::kFirstDigitPosition, d.first < 0 ? 0 : d.first);
     r.set(picture::kLastPosition, static_cast<int>(t.size()) - 1);
-    r.set(picture::kDigitPositions, count);
+    r.set(picture::kDigitPositions, d.count);
     if (!t.empty()) t.back().code |= picture::kLast;
+}
+
+// Numeric and exponential pictures: of the digit positions before `end`
+// that come before the point, the last (the `integers`-th) is marked and,
+// with `suppress`, the others show a leading zero as a blank. Returns the
+// marked position, -1 when there is none.
+int mark_integer_digits(Record& r, int end, int point, int integers, bool suppress) {
+    int last = -1, seen = 0;
+    for (int i = 0; i < end; ++i) {
+        Token& t = r.tokens()[static_cast<std::size_t>(i)];
+        if (!is_digit_code(t) || (point >= 0 && i > point)) continue;
+        if (++seen == integers) {
+            t.code |= picture::kLast;
+            last = i;
+        } else if (suppress) {
+            t.code |= picture::kZeroAsBlank;
+        }
+    }
+    return last;
+}
+
+// The layout bytes of numeric and exponential pictures (which have a digit
+// position); the first digit position and the digit count come from the tokens.
+void set_digit_bytes(Record& r, int last_integer, int integers, int places, int point_position) {
+    const DigitRange d = digit_range(r);
+    r.set(picture::kLastIntegerPosition, last_integer);
+    r.set(picture::kFirstDigitPosition, d.first);
+    r.set(picture::kLastPosition, static_cast<int>(r.tokens().size()) - 1);
+    r.set(picture::kDigitPositions, d.count);
+    r.set(pn::kIntegerDigits, integers);
+    r.set(pn::kPlaces, places);
+    r.set(pn::kPointPosition, point_position);
+    r.set(pn::kPointChar, '.');
 }
 
 void suppress_first_digit(Record& r) {
@@ -101,6 +149,16 @@ std::vector<std::string> words(std::string_view s, std::string_view notation) {
         i = j;
     }
     return out;
+}
+
+// Options of a notation that knows only "blank" (blank when zero), from w[from] on.
+bool read_blank_option(const std::vector<std::string>& w, std::size_t from, std::string_view notation) {
+    bool blank = false;
+    for (std::size_t i = from; i < w.size(); ++i) {
+        if (w[i] == "blank") blank = true;
+        else refuse(notation, "has an option it does not know");
+    }
+    return blank;
 }
 
 int number_of(std::string_view s, std::string_view notation) {
@@ -142,171 +200,221 @@ std::vector<std::uint8_t> string_picture(int width, std::string_view notation) {
 
 // --- numbers
 
-std::vector<std::uint8_t> number(std::string_view rest, std::string_view notation) {
+// A number notation read into its parts: "<w>[.<d>] [<layout>] [options]".
+struct NumberNotation {
+    int width = 0;
+    int places = 0;
+    std::string layout;
+    bool blank = false;     // blank when zero
+    bool floating = false;  // sign and currency float next to the number
+    bool pinned = false;    // floating, but at their fixed positions
+    bool fill = true;       // leading positions take the fill character
+    char fill_char = ' ';
+
+    // Integer digits but the last show a leading zero as a blank, unless a
+    // fill character takes its place.
+    bool suppress() const { return fill_char == ' '; }
+};
+
+// "<w>" or "<w>.<d>".
+void read_width_and_places(std::string_view word, NumberNotation& n, std::string_view notation) {
+    if (const auto dot = word.find('.'); dot != std::string_view::npos) {
+        n.width = number_of(word.substr(0, dot), notation);
+        n.places = number_of(word.substr(dot + 1), notation);
+    } else {
+        n.width = number_of(word, notation);
+    }
+}
+
+// The layout of a number written without one: integer digits, then the
+// point and the places.
+std::string plain_layout(int width, int places, std::string_view notation) {
+    const int integers = places > 0 ? width - places - 1 : width;
+    if (integers < 0) refuse(notation, "has more places than its width");
+    std::string layout(static_cast<std::size_t>(integers), '#');
+    if (places > 0) layout += '.' + std::string(static_cast<std::size_t>(places), '#');
+    return layout;
+}
+
+void read_number_option(const std::string& o, NumberNotation& n, bool& fill_given, std::string_view notation) {
+    if (o == "blank") n.blank = true;
+    else if (o == "float") n.floating = true;
+    else if (o == "pinned") n.floating = n.pinned = true;
+    else if (o == "nofill") n.fill = false;
+    else if (o.rfind("fill=", 0) == 0 && o.size() == 6) {
+        n.fill = fill_given = true;
+        n.fill_char = o[5];
+    } else refuse(notation, "has an option it does not know");
+}
+
+NumberNotation read_number_notation(std::string_view rest, std::string_view notation) {
     const auto w = words(rest, notation);
     if (w.empty()) refuse(notation, "needs a width");
-    int width = 0, places = 0;
-    if (const auto dot = w[0].find('.'); dot != std::string::npos) {
-        width = number_of(std::string_view(w[0]).substr(0, dot), notation);
-        places = number_of(std::string_view(w[0]).substr(dot + 1), notation);
-    } else {
-        width = number_of(w[0], notation);
-    }
-    std::string layout;
+    NumberNotation n;
+    read_width_and_places(w[0], n, notation);
     std::size_t next = 1;
     if (next < w.size() && w[next].front() == '[') {
-        layout = w[next].substr(1, w[next].size() - 2);
+        n.layout = w[next].substr(1, w[next].size() - 2);
         ++next;
     } else {
-        const int integers = places > 0 ? width - places - 1 : width;
-        if (integers < 0) refuse(notation, "has more places than its width");
-        layout = std::string(static_cast<std::size_t>(integers), '#');
-        if (places > 0) layout += '.' + std::string(static_cast<std::size_t>(places), '#');
+        n.layout = plain_layout(n.width, n.places, notation);
     }
-    bool blank = false, floating = false, pinned = false, fill = true, suppress = true, fill_given = false;
-    char fill_char = ' ';
-    for (; next < w.size(); ++next) {
-        const std::string& o = w[next];
-        if (o == "blank") blank = true;
-        else if (o == "float") floating = true;
-        else if (o == "pinned") floating = pinned = true;
-        else if (o == "nofill") fill = false;
-        else if (o.rfind("fill=", 0) == 0 && o.size() == 6) {
-            fill = fill_given = true;
-            fill_char = o[5];
-            suppress = fill_char == ' ';
-        } else refuse(notation, "has an option it does not know");
-    }
-    if (floating && !fill_given) fill = false;
+    bool fill_given = false;
+    for (; next < w.size(); ++next) read_number_option(w[next], n, fill_given, notation);
+    // A floating sign or currency takes the leading positions unless a fill is asked for.
+    if (n.floating && !fill_given) n.fill = false;
+    return n;
+}
 
-    Record r(picture::kTypeNumeric);
-    if (blank) r.flag(picture::kBlankWhenZero);
+// What the layout's tokens hold; positions are token indexes, -1 for none.
+struct NumberLayout {
+    int point = -1;
+    int leading_sign = -1;
+    int trailing_sign = -1;
+    int integers = 0;
+    int decimals = 0;
+    int currency_at = -1;
+    std::string currency;
+};
+
+// "$" or "{text}" at layout[i]: its characters become currency positions,
+// which must stand together. Returns the index of the text's last character.
+std::size_t add_currency(const std::string& layout, std::size_t i, Record& r, NumberLayout& l,
+                         std::string_view notation) {
+    const int at = static_cast<int>(r.tokens().size());
+    std::string text = "$";
+    if (layout[i] == '{') {
+        const std::size_t close = layout.find('}', i);
+        if (close == std::string::npos) refuse(notation, "has an open currency text");
+        text = layout.substr(i + 1, close - i - 1);
+        i = close;
+    }
+    if (l.currency_at >= 0 && l.currency_at + static_cast<int>(l.currency.size()) != at)
+        refuse(notation, "has two currency texts");
+    if (l.currency_at < 0) l.currency_at = at;
+    l.currency += text;
+    for (char t : text) r.add(t, pc::kCurrency);
+    return i;
+}
+
+// The layout's characters as position tokens: # digit, , grouping, the
+// first . the point, currency, a sign before the first or after the last
+// digit, anything else a literal.
+NumberLayout add_number_tokens(const std::string& layout, Record& r, std::string_view notation) {
     const std::size_t first_hash = layout.find('#');
     const std::size_t last_hash = layout.rfind('#');
     if (first_hash == std::string::npos) refuse(notation, "has no digit position");
-    int point = -1, lead = -1, trail = -1, integers = 0, decimals = 0, currency_at = -1;
-    std::string currency;
+    NumberLayout l;
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const char c = layout[i];
         const int at = static_cast<int>(r.tokens().size());
         if (c == '#') {
             r.add('#', pc::kDigit);
-            (point < 0 ? integers : decimals)++;
+            (l.point < 0 ? l.integers : l.decimals)++;
         } else if (c == ',') {
             r.add(',', pc::kGrouping);
-        } else if (c == '.' && point < 0) {
-            point = at;
+        } else if (c == '.' && l.point < 0) {
+            l.point = at;
             r.add('.', pc::kPoint);
         } else if (c == '$' || c == '{') {
-            std::string text = "$";
-            if (c == '{') {
-                const std::size_t close = layout.find('}', i);
-                if (close == std::string::npos) refuse(notation, "has an open currency text");
-                text = layout.substr(i + 1, close - i - 1);
-                i = close;
-            }
-            if (currency_at >= 0 && currency_at + static_cast<int>(currency.size()) != at)
-                refuse(notation, "has two currency texts");
-            if (currency_at < 0) currency_at = at;
-            currency += text;
-            for (char t : text) r.add(t, pc::kCurrency);
-        } else if ((c == '-' || c == '(') && i < first_hash && lead < 0) {
-            lead = at;
+            i = add_currency(layout, i, r, l, notation);
+        } else if ((c == '-' || c == '(') && i < first_hash && l.leading_sign < 0) {
+            l.leading_sign = at;
             r.add(c, pc::kSign);
-            r.set(pn::kLeadingSign, c);
-        } else if ((c == '-' || c == ')') && i > last_hash && trail < 0) {
-            trail = at;
+        } else if ((c == '-' || c == ')') && i > last_hash && l.trailing_sign < 0) {
+            l.trailing_sign = at;
             r.add(c, pc::kSign2);
-            r.set(pn::kTrailingSign, c);
         } else {
             r.add(c, pc::kLiteral);
         }
     }
-    const int size = static_cast<int>(r.tokens().size());
-    if (size != width) refuse(notation, "has a layout that is not its width");
-    if (decimals != places) refuse(notation, "has a layout with other places");
-    if (currency.size() > pn::kCurrencyMax) refuse(notation, "has a currency text longer than 7");
+    return l;
+}
 
-    // Integer digit positions: the last is marked, the others suppress.
-    int last_integer = -1, seen = 0;
-    for (int i = 0; i < size; ++i) {
-        Token& t = r.tokens()[static_cast<std::size_t>(i)];
-        if (!is_digit_code(t) || (point >= 0 && i > point)) continue;
-        if (++seen == integers) {
-            t.code |= picture::kLast;
-            last_integer = i;
-        } else if (suppress) {
-            t.code |= picture::kZeroAsBlank;
-        }
+void check_number_layout(const NumberNotation& n, const NumberLayout& l, const Record& r,
+                         std::string_view notation) {
+    if (static_cast<int>(r.tokens().size()) != n.width) refuse(notation, "has a layout that is not its width");
+    if (l.decimals != n.places) refuse(notation, "has a layout with other places");
+    if (l.currency.size() > pn::kCurrencyMax) refuse(notation, "has a currency text longer than 7");
+}
+
+int numeric_flags(const NumberNotation& n, const NumberLayout& l) {
+    int flags = static_cast<int>(l.currency.size()) & pn::kCurrencyLengthMask;
+    if (n.floating) flags |= pn::kFloat;
+    if (!l.currency.empty()) flags |= pn::kHasCurrency;
+    if (l.leading_sign >= 0) flags |= pn::kHasLeadingSign;
+    if (l.trailing_sign >= 0) flags |= pn::kHasTrailingSign;
+    if (n.fill) flags |= pn::kFillLeading;
+    return flags;
+}
+
+// Signs, fill, currency text, flags and the fixed-positions byte.
+void set_sign_and_currency_bytes(Record& r, const NumberNotation& n, const NumberLayout& l) {
+    const auto& t = r.tokens();
+    if (l.leading_sign >= 0) {
+        r.set(pn::kLeadingSign, t[static_cast<std::size_t>(l.leading_sign)].c);
+        r.set(pn::kLeadingSignPosition, l.leading_sign);
     }
-    int digit_positions = 0;
-    for (const Token& t : r.tokens()) digit_positions += is_digit_code(t);
-    r.set(picture::kLastIntegerPosition, last_integer >= 0 ? last_integer : (point > 0 ? point - 1 : 0));
-    r.set(picture::kFirstDigitPosition, static_cast<int>(first_hash));
-    r.set(picture::kLastPosition, size - 1);
-    r.set(picture::kDigitPositions, digit_positions);
-    r.set(pn::kIntegerDigits, integers);
-    r.set(pn::kPlaces, places);
-    r.set(pn::kPointPosition, point >= 0 ? point : size);
-    r.set(pn::kPointChar, '.');
-    if (lead >= 0) r.set(pn::kLeadingSignPosition, lead);
-    if (trail >= 0) r.set(pn::kTrailingSignPosition, trail);
-    r.set(pn::kFill, fill ? fill_char : 0);
-    for (std::size_t i = 0; i < currency.size(); ++i) r.set(pn::kCurrency + i, currency[i]);
-    int flags = static_cast<int>(currency.size()) & pn::kCurrencyLengthMask;
-    if (floating) flags |= pn::kFloat;
-    if (!currency.empty()) flags |= pn::kHasCurrency;
-    if (lead >= 0) flags |= pn::kHasLeadingSign;
-    if (trail >= 0) flags |= pn::kHasTrailingSign;
-    if (fill) flags |= pn::kFillLeading;
-    r.set(pn::kFlags, flags);
-    r.set(pn::kPinned, pinned ? 1 : 0);
-    // first_hash counts layout characters; with a currency text in braces
-    // the position differs, so take it from the tokens.
-    for (int i = 0; i < size; ++i)
-        if (is_digit_code(r.tokens()[static_cast<std::size_t>(i)])) {
-            r.set(picture::kFirstDigitPosition, i);
-            break;
-        }
+    if (l.trailing_sign >= 0) {
+        r.set(pn::kTrailingSign, t[static_cast<std::size_t>(l.trailing_sign)].c);
+        r.set(pn::kTrailingSignPosition, l.trailing_sign);
+    }
+    r.set(pn::kFill, n.fill ? n.fill_char : 0);
+    for (std::size_t i = 0; i < l.currency.size(); ++i) r.set(pn::kCurrency + i, l.currency[i]);
+    r.set(pn::kFlags, numeric_flags(n, l));
+    r.set(pn::kPinned, n.pinned ? 1 : 0);
+}
+
+std::vector<std::uint8_t> number(std::string_view rest, std::string_view notation) {
+    const NumberNotation n = read_number_notation(rest, notation);
+    Record r(picture::kTypeNumeric);
+    if (n.blank) r.flag(picture::kBlankWhenZero);
+    const NumberLayout l = add_number_tokens(n.layout, r, notation);
+    check_number_layout(n, l, r, notation);
+    const int size = static_cast<int>(r.tokens().size());
+    const int last_integer = mark_integer_digits(r, size, l.point, l.integers, n.suppress());
+    // Without integer digits the position left of the point stands for the last one.
+    const int last_integer_position = last_integer >= 0 ? last_integer : (l.point > 0 ? l.point - 1 : 0);
+    set_digit_bytes(r, last_integer_position, l.integers, n.places, l.point >= 0 ? l.point : size);
+    set_sign_and_currency_bytes(r, n, l);
     return r.descriptor(notation);
 }
 
-std::vector<std::uint8_t> exponential(std::string_view rest, std::string_view notation) {
-    auto w = words(rest, notation);
-    std::size_t next = 0;
-    if (next < w.size() && w[next].front() != '[') ++next;  // an optional w.d, read from the layout
-    if (next >= w.size() || w[next].front() != '[') refuse(notation, "needs its layout");
-    const std::string layout = w[next].substr(1, w[next].size() - 2);
-    bool blank = false;
-    for (++next; next < w.size(); ++next) {
-        if (w[next] == "blank") blank = true;
-        else refuse(notation, "has an option it does not know");
-    }
-    Record r(picture::kTypeExponential);
-    if (blank) r.flag(picture::kBlankWhenZero);
-    int point = -1, marker = -1, integers = 0, decimals = 0, first_digit = -1;
+// What an exponential layout's tokens hold; positions are token indexes.
+struct ExponentialLayout {
+    int point = -1;
+    int marker = -1;
+    int integers = 0;
+    int decimals = 0;
+};
+
+// The mantissa (digits, point, grouping, a sign position before its first
+// digit, literals), the marker, then the exponent's sign and digits.
+ExponentialLayout add_exponential_tokens(const std::string& layout, Record& r, std::string_view notation) {
+    ExponentialLayout l;
+    int first_digit = -1;
     for (std::size_t i = 0; i < layout.size(); ++i) {
         const char c = layout[i];
         const int at = static_cast<int>(i);
-        if (marker < 0) {
+        if (l.marker < 0) {
             if (c == '#') {
                 if (first_digit < 0) first_digit = at;
                 r.add('#', pc::kDigit);
-                (point < 0 ? integers : decimals)++;
-            } else if (c == '.' && point < 0) {
-                point = at;
+                (l.point < 0 ? l.integers : l.decimals)++;
+            } else if (c == '.' && l.point < 0) {
+                l.point = at;
                 r.add('.', pc::kPoint);
             } else if (c == ',') {
                 r.add(',', pc::kGrouping);
             } else if (c == 'E' || c == 'e') {
-                marker = at;
+                l.marker = at;
                 r.add(c, pc::kExponentMarker);
             } else if ((c == ' ' || c == '-') && first_digit < 0) {
                 r.add(' ', pc::kSign);
             } else {
                 r.add(c, pc::kLiteral);
             }
-        } else if (at == marker + 1 && (c == '+' || c == '-')) {
+        } else if (at == l.marker + 1 && (c == '+' || c == '-')) {
             r.add('+', pc::kExponentDigit);
         } else if (c == '#') {
             r.add('#', pc::kDigit);
@@ -314,32 +422,25 @@ std::vector<std::uint8_t> exponential(std::string_view rest, std::string_view no
             refuse(notation, "has a character it does not know in the exponent");
         }
     }
-    if (marker < 0 || integers == 0 || static_cast<int>(layout.size()) <= marker + 2)
+    if (l.marker < 0 || l.integers == 0 || static_cast<int>(layout.size()) <= l.marker + 2)
         refuse(notation, "needs mantissa digits, a marker, a sign and exponent digits");
-    if (r.tokens()[static_cast<std::size_t>(marker + 1)].code != pc::kExponentDigit)
+    if (r.tokens()[static_cast<std::size_t>(l.marker + 1)].code != pc::kExponentDigit)
         refuse(notation, "needs an exponent sign after its marker");
-    int seen = 0, last_integer = 0, digit_positions = 0;
-    for (int i = 0; i < marker; ++i) {
-        Token& t = r.tokens()[static_cast<std::size_t>(i)];
-        if (!is_digit_code(t) || (point >= 0 && i > point)) continue;
-        if (++seen == integers) {
-            t.code |= picture::kLast;
-            last_integer = i;
-        } else {
-            t.code |= picture::kZeroAsBlank;
-        }
-    }
-    for (const Token& t : r.tokens()) digit_positions += is_digit_code(t);
-    const int size = static_cast<int>(r.tokens().size());
-    r.set(picture::kLastIntegerPosition, last_integer);
-    r.set(picture::kFirstDigitPosition, first_digit);
-    r.set(picture::kLastPosition, size - 1);
-    r.set(picture::kDigitPositions, digit_positions);
-    r.set(pn::kIntegerDigits, integers);
-    r.set(pn::kPlaces, decimals);
-    r.set(pn::kPointPosition, point >= 0 ? point : marker);
-    r.set(pn::kPointChar, '.');
-    r.set(pn::kExponentMarkerPosition, marker);
+    return l;
+}
+
+std::vector<std::uint8_t> exponential(std::string_view rest, std::string_view notation) {
+    const auto w = words(rest, notation);
+    std::size_t next = 0;
+    if (next < w.size() && w[next].front() != '[') ++next;  // an optional w.d, read from the layout
+    if (next >= w.size() || w[next].front() != '[') refuse(notation, "needs its layout");
+    const std::string layout = w[next].substr(1, w[next].size() - 2);
+    Record r(picture::kTypeExponential);
+    if (read_blank_option(w, next + 1, notation)) r.flag(picture::kBlankWhenZero);
+    const ExponentialLayout l = add_exponential_tokens(layout, r, notation);
+    const int last_integer = mark_integer_digits(r, l.marker, l.point, l.integers, true);
+    set_digit_bytes(r, last_integer, l.integers, l.decimals, l.point >= 0 ? l.point : l.marker);
+    r.set(pn::kExponentMarkerPosition, l.marker);
     return r.descriptor(notation);
 }
 
@@ -395,13 +496,8 @@ std::vector<std::uint8_t> time_picture(std::string_view rest, std::string_view n
     if (w.size() < 2 || w[0] != "style") refuse(notation, "needs a style");
     const int style = number_of(w[1], notation);
     if (style < 1 || style > 4) refuse(notation, "has a time style outside 1 to 4");
-    bool blank = false;
-    for (std::size_t i = 2; i < w.size(); ++i) {
-        if (w[i] == "blank") blank = true;
-        else refuse(notation, "has an option it does not know");
-    }
     Record r(picture::kTypeTime);
-    if (blank) r.flag(picture::kBlankWhenZero);
+    if (read_blank_option(w, 2, notation)) r.flag(picture::kBlankWhenZero);
     for (const char* c = kTimeLayouts[style]; *c; ++c) r.add(*c, *c == '#' ? pc::kDigit : pc::kLiteral);
     if (style != 2) suppress_first_digit(r);
     describe_positions(r, true);

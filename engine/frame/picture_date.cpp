@@ -1,6 +1,5 @@
 // Date pictures: twelve styles over the standard date.
 #include <algorithm>
-#include <vector>
 
 #include "engine/frame/date_time.h"
 #include "engine/frame/picture_parts.h"
@@ -11,13 +10,6 @@ namespace velmora::frame::pictures {
 namespace {
 
 namespace pc = picture::code;
-
-std::vector<int> digit_positions(const PictureRecord& r) {
-    std::vector<int> p;
-    for (int i = 0; i < r.width(); ++i)
-        if (r.code(i) == pc::kDigit) p.push_back(i);
-    return p;
-}
 
 void put_text(std::string& out, std::size_t at, std::string_view text) {
     for (std::size_t k = 0; k < text.size() && at + k < out.size(); ++k) out[at + k] = text[k];
@@ -44,15 +36,10 @@ void left_align(std::string& s, std::size_t from) {
     s.replace(from, text.size(), text);
 }
 
-}  // namespace
-
-std::string format_date(const PictureRecord& r, std::string_view value, const NationalTexts& texts) {
-    const std::int64_t v = leading_integer(value);
-    if (v == 0 && r.blank_when_zero()) return std::string(static_cast<std::size_t>(r.width()), ' ');
-    std::string out = template_text(r);
-    CalendarDate d;
-    if (v < kFirstStandardDate || v > kLastStandardDate || !split_date(static_cast<std::int32_t>(v), d)) return out;
-    const int style = r.byte(picture::date::kStyle);
+// The digit text of a date by style, which styles 9 and 11 keep at 6 digits;
+// styles 3, 4, 7 and 8 also put the month's name in its place. Empty for a
+// style that is none of the twelve.
+std::string date_digits(int style, const CalendarDate& d, std::string& out, const NationalTexts& texts) {
     const long yy = d.year % 100;
     long digits = 0;
     switch (style) {
@@ -80,25 +67,36 @@ std::string format_date(const PictureRecord& r, std::string_view value, const Na
         case 11: digits = yy * 10000L + d.month * 100L + d.day; break;
         case 10:
         case 12: digits = d.year * 10000L + d.month * 100L + d.day; break;
-        default: return out;
+        default: return {};
     }
     std::string text = std::to_string(digits);
     if ((style == 9 || style == 11) && text.size() < 6) text.insert(0, 6 - text.size(), '0');
+    return text;
+}
 
-    const std::vector<int> positions = digit_positions(r);
-    const std::size_t placed = std::min(text.size(), positions.size());
-    for (std::size_t k = 0; k < placed; ++k)
-        out[static_cast<std::size_t>(positions[positions.size() - 1 - k])] = text[text.size() - 1 - k];
-    // Leading blanks become zeros; but for style 2 the first position keeps its blank.
-    for (std::size_t k = style == 2 ? 0 : 1; k + placed < positions.size(); ++k)
-        out[static_cast<std::size_t>(positions[k])] = '0';
+// Style 4: the month's name right-aligned in the first 12 positions, then
+// the day and the year closed up behind it.
+void close_up_month_name(std::string& out, char separator) {
+    right_align(out, 0, 12);
+    if (separator == ' ') left_align(out, 16);
+    left_align(out, 13);
+    left_align(out, 0);
+}
 
-    if (style == 4) {
-        right_align(out, 0, 12);
-        if (r.byte(picture::date::kSeparator) == ' ') left_align(out, 16);
-        left_align(out, 13);
-        left_align(out, 0);
-    }
+}  // namespace
+
+std::string format_date(const PictureRecord& r, std::string_view value, const NationalTexts& texts) {
+    const std::int64_t v = leading_integer(value);
+    if (v == 0 && r.blank_when_zero()) return blanks(r);
+    std::string out = template_text(r);
+    CalendarDate d;
+    if (v < kFirstStandardDate || v > kLastStandardDate || !split_date(static_cast<std::int32_t>(v), d)) return out;
+    const int style = r.byte(picture::date::kStyle);
+    const std::string text = date_digits(style, d, out, texts);
+    if (text.empty()) return out;
+    // Free digit positions show "0"; all styles but 2 keep a blank in the first.
+    place_digit_text(r, out, text, style == 2 ? 0 : 1);
+    if (style == 4) close_up_month_name(out, static_cast<char>(r.byte(picture::date::kSeparator)));
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "engine/frame/picture_format.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/frame/picture_parts.h"
 #include "engine/frame/picture_record.h"
@@ -30,6 +31,30 @@ std::string template_text(const PictureRecord& r) {
         if (c != picture::code::kDigit && c != picture::code::kBlank) s[static_cast<std::size_t>(i)] = r.token_char(i);
     }
     return s;
+}
+
+std::string stars(const PictureRecord& r) { return std::string(static_cast<std::size_t>(r.width()), '*'); }
+std::string blanks(const PictureRecord& r) { return std::string(static_cast<std::size_t>(r.width()), ' '); }
+
+int place_right(const PictureRecord& r, std::string& out, std::string_view digits, int end) {
+    std::size_t left = digits.size();
+    int leftmost = end;
+    for (int pos = end - 1; pos >= 0 && left > 0; --pos)
+        if (r.code(pos) == picture::code::kDigit) {
+            out[static_cast<std::size_t>(pos)] = digits[--left];
+            leftmost = pos;
+        }
+    return left > 0 ? -1 : leftmost;
+}
+
+void place_digit_text(const PictureRecord& r, std::string& out, std::string_view text, std::size_t zeros_from) {
+    std::vector<int> positions;
+    for (int i = 0; i < r.width(); ++i)
+        if (r.code(i) == picture::code::kDigit) positions.push_back(i);
+    const std::size_t placed = std::min(text.size(), positions.size());
+    for (std::size_t k = 0; k < placed; ++k)
+        out[static_cast<std::size_t>(positions[positions.size() - 1 - k])] = text[text.size() - 1 - k];
+    for (std::size_t k = zeros_from; k + placed < positions.size(); ++k) out[static_cast<std::size_t>(positions[k])] = '0';
 }
 
 std::int64_t leading_integer(std::string_view text) {

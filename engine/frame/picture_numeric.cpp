@@ -1,5 +1,6 @@
-// Numeric and exponential pictures: formatting, and the deformatting that
-// they share with string pictures and the missing picture.
+// Numeric pictures: reading and rounding a value, formatting, and the
+// deformatting that exponential and string pictures and the missing picture
+// share.
 #include <algorithm>
 
 #include "engine/frame/picture_parts.h"
@@ -16,20 +17,20 @@ constexpr long kExponentLimit = 1000;  // beyond any picture's digits
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool all_zero(const std::string& d) { return std::all_of(d.begin(), d.end(), [](char c) { return c == '0'; }); }
 
-std::string stars(const PictureRecord& r) { return std::string(static_cast<std::size_t>(r.width()), '*'); }
-std::string blanks(const PictureRecord& r) { return std::string(static_cast<std::size_t>(r.width()), ' '); }
-
-// Places digits from the right into the digit positions of [0, end); returns
-// the leftmost position used (end when none), or -1 when digits are left over.
-int place_right(const PictureRecord& r, std::string& out, const std::string& digits, int end) {
-    std::size_t left = digits.size();
-    int leftmost = end;
-    for (int pos = end - 1; pos >= 0 && left > 0; --pos)
-        if (r.code(pos) == pc::kDigit) {
-            out[static_cast<std::size_t>(pos)] = digits[--left];
-            leftmost = pos;
-        }
-    return left > 0 ? -1 : leftmost;
+// An optional exponent at v[i]: e or E, an optional sign and digits. False
+// for a marker without digits.
+bool read_exponent(std::string_view v, std::size_t& i, long& exponent) {
+    if (i >= v.size() || (v[i] != 'e' && v[i] != 'E')) return true;
+    ++i;
+    bool negative = false;
+    if (i < v.size() && (v[i] == '+' || v[i] == '-')) negative = v[i++] == '-';
+    bool any = false;
+    for (; i < v.size() && is_digit(v[i]); ++i) {
+        any = true;
+        exponent = std::min(exponent * 10 + (v[i] - '0'), kExponentLimit);
+    }
+    if (negative) exponent = -exponent;
+    return any;
 }
 
 }  // namespace
@@ -53,18 +54,7 @@ Digits read_number(std::string_view v) {
         }
     }
     long exponent = 0;
-    if (i < v.size() && (v[i] == 'e' || v[i] == 'E')) {
-        ++i;
-        bool exponent_negative = false;
-        if (i < v.size() && (v[i] == '+' || v[i] == '-')) exponent_negative = v[i++] == '-';
-        bool any = false;
-        for (; i < v.size() && is_digit(v[i]); ++i) {
-            any = true;
-            exponent = std::min(exponent * 10 + (v[i] - '0'), kExponentLimit);
-        }
-        if (!any) return d;
-        if (exponent_negative) exponent = -exponent;
-    }
+    if (!read_exponent(v, i, exponent)) return d;
     if (i != v.size() || mantissa.empty() || all_zero(mantissa)) return d;
 
     long at = integers + exponent;  // the point's place in the mantissa
@@ -102,138 +92,146 @@ bool round_digits(std::string& digits, std::size_t n) {
     return true;
 }
 
-std::string format_numeric(const PictureRecord& r, std::string_view value) {
-    const int w = r.width();
-    const int places = r.byte(pn::kPlaces);
-    const std::uint8_t flags = r.byte(pn::kFlags);
-    const bool has_lead = flags & pn::kHasLeadingSign;
-    const bool has_trail = flags & pn::kHasTrailingSign;
-    const bool has_currency = flags & pn::kHasCurrency;
-    const int currency_length = has_currency ? (flags & pn::kCurrencyLengthMask) : 0;
-    const bool floating = flags & pn::kFloat;
-    const bool pinned = r.byte(pn::kPinned) & 1;
+namespace {
 
+// What formatting reads from a numeric record besides its tokens.
+struct NumericLayout {
+    explicit NumericLayout(const PictureRecord& r)
+        : width(r.width()),
+          places(r.byte(pn::kPlaces)),
+          integers(r.byte(pn::kIntegerDigits)),
+          flags(r.byte(pn::kFlags)),
+          currency_length((flags & pn::kHasCurrency) ? (flags & pn::kCurrencyLengthMask) : 0),
+          lead(static_cast<char>(r.byte(pn::kLeadingSign))),
+          lead_at(r.byte(pn::kLeadingSignPosition)),
+          trail(static_cast<char>(r.byte(pn::kTrailingSign))),
+          trail_at(r.byte(pn::kTrailingSignPosition)),
+          fill(static_cast<char>(r.byte(pn::kFill))),
+          pinned(r.byte(pn::kPinned) & 1) {}
+
+    bool has_lead() const { return flags & pn::kHasLeadingSign; }
+    bool has_trail() const { return flags & pn::kHasTrailingSign; }
+    bool floating() const { return flags & pn::kFloat; }
+    bool floats_next_to_number() const { return floating() && !pinned; }
+    bool fills() const { return flags & pn::kFillLeading; }
+
+    int width, places, integers;
+    std::uint8_t flags;
+    int currency_length;
+    char lead;
+    int lead_at;
+    char trail;
+    int trail_at;
+    char fill;
+    bool pinned;
+};
+
+// One number being formatted: the text so far, the leftmost position the
+// number takes and its sign.
+struct NumericText {
+    std::string out;
+    int left;
+    bool negative;
+};
+
+// The value's digits rounded to the picture's places; a value that rounds
+// away is zero.
+Digits rounded_number(std::string_view value, int places) {
     Digits n = read_number(value);
-    if (!n.zero) {
-        if (round_digits(n.digits, static_cast<std::size_t>(n.integers + places))) ++n.integers;
-        if (all_zero(n.digits)) n = Digits{};
-    }
-    if (n.zero) {
-        if (r.blank_when_zero()) return blanks(r);
-        n.digits.assign(static_cast<std::size_t>(std::max(places, 1)), '0');
-        n.integers = 0;
-    }
-    if (n.integers > r.byte(pn::kIntegerDigits)) return stars(r);
-
-    std::string out = template_text(r);
-    int left = place_right(r, out, n.digits, w);
-    if (left < 0) return stars(r);
-    const bool negative = n.negative;
-
-    // A fraction alone gets a "0" before its point.
-    if (left >= 1 && left < w && r.code(left - 1) == pc::kPoint) {
-        const int at = left - 2;
-        int floating_room = 0;
-        if (floating && !pinned) floating_room = (negative && has_lead ? 1 : 0) + currency_length;
-        if (at - floating_room < 0) return stars(r);
-        const int c = r.code(at);
-        if (c != pc::kDigit && c != pc::kGrouping && c != pc::kBlank) return stars(r);
-        out[static_cast<std::size_t>(at)] = '0';
-        left = at;
-    }
-    if (flags & pn::kFillLeading) {
-        const char fill = static_cast<char>(r.byte(pn::kFill));
-        for (int pos = 0; pos < left; ++pos)
-            if (r.code(pos) == pc::kDigit || r.code(pos) == pc::kGrouping) out[static_cast<std::size_t>(pos)] = fill;
-    }
-    const int lead_at = r.byte(pn::kLeadingSignPosition);
-    const char lead = static_cast<char>(r.byte(pn::kLeadingSign));
-    if (floating && !pinned) {
-        int pos = left - 1;
-        if (negative && has_lead) {
-            if (pos < 0) return stars(r);
-            out[static_cast<std::size_t>(pos--)] = lead;
-        }
-        for (int k = currency_length - 1; k >= 0; --k) {
-            if (pos < 0) return stars(r);
-            out[static_cast<std::size_t>(pos--)] = static_cast<char>(r.byte(pn::kCurrency + static_cast<std::size_t>(k)));
-        }
-        for (int q = 0; q <= pos; ++q) out[static_cast<std::size_t>(q)] = ' ';
-    } else if (floating) {
-        // Currency first, so that a sign sharing its place is never lost.
-        for (int q = 0; q < left; ++q) out[static_cast<std::size_t>(q)] = ' ';
-        for (int k = 0; k < currency_length && k < w; ++k)
-            out[static_cast<std::size_t>(k)] = static_cast<char>(r.byte(pn::kCurrency + static_cast<std::size_t>(k)));
-        if (has_lead && lead_at < w) out[static_cast<std::size_t>(lead_at)] = negative ? lead : ' ';
-    } else if (has_lead && lead_at < w) {
-        out[static_cast<std::size_t>(lead_at)] = negative ? lead : ' ';
-    }
-    const int trail_at = r.byte(pn::kTrailingSignPosition);
-    if (has_trail && trail_at < w)
-        out[static_cast<std::size_t>(trail_at)] = negative ? static_cast<char>(r.byte(pn::kTrailingSign)) : ' ';
-    return out;
+    if (n.zero) return n;
+    if (round_digits(n.digits, static_cast<std::size_t>(n.integers + places))) ++n.integers;
+    if (all_zero(n.digits)) return Digits{};
+    return n;
 }
 
-std::string format_exponential(const PictureRecord& r, std::string_view value) {
-    const int w = r.width();
-    const int integers = r.byte(pn::kIntegerDigits);
-    const int places = r.byte(pn::kPlaces);
-    const int marker = std::min<int>(r.byte(pn::kExponentMarkerPosition), w);
+// A fraction alone gets a "0" before its point, where a digit, grouping or
+// blank position has room for it besides the characters that float there.
+// False when there is none.
+bool zero_before_point(const PictureRecord& r, const NumericLayout& l, NumericText& t) {
+    if (t.left < 1 || t.left >= l.width || r.code(t.left - 1) != pc::kPoint) return true;
+    const int at = t.left - 2;
+    const int floating_room =
+        l.floats_next_to_number() ? (t.negative && l.has_lead() ? 1 : 0) + l.currency_length : 0;
+    if (at - floating_room < 0) return false;
+    const int c = r.code(at);
+    if (c != pc::kDigit && c != pc::kGrouping && c != pc::kBlank) return false;
+    t.out[static_cast<std::size_t>(at)] = '0';
+    t.left = at;
+    return true;
+}
 
-    Digits n = read_number(value);
-    long exponent = 0;
-    if (!n.zero) {
-        // Normalise: the first digit significant, `integers` digits before the point.
-        long at = n.integers;
-        std::size_t k = 0;
-        while (k < n.digits.size() && n.digits[k] == '0') ++k, --at;
-        n.digits.erase(0, k);
-        exponent = at - integers;
-        if (round_digits(n.digits, static_cast<std::size_t>(integers + places))) {
-            n.digits.pop_back();
-            ++exponent;
-        }
+// The digit and grouping positions left of the number take the fill character.
+void fill_leading(const PictureRecord& r, const NumericLayout& l, NumericText& t) {
+    for (int pos = 0; pos < t.left; ++pos)
+        if (r.code(pos) == pc::kDigit || r.code(pos) == pc::kGrouping) t.out[static_cast<std::size_t>(pos)] = l.fill;
+}
+
+char currency_char(const PictureRecord& r, int k) {
+    return static_cast<char>(r.byte(pn::kCurrency + static_cast<std::size_t>(k)));
+}
+
+// Floating: the sign of a negative value, then the currency text, immediately
+// left of the number; blanks further left. False when they do not fit.
+bool float_sign_and_currency(const PictureRecord& r, const NumericLayout& l, NumericText& t) {
+    int pos = t.left - 1;
+    if (t.negative && l.has_lead()) {
+        if (pos < 0) return false;
+        t.out[static_cast<std::size_t>(pos--)] = l.lead;
     }
+    for (int k = l.currency_length - 1; k >= 0; --k) {
+        if (pos < 0) return false;
+        t.out[static_cast<std::size_t>(pos--)] = currency_char(r, k);
+    }
+    for (int q = 0; q <= pos; ++q) t.out[static_cast<std::size_t>(q)] = ' ';
+    return true;
+}
+
+// A present leading sign at its fixed position: the sign, or a blank for a
+// positive value.
+void fixed_leading_sign(const NumericLayout& l, NumericText& t) {
+    if (l.has_lead() && l.lead_at < l.width) t.out[static_cast<std::size_t>(l.lead_at)] = t.negative ? l.lead : ' ';
+}
+
+// Floating but pinned: blanks left of the number, the currency text at the
+// field's first positions, the sign at its fixed position. Currency first,
+// so that a sign sharing its place is never lost.
+void pin_sign_and_currency(const PictureRecord& r, const NumericLayout& l, NumericText& t) {
+    for (int q = 0; q < t.left; ++q) t.out[static_cast<std::size_t>(q)] = ' ';
+    for (int k = 0; k < l.currency_length && k < l.width; ++k) t.out[static_cast<std::size_t>(k)] = currency_char(r, k);
+    fixed_leading_sign(l, t);
+}
+
+// A present trailing sign at its position: the sign, or a blank for a
+// positive value.
+void trailing_sign(const NumericLayout& l, NumericText& t) {
+    if (l.has_trail() && l.trail_at < l.width) t.out[static_cast<std::size_t>(l.trail_at)] = t.negative ? l.trail : ' ';
+}
+
+}  // namespace
+
+std::string format_numeric(const PictureRecord& r, std::string_view value) {
+    const NumericLayout l(r);
+    Digits n = rounded_number(value, l.places);
     if (n.zero) {
         if (r.blank_when_zero()) return blanks(r);
-        n.digits.assign(static_cast<std::size_t>(integers + places), '0');
-        n.negative = false;
+        n.digits.assign(static_cast<std::size_t>(std::max(l.places, 1)), '0');
+        n.integers = 0;
     }
+    if (n.integers > l.integers) return stars(r);
 
-    std::string out = template_text(r);
-    if (place_right(r, out, n.digits, marker) < 0) return stars(r);
-    // Zeros and grouping left of the first significant digit.
-    for (int pos = 0; pos < marker; ++pos) {
-        const int c = r.code(pos);
-        if (c == pc::kPoint) break;
-        if (c == pc::kGrouping) out[static_cast<std::size_t>(pos)] = ' ';
-        if (c == pc::kDigit) {
-            if (out[static_cast<std::size_t>(pos)] != '0' && out[static_cast<std::size_t>(pos)] != ' ') break;
-            if (r.zero_as_blank(pos)) out[static_cast<std::size_t>(pos)] = ' ';
-        }
+    NumericText t{template_text(r), 0, n.negative};
+    t.left = place_right(r, t.out, n.digits, l.width);
+    if (t.left < 0 || !zero_before_point(r, l, t)) return stars(r);
+    if (l.fills()) fill_leading(r, l, t);
+    if (l.floats_next_to_number()) {
+        if (!float_sign_and_currency(r, l, t)) return stars(r);
+    } else if (l.floating()) {
+        pin_sign_and_currency(r, l, t);
+    } else {
+        fixed_leading_sign(l, t);
     }
-    int left = 0;
-    while (left < marker && out[static_cast<std::size_t>(left)] == ' ') ++left;
-    for (int pos = 0; pos < left; ++pos)
-        if (r.code(pos) == pc::kSign) out[static_cast<std::size_t>(pos)] = ' ';
-    if (left >= 1) out[static_cast<std::size_t>(left - 1)] = n.negative ? '-' : ' ';
-    else if (n.negative) return stars(r);
-
-    // The exponent: digits from the right end, zeros up to its sign position.
-    int sign_at = -1;
-    for (int pos = marker + 1; pos < w; ++pos)
-        if (r.code(pos) == pc::kExponentDigit) {
-            sign_at = pos;
-            break;
-        }
-    if (sign_at < 0 && exponent < 0) return stars(r);
-    const std::string e = std::to_string(exponent < 0 ? -exponent : exponent);
-    const int first = (sign_at < 0 ? marker : sign_at) + 1;
-    if (w - first < static_cast<int>(e.size())) return stars(r);
-    for (int pos = first; pos < w; ++pos) out[static_cast<std::size_t>(pos)] = '0';
-    for (std::size_t k = 0; k < e.size(); ++k) out[static_cast<std::size_t>(w) - e.size() + k] = e[k];
-    if (sign_at >= 0) out[static_cast<std::size_t>(sign_at)] = exponent < 0 ? '-' : '+';
-    return out;
+    trailing_sign(l, t);
+    return t.out;
 }
 
 namespace {

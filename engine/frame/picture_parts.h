@@ -15,6 +15,16 @@ namespace velmora::frame::pictures {
 std::string_view trim_value(std::string_view value);
 // Each position's token character; digit and blank positions show a blank.
 std::string template_text(const PictureRecord& r);
+// The whole width in asterisks (overflow) or in blanks.
+std::string stars(const PictureRecord& r);
+std::string blanks(const PictureRecord& r);
+// Places digits from the right into the digit positions of [0, end); returns
+// the leftmost position used (end when none), or -1 when digits are left over.
+int place_right(const PictureRecord& r, std::string& out, std::string_view digits, int end);
+// Places a digit text from the right into the digit positions; the digit
+// positions left of it show "0" from the `zeros_from`-th digit position on,
+// so that with 1 the first keeps a blank for a leading zero.
+void place_digit_text(const PictureRecord& r, std::string& out, std::string_view text, std::size_t zeros_from);
 // The leading integer of a text (blanks and tabs skipped, optional sign,
 // digits up to the first other character), kept within +-10^15.
 std::int64_t leading_integer(std::string_view text);

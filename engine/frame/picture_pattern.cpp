@@ -44,21 +44,9 @@ std::string integer_digits(std::string_view v) {
     return first == std::string::npos ? std::string() : digits.substr(first);
 }
 
-}  // namespace
-
-std::string format_pattern(const PictureRecord& r, std::string_view value) {
-    const auto w = static_cast<std::size_t>(r.width());
-    const std::string digits = integer_digits(value);
-    int positions = 0;
-    for (int i = 0; i < r.width(); ++i) positions += r.code(i) == pc::kDigit;
-    if (static_cast<int>(digits.size()) > positions) return std::string(w, '*');
-    if (r.blank_when_zero() && digits.empty()) return std::string(w, ' ');
-    std::string out = template_text(r);
-    std::size_t left = digits.size();
-    for (int pos = r.width() - 1; pos >= 0 && left > 0; --pos)
-        if (r.code(pos) == pc::kDigit) out[static_cast<std::size_t>(pos)] = digits[--left];
-    // In each run of adjacent digit positions, the places before its first
-    // significant digit show "0", or a blank where the token asks for it.
+// In each run of adjacent digit positions, the places before its first
+// significant digit show "0", or a blank where the token asks for it.
+void show_leading_zeros(const PictureRecord& r, std::string& out) {
     for (int pos = 0; pos < r.width();) {
         if (r.code(pos) != pc::kDigit) {
             ++pos;
@@ -71,6 +59,19 @@ std::string format_pattern(const PictureRecord& r, std::string_view value) {
             if (leading) c = r.zero_as_blank(pos) ? ' ' : '0';
         }
     }
+}
+
+}  // namespace
+
+std::string format_pattern(const PictureRecord& r, std::string_view value) {
+    const std::string digits = integer_digits(value);
+    int positions = 0;
+    for (int i = 0; i < r.width(); ++i) positions += r.code(i) == pc::kDigit;
+    if (static_cast<int>(digits.size()) > positions) return stars(r);
+    if (r.blank_when_zero() && digits.empty()) return blanks(r);
+    std::string out = template_text(r);
+    place_right(r, out, digits, r.width());
+    show_leading_zeros(r, out);
     return out;
 }
 

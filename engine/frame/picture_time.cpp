@@ -1,47 +1,45 @@
 // Time pictures: four styles over the standard time.
-#include <vector>
-
 #include "engine/frame/date_time.h"
 #include "engine/frame/picture_parts.h"
 #include "engine/frame/picture_reader.h"
 
 namespace velmora::frame::pictures {
 
-std::string format_time(const PictureRecord& r, std::string_view value, const NationalTexts& texts) {
-    const std::int64_t v = leading_integer(value);
-    if (v == 0 && r.blank_when_zero()) return std::string(static_cast<std::size_t>(r.width()), ' ');
-    std::string out = template_text(r);
-    TimeOfDay t;
-    if (v < 1 || v > kLastStandardTime || !split_time(static_cast<std::int32_t>(v), t)) return out;
-    const int style = r.byte(picture::time::kStyle);
-    long digits = 0;
+namespace {
+
+// The digit text of a time by style; style 3 also puts its day or night
+// marker at positions 5 and 6.
+long time_digits(int style, const TimeOfDay& t, std::string& out, const NationalTexts& texts) {
     switch (style) {
         case 1:
-        case 2: digits = (t.hours == 0 && t.minutes == 0 ? 24 : t.hours) * 100L + t.minutes; break;
+        case 2: return (t.hours == 0 && t.minutes == 0 ? 24 : t.hours) * 100L + t.minutes;
         case 3: {
             const std::string_view marker = t.hours < 12 ? texts.am() : texts.pm();
             for (std::size_t k = 0; k < 2 && k < marker.size() && 5 + k < out.size(); ++k) out[5 + k] = marker[k];
             int hours = t.hours >= 12 ? t.hours - 12 : t.hours;
             if (hours == 0) hours = 12;
-            digits = hours * 100L + t.minutes;
-            break;
+            return hours * 100L + t.minutes;
         }
         case 4: {
             const int hours = t.hours == 0 && t.minutes == 0 && t.seconds == 0 ? 24 : t.hours;
-            digits = hours * 10000L + t.minutes * 100L + t.seconds;
-            break;
+            return hours * 10000L + t.minutes * 100L + t.seconds;
         }
-        default: return out;
+        default: return -1;
     }
-    const std::string text = std::to_string(digits);
-    std::vector<int> positions;
-    for (int i = 0; i < r.width(); ++i)
-        if (r.code(i) == picture::code::kDigit) positions.push_back(i);
-    const std::size_t placed = std::min(text.size(), positions.size());
-    for (std::size_t k = 0; k < placed; ++k)
-        out[static_cast<std::size_t>(positions[positions.size() - 1 - k])] = text[text.size() - 1 - k];
-    for (std::size_t k = style == 2 ? 0 : 1; k + placed < positions.size(); ++k)
-        out[static_cast<std::size_t>(positions[k])] = '0';
+}
+
+}  // namespace
+
+std::string format_time(const PictureRecord& r, std::string_view value, const NationalTexts& texts) {
+    const std::int64_t v = leading_integer(value);
+    if (v == 0 && r.blank_when_zero()) return blanks(r);
+    std::string out = template_text(r);
+    TimeOfDay t;
+    if (v < 1 || v > kLastStandardTime || !split_time(static_cast<std::int32_t>(v), t)) return out;
+    const int style = r.byte(picture::time::kStyle);
+    const long digits = time_digits(style, t, out, texts);
+    if (digits < 0) return out;
+    place_digit_text(r, out, std::to_string(digits), style == 2 ? 0 : 1);
     return out;
 }
 

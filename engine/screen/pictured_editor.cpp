@@ -2,7 +2,6 @@
 // picture: typing goes only into digit positions, the literals stay.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "engine/frame/conversion_matrix.h"
@@ -16,17 +15,6 @@ namespace {
 
 namespace pic = frame::picture;
 namespace pc = frame::picture::code;
-
-// The text a value is formatted from: integers exactly (a 15-digit pattern
-// too), other reals as the number-to-text rule writes them.
-std::string value_text(double v) {
-    if (v == std::floor(v) && std::fabs(v) < 1e15) {
-        char buffer[24];
-        std::snprintf(buffer, sizeof buffer, "%.0f", v);
-        return v == 0 ? "0" : buffer;
-    }
-    return frame::convert::real_text(v);
-}
 
 // The record with blank-when-zero cleared and, for a number, sign and
 // currency pinned to their places, so that nothing moves while typing.
@@ -87,7 +75,7 @@ private:
     }
 
     std::string format(const std::uint8_t* record, double v) const {
-        return frame::format_picture(record, value_text(v), rt_.national);
+        return frame::format_picture(record, frame::convert::picture_text(v), rt_.national);
     }
     std::string deformat() const {
         return frame::deformat_picture(copy_.data(), text_, rt_.national, rt_.platform.clock.now().year);

@@ -67,13 +67,10 @@ grep -q "PAGE   1" "$work/printout.txt" || fail "the printout has no page number
 keys Down Enter  # Return
 see "Version 1.3"
 
-# --- Esc leaves the program with 0; the files are sound
+# --- Esc leaves the program with 0, the terminal as it was; the files are sound
 keys Escape
 keys Escape
-for _ in $(seq 1 50); do [ -s "$work/exit.txt" ] && break; sleep 0.1; done
-[ "$(cat "$work/exit.txt" 2>/dev/null)" = 0 ] || fail "exit code: '$(cat "$work/exit.txt" 2>/dev/null)'"
-t kill-server
-"$tool" -C "$data" check > "$work/check.txt" 2>&1 || { fail "velmora-tool check"; cat "$work/check.txt"; }
+ended
 
 [ "$failures" = 0 ] && echo "tmux sections test: all checks passed"
 exit "$failures"

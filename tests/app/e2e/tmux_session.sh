@@ -28,19 +28,36 @@ screen() { t capture-pane -p -t app; }
 row() { screen | sed -n "$1p"; }
 # The text at a row and column (from 1), in characters.
 at() { local line; line=$(row "$1"); printf '%s' "${line:$(($2 - 1)):$3}"; }
-# Waits until the screen shows the text; fails with the screen otherwise.
-see() {
+# Waits up to ten seconds until the command (the arguments after the text
+# of the failure) succeeds; fails with the screen otherwise.
+until_so() {
+    local failure=$1
+    shift
     for _ in $(seq 1 100); do
-        screen | grep -qF -- "$1" && return 0
+        "$@" && return 0
         sleep 0.1
     done
-    fail "not on the screen: '$1'"
+    fail "$failure"
     screen
     return 1
 }
+shows() { screen | grep -qF -- "$1"; }
+# Waits until the screen shows the text.
+see() { until_so "not on the screen: '$1'" shows "$1"; }
 keys() { t send-keys -t app "$@"; sleep 0.15; }
 # Text typed, then Enter.
 field() { t send-keys -t app -l "$1"; sleep 0.05; keys Enter; }
+
+# After the keys that end the program: exit code 0, the terminal as it was,
+# the tmux server gone and the data tool finding the files sound.
+ended() {
+    for _ in $(seq 1 50); do [ -s "$work/exit.txt" ] && break; sleep 0.1; done
+    [ "$(cat "$work/exit.txt" 2>/dev/null)" = 0 ] || fail "exit code: '$(cat "$work/exit.txt" 2>/dev/null)'"
+    [ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
+    [ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset"
+    t kill-server
+    "$tool" -C "$data" check > "$work/check.txt" 2>&1 || { fail "velmora-tool check"; cat "$work/check.txt"; }
+}
 
 t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$data" \
     "env TERM=tmux-256color VELMORA_PRINTER='$work/printout.txt' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'" ||

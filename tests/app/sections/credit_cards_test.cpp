@@ -1,6 +1,7 @@
 // Credit cards: a card taken through the form, listed, changed and deleted;
 // the card-type menu storing what it shows; the lost-card entry keeping the
-// one digit its files hold and sending a phone number to the comments.
+// one digit its files hold and sending a phone number to the comments; two
+// cards of one name both listed.
 #include <gtest/gtest.h>
 
 #include "tests/app/app_fixture.h"
@@ -84,6 +85,27 @@ TEST(CreditCards, ACardIsAddedListedChangedAndDeleted) {
     EXPECT_NE(lost_digit.find(": 7"), std::string::npos) << lost_digit;
     EXPECT_EQ(changed.substr(20, 6), "Gas   ") << changed;
     EXPECT_TRUE(after_delete.empty()) << after_delete;
+}
+
+// Two cards of one name are both listed, each with its own number.
+TEST(CreditCards, TwoCardsOfOneNameAreBothListed) {
+    AppRun r;
+    const auto card = [](const char* name, const char* number) -> Record {
+        return {{"C_C:CARD_NAME", name}, {"C_C:CARD_NO", number}};
+    };
+    seed_records(r.dir.path, "C_CARDS",
+                 {card("VISA", "4111 0000 0000 0001"), card("AMEX", "3700 0000 0000 001"),
+                  card("VISA", "4111 0000 0000 0002")});
+    std::vector<std::string> numbers;
+    r.then([&] { open_cards(r); });
+    r.then([&] {
+        for (int line = kListTop + 8; line <= kListTop + 21; ++line)
+            if (r.text_row(line).substr(3, 4) == "VISA") numbers.push_back(r.text_row(line).substr(27, 19));
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_EQ(numbers, (std::vector<std::string>{"4111 0000 0000 0001", "4111 0000 0000 0002"}));
 }
 
 // The type menu stores the item chosen; left as it opens on a new card it

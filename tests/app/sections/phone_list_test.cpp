@@ -1,6 +1,7 @@
 // The phone list: a person added through the form with ten digits typed into
-// the home phone, kept as the pattern's fourteen characters; equal last
-// names, whatever their case, all listed in the order they were added.
+// the home phone, kept as the pattern's fourteen characters; an alternate
+// phone with its extension kept to the last digit; equal last names,
+// whatever their case, all listed in the order they were added.
 #include <gtest/gtest.h>
 
 #include "tests/app/app_fixture.h"
@@ -36,6 +37,33 @@ TEST(PhoneList, TenDigitsAreKeptAsThePatternsFourteenCharacters) {
 }
 
 
+// All fifteen digits of the alternate phone, its extension's last one too,
+// are kept: the reopened form shows them.
+TEST(PhoneList, TheAltPhoneKeepsEveryDigitOfItsExtension) {
+    AppRun r;
+    std::string alt;
+    r.then([&] {
+        r.key(kw::kDown);
+        r.key(kw::kDown);
+        r.key(kw::kEnter);
+    });
+    r.then([&] {
+        r.type("JONES");
+        for (int i = 0; i < 7; ++i) r.key(kw::kEnter);  // to the alternate phone
+        r.type("555987654300042");
+        r.key(kw::kCtrlEnter);
+    });
+    r.then([&] { r.key(kw::kEnter); });  // the record again
+    r.then([&] {
+        for (int line = 1; line <= 25; ++line)
+            if (r.text_row(line).find("Alt Phone #") != std::string::npos) alt = r.text_row(line);
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_NE(alt.find("(555)-987-6543 ext 00042"), std::string::npos) << alt;
+}
 TEST(PhoneList, EqualLastNamesAreAllListedInTheOrderAdded) {
     AppRun r;
     const auto person = [](const char* last, const char* first) -> Record {

@@ -185,9 +185,12 @@ TEST_F(Tool, ImportKilledBetweenItsRenamesIsMendedAtTheNextOpen) {
     EXPECT_EQ(tool({"export", "PHONE"}), 1);
     EXPECT_TRUE(has(printed.err, "ERROR 46")) << printed.err;
     EXPECT_TRUE(has(printed.err, "velmora-tool rebuild PHONE")) << printed.err;
+    EXPECT_EQ(tool({"check", "PHONE"}), 1);
+    EXPECT_TRUE(has(printed.out, ".velmora-PHONE.new/ is left from an import that was stopped")) << printed.out;
     // the next import opens as the program's start does: a rebuild first
     ASSERT_EQ(tool({"import", "PHONE", "-"}, "PHO:PHO_LNAME\r\nLast\r\n"), 0) << printed.err;
     ASSERT_EQ(tool({"check", "PHONE"}), 0) << printed.out;
+    EXPECT_FALSE(has(printed.out, "is left from an import")) << printed.out;
     ASSERT_EQ(tool({"export", "PHONE"}), 0);
     EXPECT_EQ(std::count(printed.out.begin(), printed.out.end(), '\n'), 12);
     EXPECT_EQ(tree(dir), (std::vector<std::string>{"PHONE.DAT", "PHONE.K01"}));

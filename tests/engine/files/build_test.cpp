@@ -115,3 +115,43 @@ TEST_F(Build, RefusedCases) {
     std::ofstream(dir / "INVENTOR.LOG") << "";
     EXPECT_EQ(fatal_code([&] { engine().files.BUILD(inv().file); }), 59);
 }
+
+namespace {
+// FNV-1a over a file's bytes: a fingerprint of a whole key file.
+std::uint64_t fingerprint(const std::vector<std::uint8_t>& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+}  // namespace
+
+// The bytes of a built key file are fixed by the format alone; the figures
+// pin them for a file with mixed case, negative costs, equal values, blank
+// keys and deleted slots, built in memory and from spilled runs.
+TEST_F(Build, BuiltKeyFileBytesStayAsTheyAre) {
+    std::mt19937 random(2024);
+    const char* const kSerials[] = {"ab", "AB", "aB", "zz", "Zy", "", "  x", "m-1", "M-1", "\x81q"};
+    for (int i = 0; i < 2500; ++i) {
+        const std::string serial = std::string(kSerials[random() % 10]) + std::to_string(random() % 30);
+        const int cents = static_cast<int>(random() % 2001) - 1000;
+        const std::string cost = (cents < 0 ? "-" : "") + std::to_string(std::abs(cents) / 100) + "." +
+                                 std::to_string(std::abs(cents) % 100 / 10) + std::to_string(std::abs(cents) % 10);
+        if (i % 97 == 0) set(0, "", "0");
+        else set(30000 + random() % 40, serial, cost);
+        ASSERT_EQ(engine().files.ADD(inv().file), 0);
+    }
+    for (int r = 1; r <= 2500; r += 13) {
+        engine().rt.push_long(r);
+        ASSERT_EQ(engine().files.GET(inv().file, frame::kLongTop), 0);
+        ASSERT_EQ(engine().files.DELETE(inv().file), 0);
+    }
+    ASSERT_EQ(engine().files.BUILD(inv().file), 0);
+    const auto whole = bytes("INVENTOR.K01");
+    EXPECT_EQ(whole.size(), 84992u);
+    EXPECT_EQ(fingerprint(whole), 9550297324466397655ull);
+    engine().files.sort_ceiling_bytes = 32 * 101;
+    ASSERT_EQ(engine().files.BUILD(inv().file), 0);
+    EXPECT_TRUE(engine().files.last_build_spilled);
+    EXPECT_EQ(bytes("INVENTOR.K01"), whole);
+    EXPECT_TRUE(check().ok());
+}

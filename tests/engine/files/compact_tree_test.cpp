@@ -44,17 +44,11 @@ protected:
         header.components = 1;
         header.entry_size = static_cast<std::uint16_t>(entry_size);
         files::CompactTreeWriter writer(fsys, h, header, sort.count());
-        // the sort drains into the writer through a small queue of one entry
-        std::vector<std::vector<std::uint8_t>> ordered;
-        EXPECT_EQ(sort.drain([&](const std::uint8_t* e) {
-                      ordered.emplace_back(e, e + entry_size);
-                      return 0;
-                  }),
-                  0);
-        std::size_t at = 0;
-        EXPECT_EQ(writer.write([&](const std::uint8_t*& e) {
-                      e = at < ordered.size() ? ordered[at++].data() : nullptr;
-                      return 0;
+        EXPECT_EQ(sort.start(), 0);
+        EXPECT_EQ(writer.write([&](std::uint8_t* out, std::uint32_t n) {
+                      std::size_t taken = 0;
+                      EXPECT_EQ(sort.take(out, n, taken), 0);
+                      return taken == n ? 0 : platform::dos::kReadFault;
                   }),
                   0);
         fsys.close(h);

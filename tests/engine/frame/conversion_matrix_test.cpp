@@ -243,6 +243,24 @@ TEST_F(ValuesTest, PicturedStrings) {
               format_picture(record, deformat_picture(record, shown, rt.national, rt.platform.clock.now().year), rt.national).substr(0, 5));
 }
 
+// A whole number of fifteen digits, from a real or a decimal, keeps every
+// digit through a picture: a phone number with its extension loses none.
+TEST_F(ValuesTest, FifteenDigitsKeepTheirLastDigitThroughAPicture) {
+    auto t = b();
+    const SymbolId pattern = t.add(picture_descriptor("p(###)-###-#### ext #####p"));
+    const SymbolId pictured = t.pictured_variable(t.data(24), pattern);
+    const SymbolId d = decimal_var(15, 0);
+    vi.ASSIGN(real_const(555987654300042.0), d);
+    for (const SymbolId source : {real_const(555987654300042.0), d}) {
+        vi.ASSIGN(source, pictured);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(data_of(pictured)), 24), "(555)-987-6543 ext 00042");
+    }
+    // A fraction keeps the number-to-text rule's fourteen digits.
+    const SymbolId wide = t.pictured_variable(t.data(18), t.add(picture_descriptor("number 18.2")));
+    vi.ASSIGN(real_const(1234567890123.875), wide);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data_of(wide)), 18), "  1234567890123.90");
+}
+
 namespace {
 
 // A screen with one live field of width 6.

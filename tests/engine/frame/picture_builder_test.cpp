@@ -30,6 +30,17 @@ std::string chars(const Pic& p) {
     return s;
 }
 
+// Record bytes 2 to 23 in hex.
+std::string header(const Pic& p) {
+    std::string s;
+    for (std::size_t i = 2; i < picture::kTokens; ++i) {
+        if (!s.empty()) s += ' ';
+        s += "0123456789abcdef"[p.record()[i] >> 4];
+        s += "0123456789abcdef"[p.record()[i] & 0x0F];
+    }
+    return s;
+}
+
 TEST(PictureBuilder, NumericRecordOfTheCostPicture) {
     const Pic p("number 9.2 [##,###.##]");
     const std::uint8_t* r = p.record();
@@ -85,6 +96,57 @@ TEST(PictureBuilder, PlainNumbersTakeTheirLayoutFromWidthAndPlaces) {
     EXPECT_EQ(Pic("number 3").record()[pn::kPointPosition], 3);  // no point: the width
     EXPECT_EQ(chars(Pic("number 7.2")), "####.##");
     EXPECT_EQ(Pic("number 7.2").descriptor, Pic("number 7.2 [####.##]").descriptor);
+}
+
+// Every step of reading a number notation, as the record it gives: the
+// layout's tokens, the integer digits' marks, the layout bytes and flags.
+TEST(PictureBuilder, NumberRecordsByNotation) {
+    struct Case {
+        const char* notation;
+        const char* chars;
+        const char* codes;
+        const char* header;  // bytes 2 to 23
+    } cases[] = {
+        {"number 3", "###", "7z7z7!",
+         "02 00 02 03 03 00 03 2e 00 00 00 00 20 00 00 00 00 00 00 00 80 00"},
+        {"number 3.2", ".##", "677",
+         "00 01 02 02 00 02 00 2e 00 00 00 00 20 00 00 00 00 00 00 00 80 00"},
+        {"number 5.2 [$$.##]", "$$.##", "99677",
+         "01 03 04 02 00 02 02 2e 00 00 00 00 20 24 24 00 00 00 00 00 92 00"},
+        {"number 9.2 [##,###.##] nofill", "##,###.##", "7z7z17z7z7!677",
+         "05 00 08 07 05 02 06 2e 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"number 10.2 [-##,###.##] float", "-##,###.##", "37z7z17z7z7!677",
+         "06 01 09 07 05 02 07 2e 2d 00 00 00 00 00 00 00 00 00 00 00 28 00"},
+        {"number 10.2 [-##,###.##] float fill=*", "-##,###.##", "3771777!677",
+         "06 01 09 07 05 02 07 2e 2d 00 00 00 2a 00 00 00 00 00 00 00 a8 00"},
+        {"number 7.2 blank fill=0", "####.##", "7777!677",
+         "03 00 06 06 04 02 04 2e 00 00 00 00 30 00 00 00 00 00 00 00 80 00"},
+        {"number 8.2 [$-###.##] pinned", "$-###.##", "937z7z7!677",
+         "04 02 07 05 03 02 05 2e 2d 01 00 00 00 24 00 00 00 00 00 00 39 01"},
+        {"number 9.2 [(####.##)]", "(####.##)", "37z7z7z7!6778",
+         "04 01 08 06 04 02 05 2e 28 00 29 08 20 00 00 00 00 00 00 00 e0 00"},
+        {"number 12.2 [-{EUR}#,###.##] float", "-EUR#,###.##", "39997z17z7z7!677",
+         "08 04 0b 06 04 02 09 2e 2d 00 00 00 00 45 55 52 00 00 00 00 3b 00"},
+        {"number 9 [#-##-####]", "#-##-####", "7z27z7z27z7z7z7!",
+         "08 00 08 07 07 00 09 2e 00 00 00 00 20 00 00 00 00 00 00 00 80 00"},
+        {"number 8.4 [##.##.##]", "##.##.##", "7z7!677277",
+         "01 00 07 06 02 04 02 2e 00 00 00 00 20 00 00 00 00 00 00 00 80 00"},
+        {"number 6 [--####]", "--####", "327z7z7z7!",
+         "05 02 05 04 04 00 06 2e 2d 00 00 00 20 00 00 00 00 00 00 00 a0 00"},
+        {"number 10.2 [{Fr} ###.##-]", "Fr ###.##-", "9927z7z7!6778",
+         "05 03 09 05 03 02 06 2e 00 00 2d 09 20 46 72 00 00 00 00 00 d2 00"},
+        {"exponential [ #.####E+##]", " #.####E+##", "37!677774577",
+         "01 01 0a 07 01 04 02 2e 07 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        {"exponential 15 [-##,###.##e-###] blank", " ##,###.##e+###", "37z7z17z7z7!67745777",
+         "06 01 0e 0a 05 02 07 2e 0a 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+    };
+    for (const Case& c : cases) {
+        const Pic p(c.notation);
+        EXPECT_EQ(chars(p), c.chars) << c.notation;
+        EXPECT_EQ(codes(p), c.codes) << c.notation;
+        EXPECT_EQ(header(p), c.header) << c.notation;
+        EXPECT_EQ(entry_size(p.descriptor.data()), p.descriptor.size()) << c.notation;
+    }
 }
 
 TEST(PictureBuilder, ExponentialRecord) {
@@ -195,7 +257,9 @@ TEST(PictureBuilder, EveryApplicationPictureHasItsWidthAndType) {
 TEST(PictureBuilder, RefusesNotationsItCannotRead) {
     for (const char* bad : {"", "number", "number 9.2 [####.##]", "number 7.2 [####.###]", "number 5 [#####] sideways",
                             "date style 13", "date style 0", "time style 5", "text 0", "text 256", "@Sx",
-                            "exponential [#.##]", "exponential [#.##E##]", "number 12 [{TOOLONG!}####]", "nonsense"})
+                            "exponential [#.##]", "exponential [#.##E##]", "number 12 [{TOOLONG!}####]", "nonsense",
+                            "number 2.2", "number 7 [{DM###]", "number 8 [$##$####]", "number 4 [----]",
+                            "number 7.2 fill=**", "number 7.2 [####.##"})
         EXPECT_THROW(picture_descriptor(bad), std::invalid_argument) << bad;
 }
 

@@ -107,6 +107,18 @@ TEST(NumericPicture, SignsFloatingSignAndCurrency) {
         {"number 5.2 [-$.##] float", "-0.5", "*****"},
         {"number 3.2 [.##]", "0.5", "***"},
         {"number 3.2 [.##]", "0", "***"},
+        {"number 4.2 [$.##]", "0.5", "****"},  // the place left of the point is the currency's
+        {"number 3 [##$] float", "12", "***"},  // no place left of the number for the currency
+    });
+    // Each step that places signs and currency, alone and together.
+    expect_formats({
+        {"number 10.2 [{Fr} ###.##-]", "-5", "Fr   5.00-"},
+        {"number 10.2 [{Fr} ###.##-] float", "-5", "   Fr5.00-"},
+        {"number 7.2 [-###.##] pinned", "-5", "-  5.00"},
+        {"number 7.2 [-###.##] pinned", "5", "   5.00"},
+        {"number 10.2 [-##,###.##] float fill=*", "-5", "     -5.00"},  // floating blanks the fill
+        {"number 5 [$(##)] float", "-5", " $(5)"},
+        {"number 3 [$-#] float", "-5", "$-5"},
     });
 }
 

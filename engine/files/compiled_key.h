@@ -1,0 +1,39 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/files/key_value.h"
+
+namespace velmora::files {
+
+// A key's value builder prepared once for many records of one length (key
+// building): the same bytes as build_key_value, with strings mapped through
+// one table that holds upper-casing and collation, and the blank test one
+// comparison with the value an all-blank record gives.
+class CompiledKey {
+public:
+    CompiledKey(const KeyShape& key, std::uint16_t record_length, const frame::NationalTexts& national);
+
+    // Writes the key value of record into out; returns false when it is blank.
+    bool encode(const std::uint8_t* record, std::uint8_t* out) const;
+
+private:
+    struct Part {
+        KeyEncoding encoding;
+        std::uint16_t offset;  // in the record
+        std::uint16_t at;      // in the value
+        std::uint16_t width;
+    };
+    std::vector<Part> parts_;
+    std::array<std::uint8_t, 256> text_{};  // a string byte's key byte
+    std::vector<std::uint8_t> blank_;       // the value of a blank record
+    std::uint16_t length_;
+    // A component reaching past the record: the general builder does it all.
+    bool general_ = false;
+    const KeyShape& key_;
+    std::uint16_t record_length_;
+    const frame::NationalTexts& national_;
+};
+
+}  // namespace velmora::files
