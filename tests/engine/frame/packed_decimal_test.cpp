@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -97,9 +98,11 @@ TEST(PackedDecimal, RealIsTheNearestToTheDigitText) {
     for (int d = 0; d <= 18; ++d) {
         for (int p = 0; p <= 6; ++p) {
             const DecimalShape s{static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(p)};
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(s.bytes()));
+            std::array<std::uint8_t, 16> bytes{};
             for (int round = 0; round < 300; ++round) {
-                for (auto& b : bytes) b = static_cast<std::uint8_t>(round < 8 ? (round & 1 ? 0x80 : 0) : random());
+                for (int i = 0; i < s.bytes(); ++i)
+                    bytes[static_cast<std::size_t>(i)] =
+                        static_cast<std::uint8_t>(round < 8 ? (round & 1 ? 0x80 : 0) : random());
                 const double read = velmora::frame::decimal_to_real(bytes.data(), s);
                 const double text = std::strtod(decimal_text(bytes.data(), s).c_str(), nullptr);
                 ASSERT_EQ(std::signbit(read), std::signbit(text)) << decimal_text(bytes.data(), s);
