@@ -4,7 +4,9 @@
 // For each size: the time from start to the main menu, the time to open the
 // item list (its total reads the whole file), the time per key for Down at
 // the bottom row, PgDn and Ctrl-PgDn, the bytes a terminal gets per Down
-// scroll, and the peak memory of the process. Then the special dates'
+// scroll and the frames presented for it, and the peak memory of the process.
+// The clock runs (bench/support/running_clock.h), so the screen is paced as
+// on a terminal. Then the special dates'
 // last-name view over its own file: the time per character typed into its
 // "Find" locator, each placing the list.
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 
 #include "app/household.h"
 #include "bench/support/bench_options.h"
+#include "bench/support/running_clock.h"
 #include "engine/engine.h"
 #include "engine/frame/date_time.h"
 #include "platform/headless/headless_platform.h"
@@ -38,6 +41,7 @@ public:
     MeasuredDisplay() : renderer_(platform::ScreenRenderer::Settings{}) {}
     void present(const platform::CellGrid& cells, int row, int column, platform::CursorShape shape) override {
         bytes += renderer_.frame(cells, row, column, shape).size();
+        ++frames;
     }
     void tone(int, int) override {}
     void set_blanked(bool) override {}
@@ -45,6 +49,7 @@ public:
     platform::ColourDepth colour_depth() const override { return platform::ColourDepth::Sixteen; }
 
     std::size_t bytes = 0;
+    std::size_t frames = 0;
 
 private:
     platform::ScreenRenderer renderer_;
@@ -86,7 +91,7 @@ void seed(const std::string& dir, std::size_t n) {
 
 struct Figures {
     double start_to_menu = 0, open_list = 0, down = 0, page_down = 0, last_page = 0;
-    double down_bytes = 0;
+    double down_bytes = 0, down_frames = 0;
     int exit_code = 0;  // of the run; -1 when it ended before the last step
 };
 
@@ -96,7 +101,8 @@ constexpr std::uint16_t kEnter = 0x1C0D, kEsc = 0x011B, kDown = 0x5000, kPgDn = 
 Figures measure(const std::string& dir, int keys) {
     platform::HeadlessPlatform hp(dir);
     MeasuredDisplay display;
-    platform::Platform machine{display, hp.keyboard, hp.clock, hp.files, hp.printer, hp.console, hp.signals,
+    bench::RunningClock clock;
+    platform::Platform machine{display, hp.keyboard, clock, hp.files, hp.printer, hp.console, hp.signals,
                                hp.environment};
     Engine engine(machine);
     app::Household household(engine);
@@ -109,7 +115,7 @@ Figures measure(const std::string& dir, int keys) {
     auto mark = Clock::now();
     double* into = &f.start_to_menu;
     int repeat = 1;
-    std::size_t bytes_before = 0;
+    std::size_t bytes_before = 0, frames_before = 0;
     const auto lap = [&] {
         const double s = std::chrono::duration<double>(Clock::now() - mark).count();
         if (into) *into += s / repeat;
@@ -125,11 +131,13 @@ Figures measure(const std::string& dir, int keys) {
     steps.push_back([&] {
         lap();
         bytes_before = display.bytes;
+        frames_before = display.frames;
         send(kDown, keys, &f.down);
     });
     steps.push_back([&] {
         lap();
         f.down_bytes = static_cast<double>(display.bytes - bytes_before) / keys;
+        f.down_frames = static_cast<double>(display.frames - frames_before) / keys;
         send(kPgDn, keys, &f.page_down);
     });
     steps.push_back([&] {
@@ -201,7 +209,10 @@ void seed_special(const std::string& dir, std::size_t n) {
 // takes the text back to nothing.
 double measure_lname(const std::string& dir, int characters) {
     platform::HeadlessPlatform hp(dir);
-    Engine engine(hp.platform());
+    bench::RunningClock clock;
+    platform::Platform machine{hp.display, hp.keyboard, clock, hp.files, hp.printer, hp.console, hp.signals,
+                               hp.environment};
+    Engine engine(machine);
     app::Household household(engine);
     constexpr std::uint16_t kRight = 0x4D00, kBackspace = 0x0E08;
     std::vector<std::function<void()>> steps;
@@ -297,8 +308,8 @@ int main(int argc, char** argv) {
                           }},
                          {"--keep", "", "keep the files, and use those a run with --keep left (not made again)",
                           [&](const std::string&) { return keep = true; }}});
-    std::printf("%10s %14s %14s %12s %12s %14s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
-                "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "peak MB");
+    std::printf("%10s %14s %14s %12s %12s %14s %12s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
+                "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "frames/Down", "peak MB");
     for (std::size_t n : sizes) {
         const std::string dir = base + "/" + std::to_string(n) + "/";
         if (!reuse_or_clear(dir, n, keep)) {
@@ -307,8 +318,8 @@ int main(int argc, char** argv) {
         }
         const Figures f = measure(dir, static_cast<int>(keys));
         if (f.exit_code != 0) std::printf("%10zu the run ended early (exit code %d)\n", n, f.exit_code);
-        std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.1f\n", n, f.start_to_menu, f.open_list,
-                    f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes,
+        std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.2f %12.1f\n", n, f.start_to_menu,
+                    f.open_list, f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes, f.down_frames,
                     static_cast<double>(peak_kilobytes()) / 1024);
         if (!keep) fs::remove_all(dir);
     }

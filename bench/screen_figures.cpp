@@ -2,8 +2,9 @@
 //   build/bench/screen_figures [--keys 20000]
 // Prints the bytes the terminal receives for one typed character in a
 // field and for opening and closing a 16 x 52 window over a full screen
-// (16 colours, as the Linux renderer writes them), and the time from a key
-// to the redrawn field in the headless engine.
+// (16 colours, as the Linux renderer writes them), the time from a key
+// to the redrawn field in the headless engine (its clock running, as on a
+// terminal) and the frames presented per key.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bench/support/bench_options.h"
+#include "bench/support/running_clock.h"
 #include "engine/engine.h"
 #include "engine/frame/picture_builder.h"
 #include "engine/screen/screen_builder.h"
@@ -46,6 +48,7 @@ struct Bench {
     std::string dir;
     platform::HeadlessPlatform hp;
     MeasuredDisplay display;
+    bench::RunningClock clock;
     platform::Platform platform;
     Engine engine;
     frame::DescriptorTable* module = nullptr;
@@ -53,7 +56,7 @@ struct Bench {
     explicit Bench(std::string d)
         : dir(std::move(d)),
           hp(dir),
-          platform{display, hp.keyboard, hp.clock, hp.files, hp.printer, hp.console, hp.signals, hp.environment},
+          platform{display, hp.keyboard, clock, hp.files, hp.printer, hp.console, hp.signals, hp.environment},
           engine(platform) {
         frame::Program p;
         auto& g = p.new_table("GLOBAL", true);
@@ -140,9 +143,11 @@ int main(int argc, char** argv) {
             else b.hp.keyboard.push(0x4B00);
         }
         b.hp.keyboard.push(0x1C0D);
+        b.display.frames.clear();
         const auto start = std::chrono::steady_clock::now();
         b.engine.screen.entry.ACCEPT();
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double frames_per_key = static_cast<double>(b.display.frames.size()) / static_cast<double>(keys + 1);
 
         std::printf("screen figures (16 colours)\n");
         std::printf("  bytes for one typed character in a field   %6zu   (goal < 40)\n", char_bytes);
@@ -150,6 +155,7 @@ int main(int argc, char** argv) {
         std::printf("  bytes to close it again                    %6zu\n", close_bytes);
         std::printf("  key to redrawn field, headless             %9.2f us   (goal well under 1000 us; %ld keys)\n",
                     seconds * 1e6 / static_cast<double>(keys + 1), keys + 1);
+        std::printf("  frames presented per key (typed ahead)     %9.2f\n", frames_per_key);
     }
     std::filesystem::remove_all(dir);
     return 0;

@@ -22,6 +22,8 @@ public:
     virtual DateTime now() = 0;
     // Timer ticks (18.2 a second) of a monotonic clock since the run began.
     virtual std::uint32_t ticks() = 0;
+    // Milliseconds of the same monotonic clock since the run began.
+    virtual std::int64_t milliseconds() = 0;
     // Let time pass (used by waits that have nothing else to do).
     virtual void sleep_ms(int milliseconds) = 0;
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "platform/device_failure.h"
@@ -15,13 +16,28 @@ public:
     virtual int flush() = 0;
     // The program waits for the user's input: what it sent since the last
     // wait is one print job, and the job is complete.
-    virtual void end_job() {}
+    void end_job() {
+        finish_job();
+        given_up_.reset();
+    }
 
     // Asked what to do when the printer cannot be written (off-line).
     void set_failure_handler(DeviceFailureHandler* handler) { failure_handler_ = handler; }
 
 protected:
+    virtual void finish_job() {}
+    // The printer cannot be written: the user is asked. An answer of Fail or
+    // Ignore holds for the rest of the job, which is not asked about again.
+    FailureAnswer off_line() {
+        if (given_up_) return *given_up_;
+        const FailureAnswer answer = printer_failed(failure_handler_);
+        if (answer == FailureAnswer::Fail || answer == FailureAnswer::Ignore) given_up_ = answer;
+        return answer;
+    }
+
+private:
     DeviceFailureHandler* failure_handler_ = nullptr;
+    std::optional<FailureAnswer> given_up_;
 };
 
 }  // namespace velmora::platform

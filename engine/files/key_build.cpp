@@ -113,6 +113,7 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
         CompactTreeWriter writer(files, key, header, sort.count());
         culprit = &source.key_path;
         result.error = writer.write([&](std::uint8_t* out, std::uint32_t n) {
+            if (source.progress) source.progress();
             std::size_t taken = 0;
             if (const int r = sort.take(out, n, taken)) {
                 culprit = &source.run_path;

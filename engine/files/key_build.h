@@ -50,6 +50,8 @@ struct KeyBuildSource {
     // Encodes the key value of a record's data into out; returns false when
     // the value is blank.
     std::function<bool(const std::uint8_t* data, std::uint8_t* out)> encode;
+    // Called before each leaf of entries is written (may be empty).
+    std::function<void()> progress;
 };
 
 struct KeyBuildResult {

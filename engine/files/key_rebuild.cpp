@@ -63,6 +63,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
             std::vector<std::uint8_t> slots(static_cast<std::size_t>(per_read) * length);
             for (std::uint32_t first = 1; first <= count; first += per_read) {
                 const std::uint32_t n = std::min(per_read, count - first + 1);
+                rt_.progress();
                 const std::size_t want = static_cast<std::size_t>(n) * length;
                 if (io_.read_at(f.handle, slot_offset(f, first), slots.data(), want, f.path) < want)
                     return platform::dos::kReadFault;
@@ -82,6 +83,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
         };
         const CompiledKey compiled(k.shape, data_bytes, rt_.national);
         source.encode = [&](const std::uint8_t* data, std::uint8_t* out) { return compiled.encode(data, out); };
+        source.progress = [this] { rt_.progress(); };
         const std::size_t ceiling =
             sort_ceiling_bytes ? sort_ceiling_bytes : std::min(kDefaultSortCeiling, rt_.memory.free_memory());
         const KeyBuildResult r = build_key_file(io_.fs(), source, report, ceiling);

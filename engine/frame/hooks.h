@@ -26,6 +26,8 @@ public:
     virtual void machine_exit() = 0;
     // The break poll restores a blanked screen before the stop dialog.
     virtual void unblank() = 0;
+    // Long work reached a point where it may show what the screen holds.
+    virtual void progress() {}
 };
 
 // One line of the open files list in the fatal report's system information.

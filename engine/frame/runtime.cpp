@@ -237,6 +237,7 @@ void Runtime::check_terminate() {
 
 void Runtime::break_poll() {
     check_terminate();
+    progress();
     if (platform.signals.take_break()) break_flag = true;
     if (!break_flag) return;
     break_flag = false;

@@ -151,6 +151,11 @@ public:
     // The routine the key wait calls while it waits (normally the break poll).
     std::function<void()> break_callback;
     void break_poll();
+    // A point in long work (the break poll, a key build, a printed band): the
+    // screen is shown when it has held changes for a while.
+    void progress() {
+        if (screen_hooks) screen_hooks->progress();
+    }
     // Ends the run at once when the OS asked for it (SIGTERM, SIGHUP).
     void check_terminate();
 

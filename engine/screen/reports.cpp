@@ -122,6 +122,7 @@ int Reports::OPEN_REPORT(SymbolId report) {
 
 int Reports::PRINT_ITEM(SymbolId id) {
     rt_.error_code = 0;
+    rt_.progress();
     const Descriptor d = rt_.resolve(id);
     if (d && d.kind() == frame::kind::kReportItem) {
         const std::uint32_t end = d.data_offset(layout::kItemText) + frame::get16(d.bytes + layout::kItemLength);

@@ -41,6 +41,7 @@ void TextScreen::restore_region(std::span<const std::uint8_t> block) {
     if (block.size() < kRegionHeader + 2 * static_cast<std::size_t>(height) * width) return;
     // Cells saved on a colour display are mapped when this one is monochrome.
     const bool map = monochrome_ && (block[0] & 0x01) == 0;
+    touch();
     const std::uint8_t* p = block.data() + kRegionHeader;
     for (int r = row; r < row + height && r <= kRows; ++r) {
         for (int c = 0; c < width && column + c <= kColumns; ++c) {

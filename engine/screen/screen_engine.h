@@ -39,6 +39,7 @@ public:
     void engine_exit() override;
     void machine_exit() override;
     void unblank() override { text.unblank_screen(); }
+    void progress() override { text.progress(); }
 
     // platform::DeviceFailureHandler: the critical-error dialog.
     platform::FailureAnswer device_failed(const platform::DeviceFailure& failure) override;

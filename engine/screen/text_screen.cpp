@@ -77,6 +77,7 @@ void TextScreen::write_text(int row, int column, int count, const std::uint8_t* 
     const bool cells = (m & mode::kCells) != 0;
     if (count == 0 && !cells) count = static_cast<int>(std::strlen(reinterpret_cast<const char*>(source)));
     if (count <= 0) return;
+    touch();
     int index = (clamp_row(row) - 1) * kColumns + (clamp_column(column) - 1);
     const int end = std::min(index + count, kRows * kColumns);
     std::uint8_t previous = 0;
@@ -132,6 +133,7 @@ int TextScreen::is_blank(int row, int column, int count) const {
 
 void TextScreen::blank_area(int row, int column, int height, int width, std::optional<std::uint8_t> attribute) {
     if (height <= 0 || width <= 0) return;
+    touch();
     row = clamp_row(row);
     column = clamp_column(column);
     std::optional<std::uint8_t> a = override_active_ ? std::optional<std::uint8_t>(override_attr_) : attribute;
@@ -147,6 +149,7 @@ void TextScreen::blank_area(int row, int column, int height, int width, std::opt
 void TextScreen::scroll_up(int row, int column, int height, int width, int lines,
                            std::optional<std::uint8_t> attribute) {
     if (height <= 0 || width <= 0 || lines <= 0) return;
+    touch();
     row = clamp_row(row);
     column = clamp_column(column);
     height = std::min(height, kRows - row + 1);
@@ -173,6 +176,7 @@ int TextScreen::set_border(int colour) {
 }
 
 void TextScreen::place_cursor(int row, int column) {
+    touch();
     cursor_row_ = clamp_row(row) - 1;
     cursor_column_ = clamp_column(column) - 1;
 }
@@ -233,8 +237,13 @@ void TextScreen::error_beep() {
 
 void TextScreen::flush() {
     if (blanked_) return;
+    changed_ = false;
     platform::CursorShape shape{cursor_shape_.start, cursor_shape_.end, cursor_shape_.hidden()};
     rt_.platform.display.present(cells_, cursor_row_, cursor_column_, shape);
+}
+
+void TextScreen::progress() {
+    if (changed_ && !blanked_ && rt_.platform.clock.milliseconds() - changed_at_ >= kShowAfterMs) flush();
 }
 
 }  // namespace velmora::screen

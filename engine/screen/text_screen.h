@@ -60,8 +60,15 @@ std::uint8_t with_colour_bits(std::uint8_t attribute, std::uint16_t bits);
 
 // The engine's 25 x 80 text memory, shown through the platform display on
 // flush. Positions are 1-based and clamped.
+//
+// The key wait flushes before it waits. Work that runs long without a key
+// wait reaches progress points (the break poll, a key build, a printed band);
+// there the screen is flushed once it has held changes for kShowAfterMs, so
+// the terminal follows long work while a burst of writes is shown only once.
 class TextScreen {
 public:
+    static constexpr std::int64_t kShowAfterMs = 50;
+
     explicit TextScreen(frame::Runtime& rt);
 
     // Start-up: the display's colour depth decides the monochrome mapping.
@@ -130,7 +137,10 @@ public:
     void cursor_block() { set_cursor_shape({1, 7}); }
     void cursor_half() { set_cursor_shape({4, 7}); }
     void cursor_hidden() { set_cursor_shape({0x2F, 0x0F}); }
-    void set_cursor_shape(ScanLines shape) { cursor_shape_ = shape; }
+    void set_cursor_shape(ScanLines shape) {
+        touch();
+        cursor_shape_ = shape;
+    }
     ScanLines cursor_shape() const { return cursor_shape_; }
     int cursor_row() const { return cursor_row_; }      // 0-based
     int cursor_column() const { return cursor_column_; }  // 0-based
@@ -154,8 +164,10 @@ public:
     void error_beep();
     bool sound_on = true;
 
-    // Shows the cells on the display (done when the engine waits for a key).
+    // Shows the cells on the display (at each key wait, and from progress).
     void flush();
+    // A progress point: flushes when changes have waited kShowAfterMs or more.
+    void progress();
 
     // --- program operations, with their arguments already read (nullopt: omitted)
     void set_colours(std::optional<std::int32_t> foreground, std::optional<std::int32_t> background,
@@ -179,6 +191,13 @@ public:
 private:
     std::optional<std::int32_t> argument(frame::SymbolId id);
     platform::Cell& at(int row, int column) { return cells_[(row - 1) * kColumns + (column - 1)]; }
+    // Every change of cells or cursor passes here; the first after a flush
+    // notes the time.
+    void touch() {
+        if (changed_) return;
+        changed_ = true;
+        changed_at_ = rt_.platform.clock.milliseconds();
+    }
 
     frame::Runtime& rt_;
     platform::CellGrid cells_{};
@@ -190,6 +209,8 @@ private:
     int cursor_row_ = 0;
     int cursor_column_ = 0;
     ScanLines cursor_shape_{6, 7};
+    bool changed_ = false;
+    std::int64_t changed_at_ = 0;
 
     bool blanked_ = false;
     std::uint32_t idle_limit_ = 10920;

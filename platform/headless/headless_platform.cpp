@@ -10,6 +10,7 @@ void VirtualDisplay::present(const CellGrid& cells, int row, int column, CursorS
     cursor_column = column;
     cursor_shape = shape;
     ++presents;
+    if (on_present) on_present();
 }
 
 void VirtualDisplay::tone(int frequency_hz, int milliseconds) { tones.emplace_back(frequency_hz, milliseconds); }
@@ -48,7 +49,7 @@ int CapturedPrinter::write(std::span<const std::uint8_t> data) {
     while (fail_with != 0) {
         const int error = fail_with;
         if (failures_left > 0 && --failures_left == 0) fail_with = 0;
-        const FailureAnswer answer = printer_failed(failure_handler_);
+        const FailureAnswer answer = off_line();
         if (answer == FailureAnswer::Ignore) return 0;
         if (answer != FailureAnswer::Retry) return error;
     }

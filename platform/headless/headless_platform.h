@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -35,6 +36,8 @@ public:
     ColourDepth depth_ = ColourDepth::Sixteen;
     int presents = 0;
     std::vector<std::pair<int, int>> tones;
+    // Called after each present (a test may render the frame as a terminal would).
+    std::function<void()> on_present;
 };
 
 // Keys from a script. When the script runs dry the keyboard reports no key,
@@ -59,29 +62,35 @@ private:
     std::deque<KeyEvent> keys_;
 };
 
-// A clock that stands still unless a test moves it (or a wait sleeps).
+// A clock that stands still unless a test moves it (or a wait sleeps). With
+// a step, each reading of milliseconds() first moves it on by the step, so
+// that a test can let time pass while the engine works.
 class FixedClock final : public Clock {
 public:
     DateTime now() override { return now_; }
     std::uint32_t ticks() override;
+    std::int64_t milliseconds() override { return elapsed_ms_ += step_ms; }
     void sleep_ms(int milliseconds) override { elapsed_ms_ += milliseconds; }
     void advance_ms(std::int64_t milliseconds) { elapsed_ms_ += milliseconds; }
 
     DateTime now_{2026, 12, 20, 10, 30, 0, 0};
     std::int64_t elapsed_ms_ = 0;
+    std::int64_t step_ms = 0;
 };
 
 class CapturedPrinter final : public Printer {
 public:
     int write(std::span<const std::uint8_t> bytes) override;
     int flush() override { return 0; }
-    void end_job() override { ++jobs_ended; }
     std::string text() const { return std::string(bytes.begin(), bytes.end()); }
 
     std::vector<std::uint8_t> bytes;
     int fail_with = 0;  // a DOS error to return instead of printing
     int failures_left = 0;  // above 0: the printer comes back after that many failures
     int jobs_ended = 0;
+
+private:
+    void finish_job() override { ++jobs_ended; }
 };
 
 class HeadlessConsole final : public Console {

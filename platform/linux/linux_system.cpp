@@ -166,6 +166,11 @@ std::uint32_t SystemClock::ticks() {
     return static_cast<std::uint32_t>(seconds * kTicksPerSecond);
 }
 
+std::int64_t SystemClock::milliseconds() {
+    const auto elapsed = std::chrono::steady_clock::now() - start_;
+    return std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count();
+}
+
 void SystemClock::sleep_ms(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 ProcessEnvironment::ProcessEnvironment(std::vector<std::string> arguments) : arguments_(std::move(arguments)) {}

@@ -43,6 +43,7 @@ public:
     SystemClock();
     DateTime now() override;
     std::uint32_t ticks() override;
+    std::int64_t milliseconds() override;
     void sleep_ms(int milliseconds) override;
 
 private:

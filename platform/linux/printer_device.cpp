@@ -36,14 +36,14 @@ int PrinterDevice::write(std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-void PrinterDevice::end_job() {
+void PrinterDevice::finish_job() {
     if (!destination_.pipe || job_.empty()) return;
     // Taken out first: the dialog below waits for keys, and a wait ends jobs.
     const std::vector<std::uint8_t> job = std::move(job_);
     job_.clear();
     // Fail and Ignore leave the job unprinted: the user has been told.
     while (!run_print_command(destination_.target, job))
-        if (printer_failed(failure_handler_) != FailureAnswer::Retry) return;
+        if (off_line() != FailureAnswer::Retry) return;
 }
 
 int PrinterDevice::write_file(std::span<const std::uint8_t> bytes) {
@@ -64,7 +64,7 @@ int PrinterDevice::write_file(std::span<const std::uint8_t> bytes) {
         }
         if (error == 0) return 0;
         // A printer that cannot be written is off-line: ask the user.
-        const FailureAnswer answer = printer_failed(failure_handler_);
+        const FailureAnswer answer = off_line();
         if (answer == FailureAnswer::Ignore) return 0;
         if (answer != FailureAnswer::Retry) return dos_error_from_errno(error);
     }

@@ -21,7 +21,8 @@ struct PrinterDestination {
 // pipe destination keeps the job and runs the command when the job ends.
 // A destination that cannot be written, or a command that fails, is put to
 // the failure handler as a printer that is off-line; Retry writes again
-// (for a pipe, runs the command again with the whole job).
+// (for a pipe, runs the command again with the whole job). Fail or Ignore
+// holds for the rest of the job.
 class PrinterDevice final : public Printer {
 public:
     PrinterDevice();
@@ -33,11 +34,11 @@ public:
 
     int write(std::span<const std::uint8_t> bytes) override;
     int flush() override;
-    void end_job() override;
 
     const PrinterDestination& destination() const { return destination_; }
 
 private:
+    void finish_job() override;
     int write_file(std::span<const std::uint8_t> bytes);
 
     PrinterDestination destination_;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/dictionary/household_files.h"
+#include "platform/linux/terminal_renderer.h"
 #include "tests/app/app_fixture.h"
 
 namespace velmora::app::testing {
@@ -90,6 +91,37 @@ TEST(Start, ADeletedKeyFileIsRebuiltUnderItsOwnLineInBlackOnLightGrey) {
         if (l.find("REBUILDING") != std::string::npos) {
             EXPECT_NE(l.find("FOR MAGS"), std::string::npos) << l;
         }
+}
+
+TEST(Start, TheRebuildLineReachesTheTerminalWhileTheRebuildRuns) {
+    AppRun r;
+    std::vector<Item> items;
+    for (int i = 0; i < 3000; ++i) items.push_back({0, "ITEM " + std::to_string(i), "SN" + std::to_string(i), 1.0 + i});
+    seed_inventory(r.dir.path, items);
+    std::filesystem::remove(r.path("INVENTOR.K01"));
+    // Time passes while the engine works: 20 ms at each reading of the clock.
+    r.hp.clock.step_ms = 20;
+    // The key file is being written from its creation to its opening after the build.
+    bool building = false;
+    r.observed.on_open = [&](const std::string& path, bool created) {
+        if (std::filesystem::path(path).filename() == "INVENTOR.K01") building = created;
+    };
+    // The frames as a terminal receives them.
+    platform::ScreenRenderer renderer{platform::ScreenRenderer::Settings{}};
+    std::string terminal;
+    bool shown_while_building = false;
+    r.hp.display.on_present = [&] {
+        const auto& d = r.hp.display;
+        const std::string frame = renderer.frame(d.cells(), d.cursor_row, d.cursor_column, d.cursor_shape);
+        if (building && frame.find("REBUILDING KEY FILES FOR INVENTOR") != std::string::npos) shown_while_building = true;
+        terminal += frame;
+    };
+    r.key(kw::kEsc);
+    r.key(kw::kEsc);
+    EXPECT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_TRUE(shown_while_building);
+    EXPECT_TRUE(std::filesystem::exists(r.path("INVENTOR.K01")));
+    EXPECT_NE(terminal.find("Version 1.3"), std::string::npos);  // and then the menu
 }
 
 TEST(Start, AReadOnlyDataFileHaltsWithItsLabelAgainAfterContinue) {

@@ -100,5 +100,33 @@ TEST(InventoryPrint, CtrlEscEndsThePrintoutWithTheFooter) {
     EXPECT_EQ(r.hp.printer.text(), expected);
 }
 
+TEST(InventoryPrint, APrinterThatCannotBeWrittenIsAskedAboutOncePerPrintout) {
+    // Fail or Ignore gives the printout up; the next printout asks again.
+    for (const char* answer : {"f", "i"}) {
+        AppRun r;
+        seed_inventory(r.dir.path, items(44));
+        r.hp.printer.fail_with = platform::dos::kNotReady;
+        int dialogs = 0;
+        r.when_waiting = [&](Engine&) {
+            if (!r.hp.keyboard.empty() || r.text_row(10).find("Printer off-line") == std::string::npos) return;
+            ++dialogs;
+            r.type(answer);
+        };
+        std::string first_row;
+        r.then([&] { r.key(kw::kEnter); });
+        r.then([&] { r.key(kw::kF5); });
+        r.then([&] { r.key(kw::kF5); });
+        r.then([&] {
+            first_row = r.text_row(6);  // the list is back as it was
+            r.key(kw::kEsc);
+            r.key(kw::kEsc);
+        });
+        ASSERT_EQ(r.run(), 0) << answer << r.hp.console.err;
+        EXPECT_EQ(dialogs, 2) << answer;
+        EXPECT_TRUE(r.hp.printer.bytes.empty()) << answer;
+        EXPECT_NE(first_row.find("THING "), std::string::npos) << answer << " [" << first_row << "]";
+    }
+}
+
 }  // namespace
 }  // namespace velmora::app::testing

@@ -99,6 +99,7 @@ TEST_F(CriticalErrorTest, PrinterOffersAllFourChoices) {
     // Retry: the call is repeated (the printer comes back after one failure).
     const Case cases[] = {{"i", 0, 0}, {"f", platform::dos::kNotReady, 0}, {"r", 0, 3}};
     for (const Case& c : cases) {
+        hp.printer.end_job();  // each answer in a print job of its own
         hp.printer.bytes.clear();
         hp.printer.fail_with = platform::dos::kNotReady;
         hp.printer.failures_left = 1;

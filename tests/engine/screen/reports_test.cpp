@@ -68,6 +68,25 @@ std::string footer_bytes(int padding, const char* page) {
     return "\r" + std::string(static_cast<std::size_t>(padding), '\n') + "\n\r    PAGE " + page + "\r\n\r\f\r";
 }
 
+TEST_F(ReportsTest, PrintedBandsAndTheBreakPollShowTheScreenDuringLongWork) {
+    SymbolId detail = 0;
+    const SymbolId r = listing(0, &detail);
+    ts.flush();
+    const int before = hp.display.presents;
+    ts.write_text(25, 1, "PRINTING", 0x70);
+    reports.OPEN_REPORT(r);
+    EXPECT_EQ(hp.display.presents, before);  // not yet: the line is new
+    hp.clock.advance_ms(TextScreen::kShowAfterMs);
+    reports.PRINT_ITEM(detail);
+    EXPECT_EQ(hp.display.presents, before + 1);
+    EXPECT_EQ(hp.display.row_text(25).substr(0, 8), "PRINTING");
+    ts.write_text(25, 1, "PRINTED ", 0x70);
+    hp.clock.advance_ms(TextScreen::kShowAfterMs);
+    rt.break_poll();
+    EXPECT_EQ(hp.display.presents, before + 2);
+    EXPECT_EQ(hp.display.row_text(25).substr(0, 8), "PRINTED ");
+}
+
 TEST_F(ReportsTest, DeclarationsAreEncodedAsTheEngineWalksThem) {
     const SymbolId pic = picture("pattern ##");
     const SymbolId r = reports_builder().report({.line = line, .page = page, .device = device, .page_length = 55});
@@ -277,7 +296,13 @@ TEST_F(ReportsTest, APrinterFaultIsPutToTheCriticalErrorDialog) {
     EXPECT_EQ(reports.OPEN_REPORT(r), platform::dos::kNotReady);
     EXPECT_NE(shown_rows.find("Printer off-line"), std::string::npos);
     EXPECT_TRUE(printed().empty());
-    // Retry once the printer is back: the detail is printed whole.
+    // Fail holds for the rest of the print job: not asked again.
+    shown_rows.clear();
+    set_text(name, "F0");
+    EXPECT_EQ(reports.PRINT_ITEM(detail), platform::dos::kNotReady);
+    EXPECT_TRUE(shown_rows.empty());
+    // The next job asks again; Retry once the printer is back prints the detail whole.
+    hp.printer.end_job();
     hp.printer.failures_left = 1;
     on_wait = [&] { hp.keyboard.type("r"); };
     set_text(name, "F1");

@@ -320,5 +320,40 @@ TEST_F(TextScreenTest, FlushPresentsOnlyOnDemand) {
     EXPECT_EQ(hp.display.row_text(1).substr(0, 5), "hello");
 }
 
+TEST_F(TextScreenTest, ProgressShowsOnlyChangesThatHaveWaited) {
+    ts.flush();
+    const int before = hp.display.presents;
+    // A burst of writes within the interval: no present at any progress point.
+    for (int i = 0; i < 40; ++i) {
+        ts.write_text(2, 1 + i, "x", 0x07);
+        hp.clock.advance_ms(1);
+        ts.progress();
+    }
+    EXPECT_EQ(hp.display.presents, before);
+    hp.clock.advance_ms(TextScreen::kShowAfterMs - 40);  // since the first write of the burst
+    ts.progress();
+    EXPECT_EQ(hp.display.presents, before + 1);
+    EXPECT_EQ(hp.display.row_text(2).substr(0, 41), std::string(40, 'x') + " ");
+    // Nothing changed since: nothing more, however long the work runs.
+    hp.clock.advance_ms(10'000);
+    ts.progress();
+    EXPECT_EQ(hp.display.presents, before + 1);
+    // The time counts from the first change after a present, not from the present.
+    ts.place_cursor(5, 6);
+    hp.clock.advance_ms(TextScreen::kShowAfterMs - 1);
+    ts.progress();
+    EXPECT_EQ(hp.display.presents, before + 1);
+    hp.clock.advance_ms(1);
+    ts.progress();
+    EXPECT_EQ(hp.display.presents, before + 2);
+    EXPECT_EQ(hp.display.cursor_row, 4);
+    // A dark screen stays dark.
+    ts.blank_screen();
+    ts.write_text(3, 1, "y", 0x07);
+    hp.clock.advance_ms(TextScreen::kShowAfterMs);
+    ts.progress();
+    EXPECT_EQ(hp.display.presents, before + 2);
+}
+
 }  // namespace
 }  // namespace velmora::screen
