@@ -5,7 +5,9 @@
 // runs, SQLite's time for the same work, and the ratio engine / SQLite
 // (below 1 the engine is faster). Each row says what it measures and what
 // each side brings to the disk.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,23 +92,47 @@ struct Row {
     const char* sqlite_side;
 };
 const Row kRows[] = {
-    {"ADD, durable (per row)", "ADD with flush: data file fdatasync per row", "autocommit INSERT, WAL, synchronous=FULL"},
+    {"ADD, durable (per row)", "ADD with flush: fdatasync of the data file", "autocommit INSERT, WAL, synchronous=FULL"},
     {"ADD, durable, default journal", "the same engine run", "autocommit INSERT, rollback journal, FULL"},
-    {"ADD, unsynced (the rest)", "ADD without flush, synced at CLOSE", "one transaction of INSERTs"},
+    {"ADD unsynced, one sync at the end", "ADD without flush, FLUSH, fdatasync both", "one transaction, COMMIT at synchronous=FULL"},
+    {"ADD unsynced, nothing synced", "ADD without flush, FLUSH", "one transaction, synchronous=OFF"},
     {"scan in key order, all fields", "SET(key), NEXT", "SELECT * ORDER BY the index, every column"},
     {"scan in record order, all fields", "SET(file), NEXT (read-ahead)", "SELECT * (rowid order), every column"},
     {"scan in record order, BUFFER", "BUFFER 1.0, SET(file), NEXT", "SELECT * (rowid order), every column"},
     {"10,000 GETs by key, per statement", "GET(key, key)", "SELECT ... WHERE key, autocommit each"},
     {"10,000 GETs by key, one read txn", "GET(key, key) (no transactions)", "the same SELECTs in BEGIN ... COMMIT"},
-    {"BUILD", "BUILD: scan, sort, write, fdatasync", "CREATE INDEX (synchronous=FULL)"},
-    {"plain sort of the key entries", "std::sort of the 32-byte entries", "(none)"},
+    {"BUILD", "read .DAT, encode, sort, write .K01, 2 syncs", "CREATE INDEX (synchronous=FULL)"},
+    {"plain sort of the key entries", "std::sort of the entries in memory, no I/O", "(none)"},
+    {"read, sort, write, sync", "read .DAT, std::sort, write .K01's bytes, 2 syncs", "(none)"},
 };
+// The last row is the least any BUILD does: read the data file as BUILD
+// reads it (64 KiB at a time), sort the entries already in memory plainly,
+// truncate the old key file and write the built file's bytes 64 KiB at a
+// time, then BUILD's two syncs (the nodes, then the header naming them).
+// Only the encoding of the keys from the records is left out.
 
 struct Figures {
     std::map<std::string, std::vector<double>> engine, sqlite;
 };
 
 // --- the engine
+
+// The record images of the items, made before any timing: each side is
+// timed from values ready in memory to the row stored.
+std::vector<std::vector<std::uint8_t>> record_images(const files::FileDeclaration& inv, const std::vector<Item>& items) {
+    std::vector<std::vector<std::uint8_t>> images(items.size(), std::vector<std::uint8_t>(inv.data_length));
+    for (std::size_t i = 0; i < items.size(); ++i) fill_record(inv, items[i], images[i].data());
+    return images;
+}
+
+// Brings a file to disk, as an import does before it renames its copies.
+void sync_file(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fdatasync(fd);
+        ::close(fd);
+    }
+}
 
 void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t flush_limit, Figures& fig) {
     fs::remove_all(dir);
@@ -119,10 +145,11 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     std::string error;
     s.run([&] { e.files.CREATE(sym.file); }, error);
     const std::size_t flushed = std::min(flush_limit, items.size());
+    const auto images = record_images(inv, items);
     const double durable = seconds_of([&] {
         s.run([&] {
             for (std::size_t i = 0; i < flushed; ++i) {
-                fill_record(inv, items[i], record);
+                std::memcpy(record, images[i].data(), images[i].size());
                 e.files.ADD(sym.file);
             }
         }, error);
@@ -130,15 +157,21 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     fig.engine["ADD, durable (per row)"].push_back(durable);
     fig.engine["ADD, durable, default journal"].push_back(durable);
     e.files.set_flush_after_change(sym.file, false);
-    fig.engine["ADD, unsynced (the rest)"].push_back(seconds_of([&] {
+    const double unsynced = seconds_of([&] {
         s.run([&] {
             for (std::size_t i = flushed; i < items.size(); ++i) {
-                fill_record(inv, items[i], record);
+                std::memcpy(record, images[i].data(), images[i].size());
                 e.files.ADD(sym.file);
             }
             e.files.FLUSH(sym.file);
         }, error);
-    }));
+    });
+    const double synced = seconds_of([&] {
+        sync_file(dir / "INVENTOR.DAT");
+        sync_file(dir / "INVENTOR.K01");
+    });
+    fig.engine["ADD unsynced, nothing synced"].push_back(unsynced);
+    fig.engine["ADD unsynced, one sync at the end"].push_back(unsynced + synced);
     e.files.set_flush_after_change(sym.file, true);
     fig.engine["scan in key order, all fields"].push_back(seconds_of([&] {
         s.run([&] {
@@ -197,11 +230,31 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         }
     }
     std::shuffle(entries.begin(), entries.end(), std::mt19937(3));
-    fig.engine["plain sort of the key entries"].push_back(seconds_of([&] {
-        std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-            const int c = std::memcmp(a.data() + 4, b.data() + 4, kEntry - 4);
-            return c != 0 ? c < 0 : frame::get32(a.data()) < frame::get32(b.data());
-        });
+    auto entries_again = entries;
+    const auto entry_order = [](const auto& a, const auto& b) {
+        const int c = std::memcmp(a.data() + 4, b.data() + 4, kEntry - 4);
+        return c != 0 ? c < 0 : frame::get32(a.data()) < frame::get32(b.data());
+    };
+    fig.engine["plain sort of the key entries"].push_back(
+        seconds_of([&] { std::sort(entries.begin(), entries.end(), entry_order); }));
+
+    const fs::path reference = dir / "REFERENCE.K01";
+    std::ofstream(reference, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    fig.engine["read, sort, write, sync"].push_back(seconds_of([&] {
+        constexpr std::size_t kChunk = 64 * 1024;
+        std::vector<char> chunk(kChunk);
+        const int data = ::open((dir / "INVENTOR.DAT").c_str(), O_RDONLY);
+        for (off_t at = 0;; at += kChunk)
+            if (::pread(data, chunk.data(), kChunk, at) <= 0) break;
+        ::close(data);
+        std::sort(entries_again.begin(), entries_again.end(), entry_order);
+        const int out = ::open(reference.c_str(), O_WRONLY | O_TRUNC);
+        for (std::size_t at = 512; at < bytes.size(); at += kChunk)
+            if (::pwrite(out, bytes.data() + at, std::min(kChunk, bytes.size() - at), static_cast<off_t>(at)) < 0) break;
+        ::fdatasync(out);
+        if (::pwrite(out, bytes.data(), std::min<std::size_t>(512, bytes.size()), 0) < 0) std::perror("pwrite");
+        ::fdatasync(out);
+        ::close(out);
     }));
 }
 
@@ -230,8 +283,9 @@ sqlite3* open_db(const fs::path& path, const char* journal) {
     return db;
 }
 
-// Inserts rows [from, to) with a prepared statement.
-void insert(sqlite3* db, const std::vector<Item>& items, std::size_t from, std::size_t to) {
+// Inserts rows [from, to) with a prepared statement; the costs as numbers.
+void insert(sqlite3* db, const std::vector<Item>& items, const std::vector<double>& costs, std::size_t from,
+            std::size_t to) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO inventory VALUES (?, ?, ?, ?, ?, 12, 0, 0, ?)", -1, &st, nullptr);
     for (std::size_t i = from; i < to; ++i) {
@@ -241,7 +295,7 @@ void insert(sqlite3* db, const std::vector<Item>& items, std::size_t from, std::
         sqlite3_bind_text(st, 3, it.model.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 4, it.desc.c_str(), -1, SQLITE_STATIC);
         sqlite3_bind_text(st, 5, it.serial.c_str(), -1, SQLITE_STATIC);
-        sqlite3_bind_double(st, 6, std::strtod(it.cost.c_str(), nullptr));
+        sqlite3_bind_double(st, 6, costs[i]);
         sqlite3_step(st);
         sqlite3_reset(st);
     }
@@ -265,19 +319,32 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::size_t flushed = std::min(flush_limit, items.size());
+    std::vector<double> costs(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i) costs[i] = std::strtod(items[i].cost.c_str(), nullptr);
     {
         sqlite3* wal = open_db(dir / "wal.db", "PRAGMA journal_mode=WAL");
-        fig.sqlite["ADD, durable (per row)"].push_back(seconds_of([&] { insert(wal, items, 0, flushed); }));
+        fig.sqlite["ADD, durable (per row)"].push_back(seconds_of([&] { insert(wal, items, costs, 0, flushed); }));
         sqlite3_close(wal);
         sqlite3* journal = open_db(dir / "journal.db", "PRAGMA journal_mode=DELETE");
-        fig.sqlite["ADD, durable, default journal"].push_back(seconds_of([&] { insert(journal, items, 0, flushed); }));
+        fig.sqlite["ADD, durable, default journal"].push_back(
+            seconds_of([&] { insert(journal, items, costs, 0, flushed); }));
         sqlite3_close(journal);
+        sqlite3* off = open_db(dir / "unsynced.db", "PRAGMA journal_mode=DELETE");
+        insert(off, items, costs, 0, flushed);
+        exec(off, "PRAGMA synchronous=OFF");
+        fig.sqlite["ADD unsynced, nothing synced"].push_back(seconds_of([&] {
+            exec(off, "BEGIN");
+            insert(off, items, costs, flushed, items.size());
+            exec(off, "COMMIT");
+        }));
+        sqlite3_close(off);
+        fs::remove(dir / "unsynced.db");
     }
     sqlite3* db = open_db(dir / "inventory.db", "PRAGMA journal_mode=DELETE");
-    insert(db, items, 0, flushed);
-    fig.sqlite["ADD, unsynced (the rest)"].push_back(seconds_of([&] {
+    insert(db, items, costs, 0, flushed);
+    fig.sqlite["ADD unsynced, one sync at the end"].push_back(seconds_of([&] {
         exec(db, "BEGIN");
-        insert(db, items, flushed, items.size());
+        insert(db, items, costs, flushed, items.size());
         exec(db, "COMMIT");
     }));
     fig.sqlite["scan in key order, all fields"].push_back(
@@ -323,16 +390,46 @@ double peak_mib() {
     return kib / 1024.0;
 }
 
-// "--build-only DIR CEILING": a BUILD of the inventory file; prints the peak
-// resident size and whether the sort spilled.
-int build_only(const char* dir, std::size_t sort_ceiling) {
+// "--build-only DIR CEILING [RUNS]": a BUILD of the inventory file; prints
+// the peak resident size and whether the sort spilled, and with RUNS the
+// median seconds of that many BUILDs in a row.
+int build_only(const char* dir, std::size_t sort_ceiling, std::size_t runs) {
     app::tool::ToolSession s(dir);
     auto& e = s.engine();
     e.files.sort_ceiling_bytes = sort_ceiling;
     std::string error;
-    s.run([&] { e.files.BUILD(s.household().dict.INVENTOR().file); }, error);
+    std::vector<double> times;
+    for (std::size_t i = 0; i < std::max<std::size_t>(1, runs) && error.empty(); ++i)
+        times.push_back(seconds_of([&] { s.run([&] { e.files.BUILD(s.household().dict.INVENTOR().file); }, error); }));
     e.files.close_all();
-    std::printf("%.1f %d\n", peak_mib(), e.files.last_build_spilled ? 1 : 0);
+    std::printf("%.1f %d", peak_mib(), e.files.last_build_spilled ? 1 : 0);
+    if (runs) std::printf(" %.4f", median(times));
+    std::printf("\n");
+    return error.empty() ? 0 : 1;
+}
+
+// "--add-only DIR N FLUSH": a new inventory file and N ADDs, each flushed
+// when FLUSH is 1; for profiling (strace -c, perf) the engine alone.
+int add_only(const char* dir, std::size_t n, bool flush) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const auto items = make_items(n, 42);
+    const auto& inv = app::household_files()[0];
+    app::tool::ToolSession s(dir);
+    auto& e = s.engine();
+    const auto& sym = s.household().dict.INVENTOR();
+    std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
+    std::string error;
+    s.run([&] {
+        e.files.CREATE(sym.file);
+        e.files.set_flush_after_change(sym.file, flush);
+        for (const Item& item : items) {
+            fill_record(inv, item, record);
+            e.files.ADD(sym.file);
+        }
+    }, error);
+    e.files.close_all();
+    if (!error.empty()) std::fprintf(stderr, "engine: %s\n", error.c_str());
     return error.empty() ? 0 : 1;
 }
 
@@ -362,7 +459,10 @@ double child_peak_mib(const std::string& command, int& flag) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--build-only") return build_only(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--build-only")
+        return build_only(argv[2], std::strtoull(argv[3], nullptr, 10), argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0);
+    if (argc == 5 && std::string(argv[1]) == "--add-only")
+        return add_only(argv[2], std::strtoull(argv[3], nullptr, 10), std::string(argv[4]) == "1");
     if (argc == 5 && std::string(argv[1]) == "--tool-only") return tool_only(argv[2], argv[3], argv[4]);
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
     std::size_t runs = 3;
@@ -388,8 +488,16 @@ int main(int argc, char** argv) {
             {"--keep", "", "keep the files afterwards", [&](const std::string&) { return keep = true; }},
         });
     std::printf("Ratio: engine time / SQLite time (below 1 the engine is faster).\n");
-    std::printf("\n%-36s %-44s %s\n", "row", "the engine", "SQLite");
-    for (const Row& r : kRows) std::printf("%-36s %-44s %s\n", r.name, r.engine_side, r.sqlite_side);
+    std::printf("\n%-36s %-50s %s\n", "row", "the engine", "SQLite");
+    for (const Row& r : kRows) std::printf("%-36s %-50s %s\n", r.name, r.engine_side, r.sqlite_side);
+    std::printf("\nBoth sides store the same records with the same index (date, serial number, cost), each\n"
+                "timed from values ready in memory. A durable engine ADD syncs only its data file: the key\n"
+                "file is an index, marked as changing and rebuilt from the data file after a crash, and is\n"
+                "synced at CLOSE; SQLite's WAL commit syncs the row and its index entry together.\n");
+    std::printf("BUILD's references: the plain sort is std::sort of the built key file's entries, shuffled, already in\n"
+                "memory (no reads, writes or syncs); \"read, sort, write, sync\" reads the data file 64 KiB at a time,\n"
+                "sorts those entries the same way, truncates a copy of the key file, writes the built file's bytes 64 KiB\n"
+                "at a time and syncs twice as BUILD does (nodes, then the header): all BUILD does but encoding the keys.\n");
     for (std::size_t n : sizes) {
         const auto items = make_items(n, 42);
         Figures fig;
@@ -408,6 +516,8 @@ int main(int argc, char** argv) {
         const double build = median(fig.engine["BUILD"]);
         std::printf("%-36s %12.2f (goal <= 0.5)\n", "BUILD / CREATE INDEX", build / median(fig.sqlite["BUILD"]));
         std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / plain sort", build / median(fig.engine["plain sort of the key entries"]));
+        std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / read, sort, write, sync",
+                    build / median(fig.engine["read, sort, write, sync"]));
         if (n == sizes.back()) {
             engine_run(dir / "engine", items, 0, fig);
             int flag = 0;

@@ -500,7 +500,8 @@ int FileEngine::open_key_files(RecordFile& f, bool read_only) {
         KeyState& k = f.keys[i];
         if (k.index) continue;
         k.file = std::make_unique<KeyFile>(rt_, io_, k.path, k.shape.length);
-        k.file->use_recent_nodes(automatic_caches);
+        k.file->use_recent_nodes(automatic_caches, recent_node_limit);
+        k.file->set_flush(Fcb{f.fcb}.has(position::kFlushAfterChange));
         const std::uint8_t declared = f.fcb[k.descriptor_at + 17];
         int e = k.file->open(read_only, declared);
         if (e == 0) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "engine/files/control_blocks.h"
 #include "engine/frame/error_table.h"
@@ -121,18 +122,34 @@ bool KeyFile::usable(std::uint8_t declared_flags) {
     return header_.depth == 1 ? static_cast<std::uint32_t>(root_.count()) == header_.entries : root_.count() > 0;
 }
 
-void KeyFile::use_recent_nodes(bool on) {
-    if (!on) recent_.reset();
-    else if (!recent_) recent_ = std::make_unique<NodeCache>(rt_.memory);
+void KeyFile::use_recent_nodes(bool on, std::size_t protected_nodes) {
+    if (!on) {
+        if (recent_) write_back_or_fail();
+        recent_.reset();
+    } else if (!recent_) {
+        recent_ = std::make_unique<NodeCache>(
+            rt_.memory,
+            [this](std::uint32_t n, const KeyNode& node) {
+                io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
+            },
+            protected_nodes);
+    }
+}
+
+void KeyFile::set_flush(bool flush) {
+    if (flush && !flush_) write_back_or_fail();
+    flush_ = flush;
 }
 
 int KeyFile::close() {
-    release_cache();
-    release_recent_nodes();
-    if (handle_ == platform::kNoHandle) return 0;
+    if (handle_ == platform::kNoHandle) {
+        discard_held();
+        return 0;
+    }
     // After a fatal error the tree may be half changed: the mark stays, and
     // the next OPEN asks for a rebuild.
     const int settled = changing_ && !rt_.in_error ? settle() : 0;
+    discard_held();
     const int e = io_.fs().close(handle_);
     handle_ = platform::kNoHandle;
     changing_ = false;
@@ -151,6 +168,7 @@ void KeyFile::begin_change() {
 
 int KeyFile::settle() {
     platform::FileSystem& fs = io_.fs();
+    if (const int e = write_back()) return e;
     if (flush_)
         if (const int e = fs.flush(handle_)) return e;
     header_.changing = 0;
@@ -195,6 +213,12 @@ KeyNode KeyFile::read_from_disk(std::uint32_t n) {
     if (io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_) < kKeyNodeBytes)
         damaged(frame::error::kInvalidKeyFile, kGetNode);
     return node;
+}
+
+KeyNode KeyFile::current(std::uint32_t n) {
+    if (const KeyNode* held = cache_.find(n)) return *held;
+    if (const KeyNode* recent = recent_ ? recent_->peek(n) : nullptr) return *recent;
+    return read_from_disk(n);
 }
 
 KeyNode KeyFile::read_node(std::uint32_t n) {
@@ -249,7 +273,8 @@ bool KeyFile::cache_nodes(std::uint32_t count) {
 }
 
 // Reads the nodes (ascending numbers) into the cache, those close together
-// with one read of up to 64 KiB.
+// with one read of up to 64 KiB; a node the recent nodes hold (perhaps
+// changed and not yet written) is taken from there.
 void KeyFile::hold_nodes(const std::vector<std::uint32_t>& wanted) {
     constexpr std::uint32_t kSpan = 128;
     std::vector<std::uint8_t> run(std::size_t{kSpan} * kKeyNodeBytes);
@@ -261,27 +286,109 @@ void KeyFile::hold_nodes(const std::vector<std::uint32_t>& wanted) {
         const std::size_t got = io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * from, run.data(), want, path_);
         for (; i <= j; ++i) {
             const std::size_t at = std::size_t{wanted[i] - from} * kKeyNodeBytes;
-            if (got < at + kKeyNodeBytes) damaged(frame::error::kInvalidKeyFile, kGetNode);
-            ++node_reads_;
             KeyNode& node = cache_.add(wanted[i]);
-            std::memcpy(node.bytes.data(), run.data() + at, kKeyNodeBytes);
+            if (const KeyNode* recent = recent_ ? recent_->peek(wanted[i]) : nullptr) {
+                node = *recent;
+            } else {
+                if (got < at + kKeyNodeBytes) damaged(frame::error::kInvalidKeyFile, kGetNode);
+                ++node_reads_;
+                std::memcpy(node.bytes.data(), run.data() + at, kKeyNodeBytes);
+            }
             if (node.count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNode);
         }
     }
 }
 
 void KeyFile::release_cache() {
+    // The changed nodes go back to the file first; after a fatal error the
+    // mark stays and the file is rebuilt, so they are dropped.
+    if (!cache_changed_.empty() && !rt_.in_error && is_open()) write_back_or_fail();
     cache_.clear();
+    cache_changed_.clear();
     rt_.memory.release(cache_charge_);
     cache_charge_ = 0;
+}
+
+void KeyFile::release_recent_nodes() {
+    if (!recent_) return;
+    if (!rt_.in_error && is_open()) write_back_or_fail();
+    recent_->clear();
+}
+
+void KeyFile::discard_held() {
+    cache_.clear();
+    cache_changed_.clear();
+    rt_.memory.release(cache_charge_);
+    cache_charge_ = 0;
+    if (recent_) recent_->clear();
+}
+
+std::size_t KeyFile::held_changes() const {
+    return cache_changed_.size() + (recent_ ? recent_->changed().size() : 0);
+}
+
+bool KeyFile::hold(std::uint32_t n, const KeyNode& node) {
+    if (flush_) return false;
+    if (cache_.find(n) != nullptr) {
+        cache_changed_.insert(n);
+        return true;
+    }
+    return recent_ && recent_->hold(n, node);
+}
+
+bool KeyFile::hold_link(std::uint32_t n) {
+    if (flush_) return false;
+    if (cache_.find(n) != nullptr) {
+        cache_changed_.insert(n);
+        return true;
+    }
+    return recent_ && recent_->mark_changed(n);
+}
+
+int KeyFile::write_back() {
+    std::vector<std::uint32_t> nodes(cache_changed_.begin(), cache_changed_.end());
+    if (recent_) {
+        const std::vector<std::uint32_t> more = recent_->changed();
+        std::vector<std::uint32_t> both;
+        std::set_union(nodes.begin(), nodes.end(), more.begin(), more.end(), std::back_inserter(both));
+        nodes.swap(both);
+    }
+    std::vector<std::uint8_t> run;
+    for (std::size_t i = 0; i < nodes.size();) {
+        std::size_t j = i + 1;
+        while (j < nodes.size() && nodes[j] == nodes[j - 1] + 1) ++j;
+        run.resize((j - i) * kKeyNodeBytes);
+        for (std::size_t k = i; k < j; ++k) {
+            const KeyNode* held = cache_.find(nodes[k]);
+            const KeyNode& node = held != nullptr ? *held : *recent_->peek(nodes[k]);
+            std::memcpy(run.data() + (k - i) * kKeyNodeBytes, node.bytes.data(), kKeyNodeBytes);
+        }
+        std::size_t written = 0;
+        if (const int e = io_.fs().write_at(handle_, std::uint64_t{kKeyNodeBytes} * nodes[i], run.data(), run.size(),
+                                            written))
+            return e;
+        if (written != run.size()) return platform::dos::kDiskFull;
+        i = j;
+    }
+    cache_changed_.clear();
+    if (recent_) recent_->mark_clean();
+    return 0;
+}
+
+void KeyFile::write_back_or_fail() {
+    if (const int e = write_back()) {
+        rt_.last_dos_error = e;
+        io_.fail(e, path_);
+    }
 }
 
 void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
     check_node_number(n, kPutNode);
     if (n == header_.root) root_ = node;
     if (KeyNode* held = cache_.find(n)) *held = node;
-    if (recent_) recent_->update(n, node);
     if (n == watched_) watched_written_ = true;
+    if (recent_) recent_->update(n, node);
+    if (hold(n, node)) return;
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
 }
 
@@ -292,6 +399,7 @@ void KeyFile::write_link(std::uint32_t n, int link, std::uint32_t value) {
     std::uint8_t b[4];
     put32(b, value);
     if (recent_) recent_->patch(n, link, b, sizeof b);
+    if (hold_link(n)) return;
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n + static_cast<std::uint64_t>(link), b, 4, path_);
 }
 
@@ -302,9 +410,12 @@ void KeyFile::write_header() {
     io_.write_at(handle_, 0, h.data(), h.size(), path_);
 }
 
-// The header follows every change; the file reaches the disk when the
-// change is settled (CLOSE, FLUSH, the end of the run).
-void KeyFile::flush_after_change() { write_header(); }
+// While the changing mark is on disk the header's other fields say nothing
+// (OPEN answers the mark with a rebuild), so a change leaves the header to
+// the settling (CLOSE, FLUSH, the end of the run), which writes it whole.
+void KeyFile::flush_after_change() {
+    if (!changing_) write_header();
+}
 
 int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const { return std::memcmp(a, b, key_length_); }
 
@@ -824,7 +935,7 @@ void KeyFile::remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor
         // The other child becomes the root, and so on down single-entry roots.
         std::uint32_t other = node.number(1 - i, es);
         write_zeros(n);
-        KeyNode top = read_from_disk(other);
+        KeyNode top = current(other);
         std::uint32_t steps = 0;
         while (true) {
             count_step(steps);
@@ -838,7 +949,7 @@ void KeyFile::remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor
             const std::uint32_t below = top.number(0, es);
             check_node_number(below, kGetNode);
             write_zeros(other);
-            top = read_from_disk(below);
+            top = current(below);
             other = below;
         }
         return;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -103,14 +104,16 @@ public:
     void release_cache();
     // The engine's own cache of recently read nodes (on unless turned off):
     // never a change of what the tree answers, only of what reaches the file.
-    void use_recent_nodes(bool on);
-    void release_recent_nodes() {
-        if (recent_) recent_->clear();
-    }
+    void use_recent_nodes(bool on, std::size_t protected_nodes = NodeCache::kProtected);
+    void release_recent_nodes();
     std::size_t recent_nodes() const { return recent_ ? recent_->size() : 0; }
     std::size_t cached_nodes() const { return cache_.size(); }
-    // Whether each change is made durable at once (benchmarks turn it off).
-    void set_flush(bool flush) { flush_ = flush; }
+    // Whether each change is made durable at once (benchmarks and imports
+    // turn it off). While it is off, changed nodes that the caches hold are
+    // written back when they leave them, and at CLOSE and FLUSH.
+    void set_flush(bool flush);
+    // Nodes written back or waiting to be (changed while held).
+    std::size_t held_changes() const;
     // Nodes read from the file (not from the root buffer or the cache).
     std::uint64_t node_reads() const { return node_reads_; }
 
@@ -127,6 +130,18 @@ private:
     void check_node_number(std::uint32_t n, const char* context);
     KeyNode read_from_disk(std::uint32_t n);
     void hold_nodes(const std::vector<std::uint32_t>& wanted);
+    // The node as it stands: a held copy, else the file's.
+    KeyNode current(std::uint32_t n);
+    // Holds a change in the caches instead of writing it (the file is not
+    // flushed after each change); false when the caller writes it.
+    bool hold(std::uint32_t n, const KeyNode& node);
+    bool hold_link(std::uint32_t n);
+    // The held changes to the file, runs of consecutive nodes in one write;
+    // 0 or the DOS error.
+    int write_back();
+    void write_back_or_fail();
+    // Forgets every held node, changed or not.
+    void discard_held();
     void set_parent(std::uint32_t child, std::uint32_t parent) { write_link(child, node_link::kParent, parent); }
     int compare(const std::uint8_t* a, const std::uint8_t* b) const;
     int child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context);
@@ -169,6 +184,7 @@ private:
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;
     HeldNodes cache_;
+    std::set<std::uint32_t> cache_changed_;  // nodes of cache_ changed since written
     std::unique_ptr<NodeCache> recent_;
     std::size_t cache_charge_ = 0;
     std::uint64_t node_reads_ = 0;

@@ -1,8 +1,10 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/files/key_node.h"
 #include "engine/store/memory_manager.h"
@@ -12,16 +14,24 @@ namespace velmora::files {
 // The nodes of an open key file that the engine keeps on its own, below
 // CACHE: a segmented LRU. A node read once waits in a short probation list;
 // read again it moves to the protected list, where the upper levels, met on
-// every descent, stay. Write-through: the file gets every write, the copy
-// follows. Its memory is charged to the memory manager and given back when
-// it runs short.
+// every descent, stay. Write-through while the file is flushed after each
+// change: the file gets every write, the copy follows. Otherwise a change
+// may be held here instead (marked changed) and goes to the file when the
+// node leaves the cache or when the owner writes the changed nodes back.
+// Its memory is charged to the memory manager and given back when it runs
+// short.
 class NodeCache {
 public:
     static constexpr std::size_t kProbation = 32;
     static constexpr std::size_t kProtected = 4096;  // 2 MiB of nodes
     static constexpr std::size_t kChargePerNode = kKeyNodeBytes + 64;
 
-    explicit NodeCache(store::MemoryManager& memory) : memory_(memory) {}
+    // Writes a changed node to the file as it leaves the cache.
+    using WriteBack = std::function<void(std::uint32_t n, const KeyNode& node)>;
+
+    explicit NodeCache(store::MemoryManager& memory, WriteBack write_back = {},
+                       std::size_t protected_nodes = kProtected)
+        : memory_(memory), write_back_(std::move(write_back)), protected_limit_(protected_nodes) {}
     ~NodeCache() { clear(); }
     NodeCache(const NodeCache&) = delete;
     NodeCache& operator=(const NodeCache&) = delete;
@@ -33,6 +43,17 @@ public:
     // A write of the whole node, or of bytes at an offset, reaching the file.
     void update(std::uint32_t n, const KeyNode& node);
     void patch(std::uint32_t n, int offset, const std::uint8_t* bytes, std::size_t size);
+    // A change held instead of written, the node taken in when it is not
+    // held yet; false when there is no memory for it, and the caller writes it.
+    bool hold(std::uint32_t n, const KeyNode& node);
+    // A held node changed in place (after patch); false when not held.
+    bool mark_changed(std::uint32_t n);
+    // The changed nodes in node order, and their copies.
+    std::vector<std::uint32_t> changed() const;
+    const KeyNode* peek(std::uint32_t n) const;
+    // After the changed nodes were written back.
+    void mark_clean();
+    // Forgets every node, changed or not: the owner writes changes back first.
     void clear();
     std::size_t size() const { return held_.size(); }
 
@@ -40,14 +61,19 @@ private:
     struct Held {
         KeyNode node;
         bool protected_ = false;
+        bool changed = false;
         std::list<std::uint32_t>::iterator at;
     };
     void evict_from(std::list<std::uint32_t>& list);
+    Held* add(std::uint32_t n, const KeyNode& node);
 
     store::MemoryManager& memory_;
+    WriteBack write_back_;
+    std::size_t protected_limit_;
     std::unordered_map<std::uint32_t, Held> held_;
     std::list<std::uint32_t> probation_;  // most recent first
     std::list<std::uint32_t> protected_;
+    std::size_t changed_ = 0;
     std::size_t charged_ = 0;
 };
 

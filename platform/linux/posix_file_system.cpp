@@ -142,11 +142,24 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
 
 int PosixFileSystem::create(const std::string& path, Handle& out) {
     out = kNoHandle;
+    const std::string full = resolve(path);
     int fd = -1;
-    while ((fd = ::open(resolve(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) < 0) {
-        const int error = errno;
+    bool made = false;  // a new name in the directory
+    for (;;) {
+        fd = ::open(full.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0) break;
+        int error = errno;
+        if (error == ENOENT) {
+            fd = ::open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd >= 0) {
+                made = true;
+                break;
+            }
+            error = errno;
+            if (error == EEXIST) continue;
+        }
         if (error == EINTR) continue;
-        if (!retry_after(error, true)) return fail(missing_part(resolve(path), error));
+        if (!retry_after(error, true)) return fail(missing_part(full, error));
     }
     // Never truncate a file that another process holds open for writing.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
@@ -154,8 +167,9 @@ int PosixFileSystem::create(const std::string& path, Handle& out) {
         ::close(fd);
         return error == EWOULDBLOCK ? sharing_refusal() : fail(error);
     }
-    // The new name itself must survive a crash: make the directory entry durable.
-    sync_directory_of(resolve(path));
+    // A new name must survive a crash: make the directory entry durable (an
+    // existing file's entry is already there).
+    if (made) sync_directory_of(full);
     out = fd;
     return dos::kOk;
 }

@@ -135,6 +135,19 @@ TEST_F(Buffers, AKeyCacheTakesTheUpperLevelsFirst) {
     EXPECT_TRUE(check().ok());
 }
 
+TEST_F(Buffers, AKeyCacheTakesNodesChangedButNotYetWritten) {
+    fill(300, 10);
+    engine().files.set_flush_after_change(inv().file, false);
+    fill(200, 11);  // splits and new entries wait in the recent nodes
+    files::KeyFile& key = *file().keys[0].file;
+    ASSERT_GT(key.held_changes(), 0u);
+    const auto keyed = scan(inv().key);
+    engine().files.cache_records(inv().key, 1.0);
+    EXPECT_EQ(scan(inv().key), keyed);
+    engine().files.set_flush_after_change(inv().file, true);
+    EXPECT_TRUE(check().ok());
+}
+
 TEST_F(Buffers, MemoryPressureReleasesBuffersThenCaches) {
     fill(60, 6);
     budget_for(60);

@@ -1,7 +1,8 @@
 // The engine's own caches (recent key nodes, the read-ahead of slots read in
 // order) change only what reaches the file: the same random changes, with
 // and without them, leave the same bytes after every step and read the same
-// records.
+// records. Without the flush after each change, the changes they hold reach
+// the file by FLUSH and CLOSE, which leave the same bytes again.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -14,51 +15,69 @@ namespace {
 
 using testing::Harness;
 
+files::FileDeclaration model_file() {
+    return testing::make_file("MODEL", "MOD", {testing::text("NAME", 24), testing::text("NOTE", 6)}, {1});
+}
+
+// One random step: ADD, GET then PUT or DELETE, or a short scan in record
+// order or in key order from a value. The error code and the names read.
+struct Step {
+    unsigned op = 0;
+    std::string name;
+    std::int32_t record = 0;
+    int number = 0;
+};
+std::pair<int, std::string> apply(Harness& h, const Step& s, std::uint32_t slots) {
+    const auto file = h.at(0).file;
+    std::string reads;
+    int code = 0;
+    if (s.op < 4 || slots == 0) {
+        h.set_text(0, 1, s.name);
+        h.set_text(0, 2, std::to_string(s.number));
+        code = h.fe.ADD(file);
+    } else if (s.op < 8) {
+        code = h.fe.GET(file, h.number(s.record));
+        if (code == 0 && s.op < 6) {
+            h.set_text(0, 1, s.name);
+            code = h.fe.PUT(file);
+        } else if (code == 0) {
+            code = h.fe.DELETE(file);
+        }
+    } else {
+        if (s.op == 8) {
+            h.fe.SET(file);
+        } else {
+            h.set_text(0, 1, s.name);
+            h.fe.SET(h.at(0).key, h.at(0).key);
+        }
+        for (int n = 0; n < 12 && h.fe.NEXT(file) == 0; ++n) reads += h.get_text(0, 1) + ",";
+    }
+    return {code, reads};
+}
+
+Step random_step(std::mt19937& random, int number, std::uint32_t slots) {
+    Step s;
+    s.op = random() % 10;
+    s.name = "N" + std::to_string(random() % 300);
+    s.record = static_cast<std::int32_t>(1 + random() % (slots + 1));
+    s.number = number;
+    return s;
+}
+
+std::uint32_t slots_of(Harness& h) { return Fcb{h.fe.record_file(h.at(0).file, "").fcb}.record_count(); }
+
 TEST(EngineCaches, RandomChangesLeaveTheSameBytesWithAndWithoutThem) {
-    const auto decl = testing::make_file("MODEL", "MOD", {testing::text("NAME", 24), testing::text("NOTE", 6)}, {1});
-    Harness plain({decl}), cached({decl});
+    Harness plain({model_file()}), cached({model_file()});
     plain.fe.automatic_caches = false;
     for (Harness* h : {&plain, &cached}) {
         h->fs.skip_flush = true;
         ASSERT_EQ(h->fe.CREATE(h->at(0).file), 0);
     }
     std::mt19937 random(11);
-    std::uint32_t slots = 0;
     for (int step = 0; step < 1500; ++step) {
-        const unsigned op = random() % 10;
-        const std::string name = "N" + std::to_string(random() % 300);
-        const std::int32_t record = static_cast<std::int32_t>(1 + random() % (slots + 1));
-        std::string reads[2];
-        int codes[2] = {0, 0};
-        for (int i = 0; i < 2; ++i) {
-            Harness& h = i == 0 ? plain : cached;
-            const auto file = h.at(0).file;
-            if (op < 4 || slots == 0) {
-                h.set_text(0, 1, name);
-                h.set_text(0, 2, std::to_string(step));
-                codes[i] = h.fe.ADD(file);
-            } else if (op < 8) {
-                codes[i] = h.fe.GET(file, h.number(record));
-                if (codes[i] == 0 && op < 6) {
-                    h.set_text(0, 1, name);
-                    codes[i] = h.fe.PUT(file);
-                } else if (codes[i] == 0) {
-                    codes[i] = h.fe.DELETE(file);
-                }
-            } else {
-                // A short scan in record order or in key order from a value.
-                if (op == 8) {
-                    h.fe.SET(file);
-                } else {
-                    h.set_text(0, 1, name);
-                    h.fe.SET(h.at(0).key, h.at(0).key);
-                }
-                for (int n = 0; n < 12 && h.fe.NEXT(file) == 0; ++n) reads[i] += h.get_text(0, 1) + ",";
-            }
-        }
-        slots = Fcb{plain.fe.record_file(plain.at(0).file, "").fcb}.record_count();
-        ASSERT_EQ(codes[0], codes[1]) << step;
-        ASSERT_EQ(reads[0], reads[1]) << step;
+        const Step s = random_step(random, step, slots_of(plain));
+        const auto want = apply(plain, s, slots_of(plain));
+        ASSERT_EQ(apply(cached, s, slots_of(cached)), want) << step;
         for (const char* f : {"MODEL.DAT", "MODEL.K01"})
             ASSERT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(cached.path(f))) << step << " " << f;
     }
@@ -66,6 +85,41 @@ TEST(EngineCaches, RandomChangesLeaveTheSameBytesWithAndWithoutThem) {
     for (Harness* h : {&plain, &cached}) h->fe.close_all();
     for (const char* f : {"MODEL.DAT", "MODEL.K01"})
         EXPECT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(cached.path(f))) << f;
+}
+
+TEST(EngineCaches, ChangesHeldWithoutTheFlushAfterEachChangeReachTheFileByFlushAndClose) {
+    // Written at once; held with room to spare; held in a few nodes, so
+    // that changed nodes leave the cache, and in a budget where the memory
+    // manager takes the cache back again and again.
+    Harness through({model_file()}), held({model_file()}), small({model_file()}), tight({model_file()});
+    small.fe.recent_node_limit = 6;
+    for (Harness* h : {&through, &held, &small, &tight}) {
+        h->fs.skip_flush = true;
+        ASSERT_EQ(h->fe.CREATE(h->at(0).file), 0);
+        if (h != &through) h->fe.set_flush_after_change(h->at(0).file, false);
+    }
+    tight.rt.memory.set_budget(tight.rt.memory.used() + 40 * NodeCache::kChargePerNode);
+    std::mt19937 random(5);
+    std::size_t most_held = 0;
+    for (int step = 0; step < 2500; ++step) {
+        const Step s = random_step(random, step, slots_of(through));
+        const auto want = apply(through, s, slots_of(through));
+        ASSERT_EQ(apply(held, s, slots_of(held)), want) << step;
+        ASSERT_EQ(apply(small, s, slots_of(small)), want) << step;
+        ASSERT_EQ(apply(tight, s, slots_of(tight)), want) << step;
+        most_held = std::max(most_held, held.fe.record_file(held.at(0).file, "").keys[0].file->held_changes());
+        if (step % 250 != 249) continue;
+        for (Harness* h : {&through, &held, &small, &tight}) h->fe.FLUSH(h->at(0).file);
+        for (const char* f : {"MODEL.DAT", "MODEL.K01"})
+            for (Harness* h : {&held, &small, &tight})
+                ASSERT_EQ(testing::file_bytes(h->path(f)), testing::file_bytes(through.path(f))) << step << " " << f;
+    }
+    EXPECT_GT(most_held, 20u);
+    EXPECT_LT(held.fs.writes, through.fs.writes);
+    for (Harness* h : {&through, &held, &small, &tight}) h->fe.close_all();
+    for (const char* f : {"MODEL.DAT", "MODEL.K01"})
+        for (Harness* h : {&held, &small, &tight})
+            EXPECT_EQ(testing::file_bytes(h->path(f)), testing::file_bytes(through.path(f))) << f;
 }
 
 }  // namespace

@@ -53,8 +53,16 @@ protected:
         return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
 
+    // The key files as a settled change leaves them (a change writes the
+    // key header only when it is settled).
+    void settle() {
+        for (auto& k : engine().files.record_file(inv().file, "TEST").keys)
+            if (k.file) k.file->make_durable();
+    }
+
     // (record, value) of every leaf entry, left to right.
     std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> entries() {
+        settle();
         const auto b = bytes("INVENTOR.K01");
         const auto h = files::KeyHeader::decode(b.data());
         std::vector<std::pair<std::uint32_t, std::vector<std::uint8_t>>> out;
@@ -70,6 +78,7 @@ protected:
     }
 
     files::FileCheckReport check() {
+        settle();
         const frame::NationalTexts national;
         return files::check_record_file(session.files(), decl(), "INVENTOR.DAT", "INVENTOR.K01",
                                         app::tool::key_encoder(decl(), national));

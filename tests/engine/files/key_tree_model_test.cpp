@@ -222,6 +222,7 @@ TEST_P(Model, RandomChangesKeepTheTreeAndTheModelInStep) {
         }
 
         std::string why;
+        h.fe.FLUSH(file);  // the key header reaches the file when the change is settled
         const auto key_bytes = testing::file_bytes(key_path);
         const auto tree = walk_tree(key_bytes, ks.length, why);
         ASSERT_EQ(why, "") << "after step " << step << ": " << what;

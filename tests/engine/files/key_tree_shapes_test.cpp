@@ -25,7 +25,11 @@ struct Tree : ::testing::Test {
         ASSERT_EQ(h.fe.GET(h.at(0).file, h.number(static_cast<std::int32_t>(record))), 0);
         ASSERT_EQ(h.fe.DELETE(h.at(0).file), 0);
     }
-    void load() { k = testing::file_bytes(h.path("WIDE.K01")); }
+    // As settled: a change leaves the key header to FLUSH or CLOSE.
+    void load() {
+        h.fe.FLUSH(h.at(0).file);
+        k = testing::file_bytes(h.path("WIDE.K01"));
+    }
     const std::uint8_t* node(std::uint32_t n) const { return &k[512 * n]; }
     // The first letters of a node's entries, and its links: "ADE 0 1 3" = entries, left, right, parent.
     std::string describe(std::uint32_t n) const {

@@ -38,7 +38,11 @@ protected:
         }
         return out;
     }
-    std::vector<std::uint8_t> key_bytes() { return testing::file_bytes(h.path("ITEMS.K01")); }
+    // As settled (FLUSH): a change leaves the key header to the settling.
+    std::vector<std::uint8_t> key_bytes() {
+        h.fe.FLUSH(file());
+        return testing::file_bytes(h.path("ITEMS.K01"));
+    }
     std::vector<std::uint8_t> data_bytes() { return testing::file_bytes(h.path("ITEMS.DAT")); }
     Harness h;
 };
@@ -373,6 +377,7 @@ TEST(KeyFiles, SixteenthAscendingEntrySplitsIntoNodesTwoAndThree) {
             EXPECT_EQ(testing::file_bytes(h.path("INVENTOR.K01")).size(), 1024u);
         }
     }
+    h.fe.FLUSH(f);
     const auto k = testing::file_bytes(h.path("INVENTOR.K01"));
     ASSERT_EQ(k.size(), 4u * 512);
     EXPECT_EQ(frame::get32(&k[0]), 3u);    // root
