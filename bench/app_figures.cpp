@@ -1,5 +1,6 @@
 // Figures for the whole program on the headless machine, run by hand:
 //   build/bench/app_figures [--sizes 10000,100000,1000000] [--keys 50] [--lname 100000] [--dir /tmp/velmora-app-bench]
+//                           [--keep]
 // For each size: the time from start to the main menu, the time to open the
 // item list (its total reads the whole file), the time per key for Down at
 // the bottom row, PgDn and Ctrl-PgDn, the bytes a terminal gets per Down
@@ -253,6 +254,30 @@ double measure_lname(const std::string& dir, int characters) {
     return typed == 0 ? 0 : total / typed;
 }
 
+// With --keep the files stay for the next run with --keep, which finds
+// them by a note of how many records were made.
+bool reuse_or_clear(const std::string& dir, std::size_t n, bool keep) {
+    const fs::path note = fs::path(dir) / "made.txt";
+    if (keep) {
+        std::FILE* in = std::fopen(note.c_str(), "r");
+        unsigned long long made = 0;
+        const bool same = in != nullptr && std::fscanf(in, "%llu", &made) == 1 && made == n;
+        if (in != nullptr) std::fclose(in);
+        if (same) return true;
+    }
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return false;
+}
+
+void note_made(const std::string& dir, std::size_t n, bool keep) {
+    if (!keep) return;
+    if (std::FILE* out = std::fopen((fs::path(dir) / "made.txt").c_str(), "w")) {
+        std::fprintf(out, "%zu\n", n);
+        std::fclose(out);
+    }
+}
+
 long peak_kilobytes() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -264,6 +289,7 @@ long peak_kilobytes() {
 int main(int argc, char** argv) {
     std::vector<std::size_t> sizes{10000, 100000, 1000000};
     std::size_t keys = 50, lname = 100000;
+    bool keep = false;
     std::string base = (fs::temp_directory_path() / "velmora-app-bench").string();
     bench::read_options(argc, argv,
                         "The whole program on the headless machine: start to the main menu, opening the item list\n"
@@ -279,28 +305,32 @@ int main(int argc, char** argv) {
                           [&](const std::string& v) {
                               base = v;
                               return !v.empty();
-                          }}});
+                          }},
+                         {"--keep", "", "keep the files, and use those a run with --keep left (not made again)",
+                          [&](const std::string&) { return keep = true; }}});
     std::printf("%10s %14s %14s %12s %12s %14s %12s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
                 "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "frames/Down", "peak MB");
     for (std::size_t n : sizes) {
         const std::string dir = base + "/" + std::to_string(n) + "/";
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        seed(dir, n);
+        if (!reuse_or_clear(dir, n, keep)) {
+            seed(dir, n);
+            note_made(dir, n, keep);
+        }
         const Figures f = measure(dir, static_cast<int>(keys));
         if (f.exit_code != 0) std::printf("%10zu the run ended early (exit code %d)\n", n, f.exit_code);
         std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.2f %12.1f\n", n, f.start_to_menu,
                     f.open_list, f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes, f.down_frames,
                     static_cast<double>(peak_kilobytes()) / 1024);
-        fs::remove_all(dir);
+        if (!keep) fs::remove_all(dir);
     }
 
     const std::string dir = base + "/lname/";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    seed_special(dir, lname);
+    if (!reuse_or_clear(dir, lname, keep)) {
+        seed_special(dir, lname);
+        note_made(dir, lname, keep);
+    }
     const double per_character = measure_lname(dir, static_cast<int>(keys));
     std::printf("\n%10s %24s\n", "dates", "LNAME Find, ms/character");
     std::printf("%10zu %24.3f\n", lname, per_character * 1000);
-    fs::remove_all(dir);
+    if (!keep) fs::remove_all(dir);
 }

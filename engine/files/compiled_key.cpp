@@ -7,7 +7,7 @@
 namespace velmora::files {
 
 CompiledKey::CompiledKey(const KeyShape& key, std::uint16_t record_length, const frame::NationalTexts& national)
-    : blank_(key.length, 0), length_(key.length), key_(key), record_length_(record_length), national_(national) {
+    : blank_text_(national.collate(' ')), length_(key.length), key_(key), record_length_(record_length), national_(national) {
     const bool upper = (key.flags & key_flag::kUpperCase) != 0;
     for (int c = 0; c < 256; ++c) {
         const std::uint8_t ch = upper ? national_upper(national, static_cast<std::uint8_t>(c)) : static_cast<std::uint8_t>(c);
@@ -20,29 +20,38 @@ CompiledKey::CompiledKey(const KeyShape& key, std::uint16_t record_length, const
         if (at + width > key.length) break;
         if (c.offset + width > record_length) general_ = true;
         parts_.push_back(Part{c.encoding, c.offset, static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(width)});
-        if (c.encoding == KeyEncoding::String) std::memset(blank_.data() + at, national.collate(' '), width);
-        else if (c.encoding != KeyEncoding::Byte && width > 0) blank_[at] = 0x80;
         at += width;
     }
+    end_ = static_cast<std::uint16_t>(at);
 }
 
+// A number is blank exactly when its field's bytes are all zero, a string
+// when every byte maps to the blank's key byte; both are gathered on the way.
 bool CompiledKey::encode(const std::uint8_t* record, std::uint8_t* out) const {
     if (general_) {
         build_key_value(key_, record, record_length_, national_, out);
         return !key_value_is_blank(key_, out, national_);
     }
-    std::memset(out, 0, length_);
+    // Locals, since the stores through out could alias the members.
+    const std::uint8_t* const text = text_.data();
+    const unsigned blank = blank_text_;
+    unsigned differs = 0;
     for (const Part& p : parts_) {
         const std::uint8_t* in = record + p.offset;
         std::uint8_t* o = out + p.at;
+        const std::size_t width = p.width;
         switch (p.encoding) {
             case KeyEncoding::String:
-                for (std::size_t i = 0; i < p.width; ++i) o[i] = text_[in[i]];
-                break;
+                for (std::size_t i = 0; i < width; ++i) {
+                    const std::uint8_t v = text[in[i]];
+                    o[i] = v;
+                    differs |= v ^ blank;
+                }
+                continue;
             case KeyEncoding::Byte: o[0] = in[0]; break;
             case KeyEncoding::Short:
             case KeyEncoding::Long:
-                for (std::size_t i = 0; i < p.width; ++i) o[i] = in[p.width - 1 - i];
+                for (std::size_t i = 0; i < width; ++i) o[i] = in[width - 1 - i];
                 o[0] ^= 0x80;
                 break;
             case KeyEncoding::Real: {
@@ -52,17 +61,19 @@ bool CompiledKey::encode(const std::uint8_t* record, std::uint8_t* out) const {
                 break;
             }
             case KeyEncoding::Decimal: {
-                if (p.width == 0) break;
+                if (width == 0) break;
                 const bool negative = (in[0] & 0x80) != 0;
                 if (negative)
-                    for (std::size_t i = 0; i < p.width; ++i) o[i] = static_cast<std::uint8_t>(~in[i]);
+                    for (std::size_t i = 0; i < width; ++i) o[i] = static_cast<std::uint8_t>(~in[i]);
                 else
-                    std::memcpy(o, in, p.width), o[0] |= 0x80;
+                    std::memcpy(o, in, width), o[0] |= 0x80;
                 break;
             }
         }
+        for (std::size_t i = 0; i < width; ++i) differs |= in[i];
     }
-    return std::memcmp(out, blank_.data(), length_) != 0;
+    if (end_ < length_) std::memset(out + end_, 0, length_ - end_);
+    return differs != 0;
 }
 
 }  // namespace velmora::files

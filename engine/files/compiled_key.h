@@ -9,8 +9,8 @@ namespace velmora::files {
 
 // A key's value builder prepared once for many records of one length (key
 // building): the same bytes as build_key_value, with strings mapped through
-// one table that holds upper-casing and collation, and the blank test one
-// comparison with the value an all-blank record gives.
+// one table that holds upper-casing and collation, and the blank test made
+// on the way.
 class CompiledKey {
 public:
     CompiledKey(const KeyShape& key, std::uint16_t record_length, const frame::NationalTexts& national);
@@ -27,8 +27,9 @@ private:
     };
     std::vector<Part> parts_;
     std::array<std::uint8_t, 256> text_{};  // a string byte's key byte
-    std::vector<std::uint8_t> blank_;       // the value of a blank record
+    std::uint8_t blank_text_;               // a blank's key byte
     std::uint16_t length_;
+    std::uint16_t end_ = 0;                 // the value's bytes past the components are zero
     // A component reaching past the record: the general builder does it all.
     bool general_ = false;
     const KeyShape& key_;

@@ -77,7 +77,9 @@ RecordFile& FileEngine::record_file(SymbolId id, const char* context) {
     Descriptor d = resolve_symbol(id);
     if (!d || d.kind() != frame::kind::kFile) rt_.fatal(err::kInvalidRecordDeclaration, context);
     std::uint8_t* fcb = d.data_address(9);
+    if (fcb == last_file_->fcb) return *last_file_;
     auto [it, inserted] = files_.try_emplace(fcb);
+    last_file_ = &it->second;
     RecordFile& f = it->second;
     if (inserted) {
         f.symbol = d.id();
@@ -577,10 +579,26 @@ void FileEngine::sync_kcb(RecordFile& f, int key) {
 }
 
 std::vector<std::uint8_t> FileEngine::key_value(RecordFile& f, int key) {
-    const KeyState& k = f.keys[static_cast<std::size_t>(key)];
-    std::vector<std::uint8_t> v(k.shape.length, 0);
-    build_key_value(k.shape, record_memory(f), data_length(f), rt_.national, v.data());
+    std::vector<std::uint8_t> v;
+    build_key(f, key, v);
     return v;
+}
+
+void FileEngine::build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out) {
+    const KeyState& k = f.keys[static_cast<std::size_t>(key)];
+    out.resize(k.shape.length);
+    build_key_value(k.shape, record_memory(f), data_length(f), rt_.national, out.data());
+}
+
+void FileEngine::settle_saved_keys(RecordFile& f) {
+    if (!f.saved_pending) return;
+    f.saved_pending = false;
+    const auto length = static_cast<std::uint16_t>(f.read_data.size());
+    for (KeyState& k : f.keys) {
+        if (k.index) continue;
+        k.saved.resize(k.shape.length);
+        build_key_value(k.shape, f.read_data.data(), length, rt_.national, k.saved.data());
+    }
 }
 
 bool FileEngine::indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const {

@@ -83,6 +83,12 @@ struct RecordFile {
     std::unique_ptr<SlotBlock> buffer;
     std::unique_ptr<SlotBlock> cache;
     ReadAhead read_ahead;
+    // A slot read from the file.
+    std::vector<std::uint8_t> slot_bytes;
+    // The record's data as last read; its keys' saved values are built from
+    // it when a change first needs them (a scan that changes nothing never does).
+    std::vector<std::uint8_t> read_data;
+    bool saved_pending = false;
     // Slot reads that went to the data file.
     std::uint64_t slot_reads = 0;
 };
@@ -233,6 +239,10 @@ private:
     void mark_keys_changing(RecordFile& f);
     KeyFile& key_file(RecordFile& f, int key, const char* context);
     std::vector<std::uint8_t> key_value(RecordFile& f, int key);
+    // The key value of the record in memory into out (resized to the key).
+    void build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out);
+    // Builds the saved key values of the record last read, if still pending.
+    void settle_saved_keys(RecordFile& f);
     bool indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const;
     void sync_kcb(RecordFile& f, int key);
     KeyCursor* cursor_for(RecordFile& f, int key, KeyCursor& cursor);
@@ -253,6 +263,9 @@ private:
     FileIo io_;
     OpenFileTable open_files_;
     std::map<const std::uint8_t*, RecordFile> files_;
+    // The file named last (statements come in runs on one file).
+    RecordFile no_file_;
+    RecordFile* last_file_ = &no_file_;
 };
 
 }  // namespace velmora::files

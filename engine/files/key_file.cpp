@@ -216,7 +216,7 @@ KeyNode KeyFile::read_from_disk(std::uint32_t n) {
 }
 
 KeyNode KeyFile::current(std::uint32_t n) {
-    if (const auto held = cache_.find(n); held != cache_.end()) return held->second;
+    if (const KeyNode* held = cache_.find(n)) return *held;
     if (const KeyNode* recent = recent_ ? recent_->peek(n) : nullptr) return *recent;
     return read_from_disk(n);
 }
@@ -227,8 +227,8 @@ KeyNode KeyFile::read_node(std::uint32_t n) {
     KeyNode node;
     if (n == header_.root) {
         node = root_;
-    } else if (const auto held = cache_.find(n); held != cache_.end()) {
-        node = held->second;
+    } else if (const KeyNode* held = cache_.find(n)) {
+        node = *held;
     } else if (const KeyNode* recent = recent_ ? recent_->find(n) : nullptr) {
         node = *recent;
     } else {
@@ -246,6 +246,8 @@ bool KeyFile::cache_nodes(std::uint32_t count) {
     const std::size_t bytes = std::size_t{count} * 516;
     if (!rt_.memory.charge(bytes)) return false;
     cache_charge_ = bytes;
+    cache_.reserve(count, header_.nodes);
+    std::vector<std::uint8_t> picked(std::size_t{header_.nodes} + 1, 0);
     // Breadth first from the root: the upper levels first, leaves last.
     std::vector<std::uint32_t> level{header_.root};
     for (std::uint32_t depth = 1; depth < header_.depth && cache_.size() < count; ++depth) {
@@ -254,13 +256,47 @@ bool KeyFile::cache_nodes(std::uint32_t count) {
             const KeyNode node = read_node(n);
             for (int i = 0; i < node.count(); ++i) below.push_back(node.number(i, entry_size_));
         }
+        // The first of them that fit, read in order of their place in the file.
+        std::vector<std::uint32_t> wanted;
         for (std::uint32_t n : below) {
-            if (cache_.size() >= count) break;
-            cache_.emplace(n, read_node(n));
+            if (cache_.size() + wanted.size() >= count) break;
+            check_node_number(n, kGetNode);
+            if (picked[n]) continue;
+            picked[n] = 1;
+            wanted.push_back(n);
         }
+        std::sort(wanted.begin(), wanted.end());
+        hold_nodes(wanted);
         level.swap(below);
     }
     return true;
+}
+
+// Reads the nodes (ascending numbers) into the cache, those close together
+// with one read of up to 64 KiB; a node the recent nodes hold (perhaps
+// changed and not yet written) is taken from there.
+void KeyFile::hold_nodes(const std::vector<std::uint32_t>& wanted) {
+    constexpr std::uint32_t kSpan = 128;
+    std::vector<std::uint8_t> run(std::size_t{kSpan} * kKeyNodeBytes);
+    for (std::size_t i = 0; i < wanted.size();) {
+        const std::uint32_t from = wanted[i];
+        std::size_t j = i;
+        while (j + 1 < wanted.size() && wanted[j + 1] - from < kSpan) ++j;
+        const std::size_t want = std::size_t{wanted[j] - from + 1} * kKeyNodeBytes;
+        const std::size_t got = io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * from, run.data(), want, path_);
+        for (; i <= j; ++i) {
+            const std::size_t at = std::size_t{wanted[i] - from} * kKeyNodeBytes;
+            KeyNode& node = cache_.add(wanted[i]);
+            if (const KeyNode* recent = recent_ ? recent_->peek(wanted[i]) : nullptr) {
+                node = *recent;
+            } else {
+                if (got < at + kKeyNodeBytes) damaged(frame::error::kInvalidKeyFile, kGetNode);
+                ++node_reads_;
+                std::memcpy(node.bytes.data(), run.data() + at, kKeyNodeBytes);
+            }
+            if (node.count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNode);
+        }
+    }
 }
 
 void KeyFile::release_cache() {
@@ -294,8 +330,8 @@ std::size_t KeyFile::held_changes() const {
 // Every held copy follows the change; true when one of them keeps it.
 bool KeyFile::hold(std::uint32_t n, const KeyNode& node) {
     if (flush_) return false;
-    if (const auto held = cache_.find(n); held != cache_.end()) {
-        held->second = node;
+    if (KeyNode* held = cache_.find(n)) {
+        *held = node;
         cache_changed_.insert(n);
         if (recent_) recent_->update(n, node);
         return true;
@@ -305,7 +341,7 @@ bool KeyFile::hold(std::uint32_t n, const KeyNode& node) {
 
 bool KeyFile::hold_link(std::uint32_t n) {
     if (flush_) return false;
-    if (cache_.count(n) != 0) {
+    if (cache_.find(n) != nullptr) {
         cache_changed_.insert(n);
         return true;
     }
@@ -326,8 +362,8 @@ int KeyFile::write_back() {
         while (j < nodes.size() && nodes[j] == nodes[j - 1] + 1) ++j;
         run.resize((j - i) * kKeyNodeBytes);
         for (std::size_t k = i; k < j; ++k) {
-            const auto held = cache_.find(nodes[k]);
-            const KeyNode& node = held != cache_.end() ? held->second : *recent_->peek(nodes[k]);
+            const KeyNode* held = cache_.find(nodes[k]);
+            const KeyNode& node = held != nullptr ? *held : *recent_->peek(nodes[k]);
             std::memcpy(run.data() + (k - i) * kKeyNodeBytes, node.bytes.data(), kKeyNodeBytes);
         }
         std::size_t written = 0;
@@ -354,7 +390,7 @@ void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
     if (n == header_.root) root_ = node;
     if (n == watched_) watched_written_ = true;
     if (hold(n, node)) return;
-    if (const auto held = cache_.find(n); held != cache_.end()) held->second = node;
+    if (KeyNode* held = cache_.find(n)) *held = node;
     if (recent_) recent_->update(n, node);
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
 }
@@ -362,7 +398,7 @@ void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
 void KeyFile::write_link(std::uint32_t n, int link, std::uint32_t value) {
     check_node_number(n, kPutNode);
     if (n == header_.root) put32(root_.bytes.data() + link, value);
-    if (const auto held = cache_.find(n); held != cache_.end()) put32(held->second.bytes.data() + link, value);
+    if (KeyNode* held = cache_.find(n)) put32(held->bytes.data() + link, value);
     std::uint8_t b[4];
     put32(b, value);
     if (recent_) recent_->patch(n, link, b, sizeof b);

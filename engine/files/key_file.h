@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/files/file_io.h"
+#include "engine/files/held_nodes.h"
 #include "engine/files/key_node.h"
 #include "engine/files/node_cache.h"
 #include "engine/frame/runtime.h"
@@ -128,6 +129,7 @@ private:
     void write_zeros(std::uint32_t n);
     void check_node_number(std::uint32_t n, const char* context);
     KeyNode read_from_disk(std::uint32_t n);
+    void hold_nodes(const std::vector<std::uint32_t>& wanted);
     // The node as it stands: a held copy, else the file's.
     KeyNode current(std::uint32_t n);
     // Holds a change in the caches instead of writing it (the file is not
@@ -183,7 +185,7 @@ private:
     std::uint32_t insertion_hint_ = 0;
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;
-    std::map<std::uint32_t, KeyNode> cache_;
+    HeldNodes cache_;
     std::set<std::uint32_t> cache_changed_;  // nodes of cache_ changed since written
     std::unique_ptr<NodeCache> recent_;
     std::size_t cache_charge_ = 0;

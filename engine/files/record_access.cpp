@@ -23,24 +23,24 @@ constexpr std::uint8_t kStatusDeleted = slot_bit::kDeleted;
 bool FileEngine::read_slot(RecordFile& f, std::uint32_t n) {
     Fcb c{f.fcb};
     const std::uint16_t length = c.record_length();
-    std::vector<std::uint8_t> slot(length);
     std::size_t got = length;
-    if (const std::uint8_t* held = held_slot(f, n)) {
-        std::memcpy(slot.data(), held, length);
-    } else if (const std::uint8_t* ahead = read_ahead_slot(f, n)) {
-        std::memcpy(slot.data(), ahead, length);
-    } else {
+    const std::uint8_t* slot = held_slot(f, n);
+    if (slot == nullptr) slot = read_ahead_slot(f, n);
+    if (slot == nullptr) {
         ++f.slot_reads;
-        got = io_.read_at(f.handle, slot_offset(f, n), slot.data(), length, f.path);
+        f.slot_bytes.resize(length);
+        got = io_.read_at(f.handle, slot_offset(f, n), f.slot_bytes.data(), length, f.path);
+        slot = f.slot_bytes.data();
     }
     f.read_ahead.note_read(n);
     if (got < kRecordPrefixBytes) rt_.fatal(err::kInvalidDataFile, f.path);
-    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
+    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot, kRecordPrefixBytes);
     if (slot[0] & kStatusDeleted) return false;
     if (got < length) rt_.fatal(err::kInvalidDataFile, f.path);
-    std::memcpy(record_memory(f), slot.data() + kRecordPrefixBytes, length - kRecordPrefixBytes);
-    for (std::size_t i = 0; i < f.keys.size(); ++i)
-        if (!f.keys[i].index) f.keys[i].saved = key_value(f, static_cast<int>(i));
+    const std::uint8_t* data = slot + kRecordPrefixBytes;
+    std::memcpy(record_memory(f), data, length - kRecordPrefixBytes);
+    f.read_data.assign(data, slot + length);
+    f.saved_pending = true;
     return true;
 }
 
@@ -320,7 +320,7 @@ int FileEngine::step(SymbolId id, bool forward) {
         if (forward && pos == h.last_record) c.set_flags(kAtEnd);
         if (!forward && pos == h.first_record) c.set_flags(kAtStart);
         KeyState& k = f.keys[static_cast<std::size_t>(f.set_key)];
-        k.entry_value = key_value(f, f.set_key);
+        build_key(f, f.set_key, k.entry_value);
         k.entry_record = pos;
     }
     c.set_flags(kCurrentValid);
@@ -522,6 +522,7 @@ int FileEngine::ADD(SymbolId file) {
         }
         k.saved = values[i];
     }
+    f.saved_pending = false;
     update_ends(f);
     c.set_flags(kCurrentValid);
     flush_data(f);
@@ -544,6 +545,7 @@ int FileEngine::PUT(SymbolId file) {
     Fcb c{f.fcb};
     if (!current_for_change(f, operation::kPut)) return rt_.error_code = kRecordNotAvailable;
     const std::uint32_t n = c.current();
+    settle_saved_keys(f);
 
     std::vector<std::vector<std::uint8_t>> values(f.keys.size());
     std::vector<bool> changed(f.keys.size(), false);
@@ -601,6 +603,7 @@ int FileEngine::DELETE(SymbolId file) {
     Fcb c{f.fcb};
     if (!current_for_change(f, operation::kDelete)) return rt_.error_code = kRecordNotAvailable;
     const std::uint32_t n = c.current();
+    settle_saved_keys(f);
     refuse_read_only(rt_, f);
     mark_keys_changing(f);
 

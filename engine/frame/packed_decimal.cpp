@@ -1,6 +1,7 @@
 #include "engine/frame/packed_decimal.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -99,7 +100,36 @@ std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {
     return text;
 }
 
+namespace {
+
+// The two digits of a byte as a number (a nibble above 9 counts as its
+// value less 10, as the digit text reads it).
+constexpr std::array<std::uint8_t, 256> kDigitPairs = [] {
+    std::array<std::uint8_t, 256> t{};
+    for (int b = 0; b < 256; ++b) t[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>((b >> 4) % 10 * 10 + (b & 15) % 10);
+    return t;
+}();
+
+}  // namespace
+
 double decimal_to_real(const std::uint8_t* p, DecimalShape shape) {
+    // Digits that make an integer below 2^53 and a power of ten that is a
+    // real exactly: one division rounds the quotient as the text's reading
+    // does (both give the nearest real to the decimal value).
+    constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const int count = shape.digits + shape.places;
+    if (count <= 15) {
+        std::uint64_t n = 0;
+        if (count > 0) {
+            n = (p[0] & 0x0F) % 10;
+            int left = count - 1, at = 1;
+            for (; left >= 2; left -= 2) n = n * 100 + kDigitPairs[p[at++]];
+            if (left == 1) n = n * 10 + (p[at] >> 4) % 10;
+        }
+        const double magnitude = static_cast<double>(n) / kPowers[shape.places];
+        return (p[0] & 0x80) ? -magnitude : magnitude;
+    }
     return std::strtod(decimal_text(p, shape).c_str(), nullptr);
 }
 

@@ -1,16 +1,19 @@
 #include "engine/store/movable_store.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace velmora::store {
 
+void MovableStore::Block::Free::operator()(std::uint8_t* p) const { std::free(p); }
+
 MovableStore::BlockHandle MovableStore::allocate(std::uint32_t size) {
     if (!memory_.charge(size)) return 0;
-    std::unique_ptr<std::vector<std::uint8_t>> block;
-    try {
-        block = std::make_unique<std::vector<std::uint8_t>>(size);
-    } catch (const std::bad_alloc&) {
+    Block block;
+    // calloc(0) may give nullptr: one byte keeps every block a block.
+    block.bytes.reset(static_cast<std::uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
+    block.size = size;
+    if (!block) {
         memory_.release(size);
         return 0;
     }
@@ -26,24 +29,24 @@ MovableStore::BlockHandle MovableStore::allocate(std::uint32_t size) {
 
 void MovableStore::free(BlockHandle handle) {
     if (!valid(handle)) return;
-    memory_.release(blocks_[handle - 1]->size());
-    blocks_[handle - 1].reset();
+    memory_.release(blocks_[handle - 1].size);
+    blocks_[handle - 1] = Block{};
     free_handles_.push_back(handle);
 }
 
 bool MovableStore::read(BlockHandle handle, std::uint32_t offset, void* out, std::uint32_t size) const {
     if (!valid(handle)) return false;
-    const auto& b = *blocks_[handle - 1];
-    if (static_cast<std::uint64_t>(offset) + size > b.size()) return false;
-    if (size) std::memcpy(out, b.data() + offset, size);
+    const Block& b = blocks_[handle - 1];
+    if (static_cast<std::uint64_t>(offset) + size > b.size) return false;
+    if (size) std::memcpy(out, b.bytes.get() + offset, size);
     return true;
 }
 
 bool MovableStore::write(BlockHandle handle, std::uint32_t offset, const void* in, std::uint32_t size) {
     if (!valid(handle)) return false;
-    auto& b = *blocks_[handle - 1];
-    if (static_cast<std::uint64_t>(offset) + size > b.size()) return false;
-    if (size) std::memcpy(b.data() + offset, in, size);
+    Block& b = blocks_[handle - 1];
+    if (static_cast<std::uint64_t>(offset) + size > b.size) return false;
+    if (size) std::memcpy(b.bytes.get() + offset, in, size);
     return true;
 }
 
@@ -51,19 +54,17 @@ int MovableStore::fill_from_file(BlockHandle handle, std::uint32_t offset, platf
                                  platform::Handle file, std::uint32_t size, std::uint32_t& got) {
     got = 0;
     if (!valid(handle)) return platform::dos::kInvalidHandle;
-    auto& b = *blocks_[handle - 1];
-    if (static_cast<std::uint64_t>(offset) + size > b.size()) return platform::dos::kInsufficientMemory;
+    Block& b = blocks_[handle - 1];
+    if (static_cast<std::uint64_t>(offset) + size > b.size) return platform::dos::kInsufficientMemory;
     std::size_t n = 0;
-    const int error = files.read(file, b.data() + offset, size, n);
+    const int error = files.read(file, b.bytes.get() + offset, size, n);
     got = static_cast<std::uint32_t>(n);
     return error;
 }
 
-std::uint32_t MovableStore::size(BlockHandle handle) const {
-    return valid(handle) ? static_cast<std::uint32_t>(blocks_[handle - 1]->size()) : 0;
-}
+std::uint32_t MovableStore::size(BlockHandle handle) const { return valid(handle) ? blocks_[handle - 1].size : 0; }
 
-std::uint8_t* MovableStore::data(BlockHandle handle) { return valid(handle) ? blocks_[handle - 1]->data() : nullptr; }
+std::uint8_t* MovableStore::data(BlockHandle handle) { return valid(handle) ? blocks_[handle - 1].bytes.get() : nullptr; }
 
 std::size_t MovableStore::blocks_in_use() const {
     std::size_t n = 0;

@@ -34,10 +34,20 @@ public:
     MemoryManager& memory() { return memory_; }
 
 private:
+    // A block's zeroed bytes: taken with calloc, whose large blocks come
+    // zeroed from the system without a pass over them.
+    struct Block {
+        struct Free {
+            void operator()(std::uint8_t* p) const;
+        };
+        std::unique_ptr<std::uint8_t[], Free> bytes;
+        std::uint32_t size = 0;
+        explicit operator bool() const { return bytes != nullptr; }
+    };
     bool valid(BlockHandle handle) const { return handle != 0 && handle <= blocks_.size() && blocks_[handle - 1]; }
 
     MemoryManager& memory_;
-    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> blocks_;
+    std::vector<Block> blocks_;
     std::vector<BlockHandle> free_handles_;
 };
 

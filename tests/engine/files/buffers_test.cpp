@@ -108,6 +108,46 @@ TEST_F(Buffers, KeyCacheOfASingleLeafDoesNothing) {
     EXPECT_GT(file().keys[0].file->node_reads(), reads);
 }
 
+TEST_F(Buffers, AKeyCacheTakesTheUpperLevelsFirst) {
+    fill(400, 9);
+    files::KeyFile& key = *file().keys[0].file;
+    key.use_recent_nodes(false);
+    ASSERT_EQ(key.header().depth, 3);
+    const auto keyed = scan(inv().key);
+    const std::uint32_t below_root = static_cast<std::uint32_t>(key.read_node(key.header().root).count());
+    // The level below the root, then some leaves, then every node: each
+    // scan reads the same records with fewer node reads, none at the end.
+    const double amounts[] = {static_cast<double>(below_root), static_cast<double>(below_root + 3), 1.0};
+    const std::uint32_t held[] = {below_root, below_root + 3, key.header().nodes - 1};
+    std::uint64_t last_reads = ~0ull;
+    for (int i = 0; i < 3; ++i) {
+        engine().files.cache_records(inv().key, amounts[i]);
+        EXPECT_EQ(key.cached_nodes(), held[i]);
+        const std::uint64_t before = key.node_reads();
+        EXPECT_EQ(scan(inv().key), keyed);
+        const std::uint64_t reads = key.node_reads() - before;
+        EXPECT_LT(reads, last_reads);
+        last_reads = reads;
+    }
+    EXPECT_EQ(last_reads, 0u);
+    // Searches from the root down find the leaves in the cache as well.
+    for (int i = 0; i < 30; ++i) add(2000 + i, "S" + std::to_string(i));
+    EXPECT_TRUE(check().ok());
+}
+
+TEST_F(Buffers, AKeyCacheTakesNodesChangedButNotYetWritten) {
+    fill(300, 10);
+    engine().files.set_flush_after_change(inv().file, false);
+    fill(200, 11);  // splits and new entries wait in the recent nodes
+    files::KeyFile& key = *file().keys[0].file;
+    ASSERT_GT(key.held_changes(), 0u);
+    const auto keyed = scan(inv().key);
+    engine().files.cache_records(inv().key, 1.0);
+    EXPECT_EQ(scan(inv().key), keyed);
+    engine().files.set_flush_after_change(inv().file, true);
+    EXPECT_TRUE(check().ok());
+}
+
 TEST_F(Buffers, MemoryPressureReleasesBuffersThenCaches) {
     fill(60, 6);
     budget_for(60);

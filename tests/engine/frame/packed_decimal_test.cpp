@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +87,27 @@ TEST(PackedDecimal, RoundingIsExactOverManyValues) {
             velmora::frame::round_decimal_digits(v, places, integer, fraction);
             while (integer.size() > 1 && integer[0] == '0') integer.erase(0, 1);
             ASSERT_EQ(integer + "." + fraction, reference_rounding(v, places)) << v << " at " << places;
+        }
+    }
+}
+
+TEST(PackedDecimal, RealIsTheNearestToTheDigitText) {
+    // Any bytes, for every shape: the real read from the digits is the one
+    // the digit text reads as, bit for bit (a negative zero as well).
+    std::mt19937 random(11);
+    for (int d = 0; d <= 18; ++d) {
+        for (int p = 0; p <= 6; ++p) {
+            const DecimalShape s{static_cast<std::uint8_t>(d), static_cast<std::uint8_t>(p)};
+            std::array<std::uint8_t, 16> bytes{};
+            for (int round = 0; round < 300; ++round) {
+                for (int i = 0; i < s.bytes(); ++i)
+                    bytes[static_cast<std::size_t>(i)] =
+                        static_cast<std::uint8_t>(round < 8 ? (round & 1 ? 0x80 : 0) : random());
+                const double read = velmora::frame::decimal_to_real(bytes.data(), s);
+                const double text = std::strtod(decimal_text(bytes.data(), s).c_str(), nullptr);
+                ASSERT_EQ(std::signbit(read), std::signbit(text)) << decimal_text(bytes.data(), s);
+                ASSERT_EQ(read, text) << decimal_text(bytes.data(), s);
+            }
         }
     }
 }
