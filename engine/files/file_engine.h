@@ -83,8 +83,9 @@ struct RecordFile {
     std::unique_ptr<SlotBlock> buffer;
     std::unique_ptr<SlotBlock> cache;
     ReadAhead read_ahead;
-    // A slot read from the file.
+    // A slot read from the file, or the one ADD writes.
     std::vector<std::uint8_t> slot_bytes;
+    std::vector<std::vector<std::uint8_t>> new_values;  // ADD's key values, one per key
     // The record's data as last read; its keys' saved values are built from
     // it when a change first needs them (a scan that changes nothing never does).
     std::vector<std::uint8_t> read_data;

@@ -461,11 +461,13 @@ int FileEngine::ADD(SymbolId file) {
     Fcb c{f.fcb};
     c.set8(fcb::kLastOperation, operation::kAdd);
 
-    std::vector<std::vector<std::uint8_t>> values(f.keys.size());
+    // The new values are built beside the saved ones, which a refused ADD keeps.
+    std::vector<std::vector<std::uint8_t>>& values = f.new_values;
+    values.resize(f.keys.size());
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         KeyState& k = f.keys[i];
         if (k.index) continue;
-        values[i] = key_value(f, static_cast<int>(i));
+        build_key(f, static_cast<int>(i), values[i]);
         if ((k.shape.flags & key_flag::kDuplicates) == 0 && indexed(k, values[i]) &&
             key_file(f, static_cast<int>(i), kContext).exact_lookup(values[i].data()))
             return rt_.error_code = err::kDuplicateKey;
@@ -488,7 +490,8 @@ int FileEngine::ADD(SymbolId file) {
     } else {
         n = c.record_count() + 1;
     }
-    std::vector<std::uint8_t> slot(c.record_length(), 0);
+    std::vector<std::uint8_t>& slot = f.slot_bytes;
+    slot.assign(c.record_length(), 0);
     slot[0] = kStatusAdded;
     std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
     if (n > c.record_count()) c.set32(fcb::kRecordCount, n);
@@ -520,7 +523,7 @@ int FileEngine::ADD(SymbolId file) {
             if (cur != nullptr) apply_cursor(f, key, *cur);
             sync_kcb(f, key);
         }
-        k.saved = values[i];
+        k.saved.swap(values[i]);
     }
     f.saved_pending = false;
     update_ends(f);
