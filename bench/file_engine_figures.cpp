@@ -146,6 +146,7 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     s.run([&] { e.files.CREATE(sym.file); }, error);
     const std::size_t flushed = std::min(flush_limit, items.size());
     const auto images = record_images(inv, items);
+    ::sync();  // the durable rows start with nothing else left to write, on both sides
     const double durable = seconds_of([&] {
         s.run([&] {
             for (std::size_t i = 0; i < flushed; ++i) {
@@ -323,9 +324,11 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     for (std::size_t i = 0; i < items.size(); ++i) costs[i] = std::strtod(items[i].cost.c_str(), nullptr);
     {
         sqlite3* wal = open_db(dir / "wal.db", "PRAGMA journal_mode=WAL");
+        ::sync();
         fig.sqlite["ADD, durable (per row)"].push_back(seconds_of([&] { insert(wal, items, costs, 0, flushed); }));
         sqlite3_close(wal);
         sqlite3* journal = open_db(dir / "journal.db", "PRAGMA journal_mode=DELETE");
+        ::sync();
         fig.sqlite["ADD, durable, default journal"].push_back(
             seconds_of([&] { insert(journal, items, costs, 0, flushed); }));
         sqlite3_close(journal);
@@ -409,7 +412,8 @@ int build_only(const char* dir, std::size_t sort_ceiling, std::size_t runs) {
 }
 
 // "--add-only DIR N FLUSH": a new inventory file and N ADDs, each flushed
-// when FLUSH is 1; for profiling (strace -c, perf) the engine alone.
+// when FLUSH is 1; prints their time. For profiling (strace -c, perf) the
+// engine alone.
 int add_only(const char* dir, std::size_t n, bool flush) {
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -419,15 +423,24 @@ int add_only(const char* dir, std::size_t n, bool flush) {
     auto& e = s.engine();
     const auto& sym = s.household().dict.INVENTOR();
     std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
+    const auto images = record_images(inv, items);
     std::string error;
+    rusage r0{};
+    getrusage(RUSAGE_SELF, &r0);
+    const auto t0 = Clock::now();
     s.run([&] {
         e.files.CREATE(sym.file);
         e.files.set_flush_after_change(sym.file, flush);
-        for (const Item& item : items) {
-            fill_record(inv, item, record);
+        for (const auto& image : images) {
+            std::memcpy(record, image.data(), image.size());
             e.files.ADD(sym.file);
         }
     }, error);
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    std::printf("%zu ADDs: %.4f s (user %.3f s, system %.3f s)\n", n, std::chrono::duration<double>(Clock::now() - t0).count(),
+                secs(ru.ru_utime) - secs(r0.ru_utime), secs(ru.ru_stime) - secs(r0.ru_stime));
     e.files.close_all();
     if (!error.empty()) std::fprintf(stderr, "engine: %s\n", error.c_str());
     return error.empty() ? 0 : 1;
@@ -493,7 +506,8 @@ int main(int argc, char** argv) {
     std::printf("\nBoth sides store the same records with the same index (date, serial number, cost), each\n"
                 "timed from values ready in memory. A durable engine ADD syncs only its data file: the key\n"
                 "file is an index, marked as changing and rebuilt from the data file after a crash, and is\n"
-                "synced at CLOSE; SQLite's WAL commit syncs the row and its index entry together.\n");
+                "synced at CLOSE; SQLite's WAL commit syncs the row and its index entry together. Each durable\n"
+                "row starts after a sync(), so that neither side's syncs wait for what the other left unwritten.\n");
     std::printf("BUILD's references: the plain sort is std::sort of the built key file's entries, shuffled, already in\n"
                 "memory (no reads, writes or syncs); \"read, sort, write, sync\" reads the data file 64 KiB at a time,\n"
                 "sorts those entries the same way, truncates a copy of the key file, writes the built file's bytes 64 KiB\n"
