@@ -373,6 +373,7 @@ void FileEngine::take_header(RecordFile& f, const DataFileHeader& header) {
     c.set16(fcb::kHandle, static_cast<std::uint16_t>(f.handle));
     f.set_key = -1;
     f.read_ahead.forget();
+    f.whole_file.forget();
 }
 
 // The record's length, the field descriptors' presence and each key's

@@ -87,6 +87,7 @@ struct RecordFile {
     std::unique_ptr<SlotBlock> buffer;
     std::unique_ptr<SlotBlock> cache;
     ReadAhead read_ahead;
+    HeldSlots whole_file;
     // A slot read from the file.
     std::vector<std::uint8_t> slot_bytes;
     // The record's data as last read; its keys' saved values are built from
@@ -220,6 +221,8 @@ private:
     const std::uint8_t* held_slot(RecordFile& f, std::uint32_t n);
     // The slot from the read-ahead window, refilled when reads go in order.
     const std::uint8_t* read_ahead_slot(RecordFile& f, std::uint32_t n);
+    // After enough reads about a small file, its slots are held whole.
+    const std::uint8_t* whole_file_slot(RecordFile& f, std::uint32_t n);
     void write_through(RecordFile& f, std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes,
                        std::uint32_t size);
     void release_buffers(RecordFile& f);
