@@ -327,10 +327,13 @@ std::size_t KeyFile::held_changes() const {
     return cache_changed_.size() + (recent_ ? recent_->changed().size() : 0);
 }
 
+// Every held copy follows the change; true when one of them keeps it.
 bool KeyFile::hold(std::uint32_t n, const KeyNode& node) {
     if (flush_) return false;
-    if (cache_.find(n) != nullptr) {
+    if (KeyNode* held = cache_.find(n)) {
+        *held = node;
         cache_changed_.insert(n);
+        if (recent_) recent_->update(n, node);
         return true;
     }
     return recent_ && recent_->hold(n, node);
@@ -385,10 +388,10 @@ void KeyFile::write_back_or_fail() {
 void KeyFile::write_node(std::uint32_t n, const KeyNode& node) {
     check_node_number(n, kPutNode);
     if (n == header_.root) root_ = node;
-    if (KeyNode* held = cache_.find(n)) *held = node;
     if (n == watched_) watched_written_ = true;
-    if (recent_) recent_->update(n, node);
     if (hold(n, node)) return;
+    if (KeyNode* held = cache_.find(n)) *held = node;
+    if (recent_) recent_->update(n, node);
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
 }
 
@@ -607,17 +610,18 @@ bool KeyFile::entry_at(std::uint32_t n, int index, std::uint32_t& record, std::u
 // --- adding
 
 void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
-                            bool& append) {
+                            bool& append, KeyNode& node) {
     append = false;
     const bool hinted = insertion_hint_ != 0 && insertion_hint_ != header_.root &&
                         insertion_hint_ <= header_.nodes && read_node(insertion_hint_).count() > 0;
     n = hinted ? insertion_hint_ : header_.root;
-    KeyNode node = read_node(n);
+    node = read_node(n);
     std::uint32_t steps = 0;
     if (!descend(value, hinted ? header_.depth : 1, n, node, steps)) {
         append = true;  // above everything
         n = header_.last_leaf;
-        index = read_node(n).count();
+        node = read_node(n);
+        index = node.count();
         return;
     }
     while (true) {
@@ -635,7 +639,8 @@ void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std
     }
     append = true;
     n = header_.last_leaf;
-    index = read_node(n).count();
+    node = read_node(n);
+    index = node.count();
 }
 
 void KeyFile::add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor) {
@@ -646,31 +651,32 @@ void KeyFile::add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cu
     std::uint32_t n = 0;
     int d = 0;
     bool append = false;
-    locate_insert(value, record, n, d, append);
+    KeyNode leaf;
+    locate_insert(value, record, n, d, append, leaf);
     insertion_hint_ = 0;
-    if (d == 0 && read_node(n).left() == 0) header_.first_record = record;
+    if (d == 0 && leaf.left() == 0) header_.first_record = record;
     ++header_.entries;
 
     Entry e(static_cast<std::size_t>(entry_size_));
     put32(e.data(), record);
     std::memcpy(e.data() + 4, value, key_length_);
     if (append) {
-        append_entry(n, e, 1);
+        append_entry(n, e, 1, &leaf);
         header_.last_record = record;
     } else {
-        insert_entry(n, d, e, 1);
+        insert_entry(n, d, e, 1, &leaf);
     }
     if (cursor != nullptr && watched_written_) cursor->find_again = true;
     watched_ = 0;
     flush_after_change();
 }
 
-void KeyFile::append_entry(std::uint32_t n, const Entry& e, std::uint32_t level) {
+void KeyFile::append_entry(std::uint32_t n, const Entry& e, std::uint32_t level, const KeyNode* known) {
     // Each call goes one level up: more levels than the tree has mean the
     // parent links go round.
     if (level > header_.depth) damaged(frame::error::kInvalidKeyFile, kAddKey);
     const bool leaf = level == 1;
-    KeyNode node = read_node(n);
+    KeyNode node = known != nullptr ? *known : read_node(n);
     const std::uint8_t* value = e.data() + 4;
     if (node.count() < header_.capacity) {
         std::memcpy(node.entry(node.count(), entry_size_), e.data(), e.size());
@@ -737,10 +743,10 @@ void KeyFile::grow_root(std::uint32_t r, std::uint32_t left, const std::uint8_t*
     ++header_.depth;
 }
 
-void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level) {
+void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level, const KeyNode* known) {
     if (level > header_.depth) damaged(frame::error::kInvalidKeyFile, kAddKey);
     const bool leaf = level == 1;
-    KeyNode node = read_node(n);
+    KeyNode node = known != nullptr ? *known : read_node(n);
     if (node.count() < header_.capacity) {
         put_at(node, d, e.data(), entry_size_);
         write_node(n, node);

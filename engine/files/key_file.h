@@ -153,11 +153,13 @@ private:
     void count_step(std::uint32_t& steps);
     void flush_after_change();
 
-    void locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& node, int& index,
-                       bool& append);
-    // level: 1 for a leaf, one more for each level above.
-    void append_entry(std::uint32_t n, const Entry& e, std::uint32_t level);
-    void insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level);
+    // The leaf and index where an entry goes, and the leaf's bytes.
+    void locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
+                       bool& append, KeyNode& node);
+    // level: 1 for a leaf, one more for each level above; known: node n
+    // as just read, when the caller has it.
+    void append_entry(std::uint32_t n, const Entry& e, std::uint32_t level, const KeyNode* known = nullptr);
+    void insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level, const KeyNode* known = nullptr);
     // The steps of an insertion into a full node: a rotation into a left
     // neighbour with room, else a split (half of a leaf, one entry of a
     // branch) whose new left node goes into the parent.

@@ -200,30 +200,27 @@ void KeySort::load_prefix(Reader& r) const {
     prefix_of(r.block.data() + r.at * entry_size_, entry_size_ - 4, r.high, r.low);
 }
 
-bool KeySort::head_less(std::size_t x, std::size_t y) const {
+bool KeySort::beats(std::size_t x, std::size_t y) const {
     const Reader& a = readers_[x];
     const Reader& b = readers_[y];
+    if (a.held == 0) return false;
+    if (b.held == 0) return true;
     if (a.high != b.high) return a.high < b.high;
     if (a.low != b.low) return a.low < b.low;
     return entry_less(head(x), head(y), entry_size_);
 }
 
-void KeySort::sift_down(std::size_t at) {
-    const std::size_t n = heap_.size();
-    const std::size_t moving = heap_[at];
-    for (;;) {
-        std::size_t child = 2 * at + 1;
-        if (child >= n) break;
-        if (child + 1 < n && head_less(heap_[child + 1], heap_[child])) ++child;
-        if (!head_less(heap_[child], moving)) break;
-        heap_[at] = heap_[child];
-        at = child;
-    }
-    heap_[at] = moving;
+std::size_t KeySort::tree_winner(std::size_t node) {
+    const std::size_t runs = readers_.size();
+    if (node >= runs) return node - runs;
+    const std::size_t left = tree_winner(2 * node), right = tree_winner(2 * node + 1);
+    const bool left_wins = beats(left, right);
+    tree_[node] = left_wins ? right : left;
+    return left_wins ? left : right;
 }
 
 int KeySort::start() {
-    heap_.clear();
+    tree_.clear();
     if (runs_.empty()) {
         sort_buffer();
         return 0;
@@ -237,9 +234,9 @@ int KeySort::start() {
     for (std::size_t i = 0; i < runs_.size(); ++i) {
         readers_[i].run = runs_[i];
         if (const int e = refill(readers_[i])) return e;
-        if (readers_[i].held) heap_.push_back(i);
     }
-    for (std::size_t i = heap_.size() / 2; i-- > 0;) sift_down(i);
+    tree_.assign(runs_.size(), 0);
+    tree_[0] = tree_winner(1);
     return 0;
 }
 
@@ -260,22 +257,21 @@ int KeySort::take(std::uint8_t* out, std::size_t n, std::size_t& taken) {
         taken = gather(out, n);
         return 0;
     }
-    while (taken < n && !heap_.empty()) {
-        const std::size_t i = heap_[0];
-        Reader& r = readers_[i];
-        std::memcpy(out + taken * entry_size_, head(i), entry_size_);
+    const std::size_t runs = readers_.size();
+    while (taken < n) {
+        std::size_t winner = tree_[0];
+        Reader& r = readers_[winner];
+        if (r.held == 0) break;  // every run is empty
+        std::memcpy(out + taken * entry_size_, head(winner), entry_size_);
         ++taken;
         if (++r.at == r.held) {
             if (const int e = refill(r)) return e;
         } else {
             load_prefix(r);
         }
-        if (r.held == 0) {
-            heap_[0] = heap_.back();
-            heap_.pop_back();
-            if (heap_.empty()) break;
-        }
-        sift_down(0);
+        for (std::size_t node = (winner + runs) / 2; node > 0; node /= 2)
+            if (beats(tree_[node], winner)) std::swap(tree_[node], winner);
+        tree_[0] = winner;
     }
     return 0;
 }

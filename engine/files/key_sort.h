@@ -75,8 +75,9 @@ private:
     int refill(Reader& r);
     const std::uint8_t* head(std::size_t i) const { return readers_[i].block.data() + readers_[i].at * entry_size_; }
     void load_prefix(Reader& r) const;
-    bool head_less(std::size_t x, std::size_t y) const;
-    void sift_down(std::size_t from);
+    // Whether run x's head comes before run y's; an empty run comes last.
+    bool beats(std::size_t x, std::size_t y) const;
+    std::size_t tree_winner(std::size_t node);
 
     platform::FileSystem& files_;
     std::string run_path_;
@@ -92,7 +93,10 @@ private:
     std::uint64_t count_ = 0;
     // Reading back.
     std::vector<Reader> readers_;
-    std::vector<std::size_t> heap_;  // readers with entries left, a min-heap by head entry
+    // A tree of losers over the runs: node 0 holds the run whose head comes
+    // next, nodes 1 .. runs - 1 the loser of each match, run i plays at
+    // node runs + i; after a run's head is taken only its path is replayed.
+    std::vector<std::size_t> tree_;
     std::size_t order_at_ = 0;
 };
 

@@ -8,7 +8,11 @@ namespace velmora::files {
 const KeyNode* NodeCache::find(std::uint32_t n) {
     const auto it = held_.find(n);
     if (it == held_.end()) return nullptr;
-    Held& h = it->second;
+    touch(n, it->second);
+    return &it->second.node;
+}
+
+void NodeCache::touch(std::uint32_t n, Held& h) {
     if (!h.protected_) {
         probation_.erase(h.at);
         if (protected_.size() >= protected_limit_) evict_from(protected_);
@@ -18,7 +22,6 @@ const KeyNode* NodeCache::find(std::uint32_t n) {
         protected_.splice(protected_.begin(), protected_, h.at);
     }
     h.at = protected_.begin();
-    return &h.node;
 }
 
 void NodeCache::evict_from(std::list<std::uint32_t>& list) {
@@ -56,7 +59,9 @@ void NodeCache::insert(std::uint32_t n, const KeyNode& node) {
 
 void NodeCache::update(std::uint32_t n, const KeyNode& node) {
     const auto it = held_.find(n);
-    if (it != held_.end()) it->second.node = node;
+    if (it == held_.end()) return;
+    it->second.node = node;
+    touch(n, it->second);
 }
 
 void NodeCache::patch(std::uint32_t n, int offset, const std::uint8_t* bytes, std::size_t size) {
@@ -66,7 +71,13 @@ void NodeCache::patch(std::uint32_t n, int offset, const std::uint8_t* bytes, st
 
 bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
     auto it = held_.find(n);
-    Held* h = it != held_.end() ? &it->second : add(n, node);
+    Held* h = nullptr;
+    if (it != held_.end()) {
+        h = &it->second;
+        touch(n, *h);
+    } else {
+        h = add(n, node);
+    }
     if (h == nullptr) return false;
     h->node = node;
     if (!h->changed) ++changed_;

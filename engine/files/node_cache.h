@@ -23,7 +23,7 @@ namespace velmora::files {
 class NodeCache {
 public:
     static constexpr std::size_t kProbation = 32;
-    static constexpr std::size_t kProtected = 4096;  // 2 MiB of nodes
+    static constexpr std::size_t kProtected = 8192;  // 4 MiB of nodes
     static constexpr std::size_t kChargePerNode = kKeyNodeBytes + 64;
 
     // Writes a changed node to the file as it leaves the cache.
@@ -36,7 +36,8 @@ public:
     NodeCache(const NodeCache&) = delete;
     NodeCache& operator=(const NodeCache&) = delete;
 
-    // The held copy (moved up on a hit); nullptr when not held.
+    // The held copy (moved up on a hit, as is a node written while held);
+    // nullptr when not held.
     const KeyNode* find(std::uint32_t n);
     // A node just read from the file.
     void insert(std::uint32_t n, const KeyNode& node);
@@ -65,6 +66,8 @@ private:
         std::list<std::uint32_t>::iterator at;
     };
     void evict_from(std::list<std::uint32_t>& list);
+    // A second use: from probation to the protected list, or to its front.
+    void touch(std::uint32_t n, Held& h);
     Held* add(std::uint32_t n, const KeyNode& node);
 
     store::MemoryManager& memory_;
