@@ -99,8 +99,8 @@ const Row kRows[] = {
     {"scan in key order, all fields", "SET(key), NEXT", "SELECT * ORDER BY the index, every column"},
     {"scan in record order, all fields", "SET(file), NEXT (read-ahead)", "SELECT * (rowid order), every column"},
     {"scan in record order, BUFFER", "BUFFER 1.0, SET(file), NEXT", "SELECT * (rowid order), every column"},
-    {"10,000 GETs by key, per statement", "GET(key, key)", "SELECT ... WHERE key, autocommit each"},
-    {"10,000 GETs by key, one read txn", "GET(key, key) (no transactions)", "the same SELECTs in BEGIN ... COMMIT"},
+    {"10,000 GETs by key, per statement", "record image copied in, GET(key, key)", "bind, SELECT ... WHERE key, autocommit each"},
+    {"10,000 GETs by key, one read txn", "the same (no transactions)", "the same SELECTs in BEGIN ... COMMIT"},
     {"BUILD", "read .DAT, encode, sort, write .K01, 2 syncs", "CREATE INDEX (synchronous=FULL)"},
     {"plain sort of the key entries", "std::sort of the entries in memory, no I/O", "(none)"},
     {"read, sort, write, sync", "read .DAT, std::sort, write .K01's bytes, 2 syncs", "(none)"},
@@ -123,6 +123,14 @@ std::vector<std::vector<std::uint8_t>> record_images(const files::FileDeclaratio
     std::vector<std::vector<std::uint8_t>> images(items.size(), std::vector<std::uint8_t>(inv.data_length));
     for (std::size_t i = 0; i < items.size(); ++i) fill_record(inv, items[i], images[i].data());
     return images;
+}
+
+// The items the lookups ask for, the same on both sides.
+std::vector<std::size_t> lookup_order(std::size_t items) {
+    std::mt19937 random(7);
+    std::vector<std::size_t> order(10000);
+    for (auto& i : order) i = random() % items;
+    return order;
 }
 
 // Brings a file to disk, as an import does before it renames its copies.
@@ -197,12 +205,14 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
             e.files.FLUSH(sym.file);
         }, error);
     }));
+    // The items looked up, in the order SQLite looks them up; each GET starts
+    // from the record image ready in memory, as each SELECT from its values.
+    const std::vector<std::size_t> wanted = lookup_order(items.size());
     for (const char* name : {"10,000 GETs by key, per statement", "10,000 GETs by key, one read txn"}) {
-        std::mt19937 random(7);
         fig.engine[name].push_back(seconds_of([&] {
             s.run([&] {
-                for (int i = 0; i < 10000; ++i) {
-                    fill_record(inv, items[random() % items.size()], record);
+                for (std::size_t i : wanted) {
+                    std::memcpy(record, images[i].data(), images[i].size());
                     e.files.GET(sym.key, sym.key);
                 }
             }, error);
@@ -357,13 +367,13 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     sqlite3_stmt* get = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM inventory WHERE date_purch = ? AND serial_no = ? AND cost = ? LIMIT 1", -1,
                        &get, nullptr);
+    const std::vector<std::size_t> wanted = lookup_order(items.size());
     auto lookups = [&] {
-        std::mt19937 random(7);
-        for (int i = 0; i < 10000; ++i) {
-            const Item& it = items[random() % items.size()];
+        for (std::size_t i : wanted) {
+            const Item& it = items[i];
             sqlite3_bind_text(get, 1, it.date.c_str(), -1, SQLITE_STATIC);
             sqlite3_bind_text(get, 2, it.serial.c_str(), -1, SQLITE_STATIC);
-            sqlite3_bind_double(get, 3, std::strtod(it.cost.c_str(), nullptr));
+            sqlite3_bind_double(get, 3, costs[i]);
             if (sqlite3_step(get) == SQLITE_ROW)
                 for (int c = 0; c < 9; ++c) sqlite3_column_bytes(get, c);
             sqlite3_reset(get);

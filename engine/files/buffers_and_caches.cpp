@@ -38,6 +38,7 @@ void FileEngine::release_buffers(RecordFile& f) {
     f.buffer.reset();
     f.cache.reset();
     f.read_ahead.release();
+    f.whole_file.release();
     for (auto& k : f.keys)
         if (k.file) k.file->release_cache();
     sync_buffer_descriptors(f);
@@ -169,9 +170,25 @@ const std::uint8_t* FileEngine::read_ahead_slot(RecordFile& f, std::uint32_t n) 
     return f.read_ahead.slot(n);
 }
 
+const std::uint8_t* FileEngine::whole_file_slot(RecordFile& f, std::uint32_t n) {
+    if (!automatic_caches || !f.whole_file.note_miss()) return nullptr;
+    Fcb c{f.fcb};
+    const std::uint16_t length = c.record_length();
+    if (!f.whole_file.reserve(rt_.memory, length, c.record_count())) {
+        f.whole_file.forget();
+        return nullptr;
+    }
+    ++f.slot_reads;
+    const std::size_t got = io_.read_at(f.handle, slot_offset(f, 1), f.whole_file.bytes(),
+                                        std::size_t{c.record_count()} * length, f.path);
+    f.whole_file.hold(static_cast<std::uint32_t>(got / length));
+    return f.whole_file.slot(n);
+}
+
 void FileEngine::write_through(RecordFile& f, std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes,
                                std::uint32_t size) {
     f.read_ahead.write_through(n, offset, bytes, size);
+    f.whole_file.write_through(n, offset, bytes, size);
     if (f.buffer) f.buffer->write_through(n, offset, bytes, size);
     if (f.cache) f.cache->write_through(n, offset, bytes, size);
 }
@@ -189,6 +206,7 @@ bool FileEngine::release_memory(std::size_t wanted) {
     // Last, what the engine keeps on its own.
     for (auto& [block, f] : files_) {
         if (f.read_ahead.active() && !enough()) f.read_ahead.release(), released = true;
+        if (f.whole_file.active() && !enough()) f.whole_file.release(), released = true;
         for (auto& k : f.keys)
             if (k.file && k.file->recent_nodes() > 0 && !enough()) k.file->release_recent_nodes(), released = true;
     }

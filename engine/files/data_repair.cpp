@@ -37,6 +37,7 @@ void FileEngine::mend_slot_count(RecordFile& f) {
     // reach the disk. The scan that follows puts the rest in order.
     c.set32(fcb::kRecordCount, static_cast<std::uint32_t>(whole));
     f.read_ahead.forget();
+    f.whole_file.forget();
     if (c.last_live() > whole) c.set32(fcb::kLastLive, 0);
     if (c.first_live() > whole) c.set32(fcb::kFirstLive, 0);
     if (c.u32(fcb::kDeletedHead) > whole) c.set32(fcb::kDeletedHead, 0);

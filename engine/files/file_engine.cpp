@@ -373,6 +373,7 @@ void FileEngine::take_header(RecordFile& f, const DataFileHeader& header) {
     c.set16(fcb::kHandle, static_cast<std::uint16_t>(f.handle));
     f.set_key = -1;
     f.read_ahead.forget();
+    f.whole_file.forget();
 }
 
 // The record's length, the field descriptors' presence and each key's
@@ -585,19 +586,28 @@ std::vector<std::uint8_t> FileEngine::key_value(RecordFile& f, int key) {
 }
 
 void FileEngine::build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out) {
-    const KeyState& k = f.keys[static_cast<std::size_t>(key)];
-    out.resize(k.shape.length);
-    build_key_value(k.shape, record_memory(f), data_length(f), rt_.national, out.data());
+    out.resize(f.keys[static_cast<std::size_t>(key)].shape.length);
+    encode_key(f, key, record_memory(f), out.data());
+}
+
+void FileEngine::encode_key(RecordFile& f, int key, const std::uint8_t* data, std::uint8_t* out) {
+    KeyState& k = f.keys[static_cast<std::size_t>(key)];
+    const std::uint16_t length = data_length(f);
+    if (!k.encoder || k.encoder_length != length) {
+        k.encoder = std::make_unique<CompiledKey>(k.shape, length, rt_.national);
+        k.encoder_length = length;
+    }
+    k.encoder->encode(data, out);
 }
 
 void FileEngine::settle_saved_keys(RecordFile& f) {
     if (!f.saved_pending) return;
     f.saved_pending = false;
-    const auto length = static_cast<std::uint16_t>(f.read_data.size());
-    for (KeyState& k : f.keys) {
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
         if (k.index) continue;
         k.saved.resize(k.shape.length);
-        build_key_value(k.shape, f.read_data.data(), length, rt_.national, k.saved.data());
+        encode_key(f, static_cast<int>(i), f.read_data.data(), k.saved.data());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/files/compiled_key.h"
 #include "engine/files/data_header.h"
 #include "engine/files/file_io.h"
 #include "engine/files/file_names.h"
@@ -65,6 +66,9 @@ struct KeyState {
     std::vector<std::uint8_t> saved;        // key value of the current record
     std::vector<std::uint8_t> entry_value;  // entry buffer: value and record at the sequence position
     std::uint32_t entry_record = 0;
+    // The value builder prepared for the file's record length, made when first needed.
+    std::unique_ptr<CompiledKey> encoder;
+    std::uint16_t encoder_length = 0;
 };
 
 // One FILE declaration: its control block and the engine's side of it.
@@ -83,6 +87,7 @@ struct RecordFile {
     std::unique_ptr<SlotBlock> buffer;
     std::unique_ptr<SlotBlock> cache;
     ReadAhead read_ahead;
+    HeldSlots whole_file;
     // A slot read from the file, or the one ADD writes.
     std::vector<std::uint8_t> slot_bytes;
     std::vector<std::vector<std::uint8_t>> new_values;  // ADD's key values, one per key
@@ -217,6 +222,8 @@ private:
     const std::uint8_t* held_slot(RecordFile& f, std::uint32_t n);
     // The slot from the read-ahead window, refilled when reads go in order.
     const std::uint8_t* read_ahead_slot(RecordFile& f, std::uint32_t n);
+    // After enough reads about a small file, its slots are held whole.
+    const std::uint8_t* whole_file_slot(RecordFile& f, std::uint32_t n);
     void write_through(RecordFile& f, std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes,
                        std::uint32_t size);
     void release_buffers(RecordFile& f);
@@ -242,6 +249,8 @@ private:
     std::vector<std::uint8_t> key_value(RecordFile& f, int key);
     // The key value of the record in memory into out (resized to the key).
     void build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out);
+    // The key value of record data of the file's data length into out.
+    void encode_key(RecordFile& f, int key, const std::uint8_t* data, std::uint8_t* out);
     // Builds the saved key values of the record last read, if still pending.
     void settle_saved_keys(RecordFile& f);
     bool indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const;

@@ -422,6 +422,19 @@ void KeyFile::flush_after_change() {
 
 int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const { return std::memcmp(a, b, key_length_); }
 
+// Entries are in order of value, then record number: a binary search.
+int KeyFile::first_not_below(const KeyNode& node, const std::uint8_t* value, const std::uint32_t* record) const {
+    int low = 0, high = node.count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        const int c = compare(node.key(mid, entry_size_), value);
+        const bool below = c < 0 || (c == 0 && record != nullptr && node.number(mid, entry_size_) < *record);
+        if (below) low = mid + 1;
+        else high = mid;
+    }
+    return low;
+}
+
 int KeyFile::child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context) {
     for (int i = 0; i < parent.count(); ++i)
         if (parent.number(i, entry_size_) == child) return i;
@@ -457,8 +470,7 @@ std::uint32_t KeyFile::leftmost_leaf() {
 bool KeyFile::descend(const std::uint8_t* value, int level, std::uint32_t& n, KeyNode& node, std::uint32_t& steps) {
     while (level < header_.depth) {
         count_step(steps);
-        int i = 0;
-        while (i < node.count() && compare(node.key(i, entry_size_), value) < 0) ++i;
+        const int i = first_not_below(node, value, nullptr);
         if (i < node.count()) {
             n = node.number(i, entry_size_);
             ++level;
@@ -483,13 +495,11 @@ KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record)
     }
     while (true) {
         count_step(steps);
-        for (int i = 0; i < node.count(); ++i) {
+        if (const int i = first_not_below(node, value, record); i < node.count()) {
             const int c = compare(node.key(i, entry_size_), value);
             const std::uint32_t r = node.number(i, entry_size_);
-            if (c > 0 || (c == 0 && (record == nullptr || r >= *record))) {
-                const bool exact = c == 0 && (record == nullptr || r == *record);
-                return {exact ? Found::Exact : Found::Greater, r, n, i};
-            }
+            const bool exact = c == 0 && (record == nullptr || r == *record);
+            return {exact ? Found::Exact : Found::Greater, r, n, i};
         }
         if (node.right() == 0) break;
         const std::uint32_t right = node.right();

@@ -144,6 +144,9 @@ private:
     void discard_held();
     void set_parent(std::uint32_t child, std::uint32_t parent) { write_link(child, node_link::kParent, parent); }
     int compare(const std::uint8_t* a, const std::uint8_t* b) const;
+    // The first entry of a node at or above the value (and record number,
+    // when given); the count when there is none.
+    int first_not_below(const KeyNode& node, const std::uint8_t* value, const std::uint32_t* record) const;
     int child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context);
     std::uint32_t leftmost_leaf();
     KeyNode neighbour(std::uint32_t from, std::uint32_t to, bool right);

@@ -25,7 +25,9 @@ bool FileEngine::read_slot(RecordFile& f, std::uint32_t n) {
     const std::uint16_t length = c.record_length();
     std::size_t got = length;
     const std::uint8_t* slot = held_slot(f, n);
+    if (slot == nullptr && automatic_caches) slot = f.whole_file.slot(n);
     if (slot == nullptr) slot = read_ahead_slot(f, n);
+    if (slot == nullptr) slot = whole_file_slot(f, n);
     if (slot == nullptr) {
         ++f.slot_reads;
         f.slot_bytes.resize(length);

@@ -109,4 +109,39 @@ void ReadAhead::release() {
     forget();
 }
 
+bool HeldSlots::reserve(store::MemoryManager& memory, std::uint32_t slot_length, std::uint32_t count) {
+    const std::size_t bytes = std::size_t{count} * slot_length;
+    if (slot_length == 0 || bytes > kLimit) return false;
+    if (memory_ == nullptr) {
+        if (!memory.charge(kLimit)) return false;
+        memory_ = &memory;
+    }
+    slot_length_ = slot_length;
+    count_ = 0;
+    bytes_.resize(bytes);
+    return true;
+}
+
+void HeldSlots::write_through(std::uint32_t record, std::uint32_t offset, const std::uint8_t* bytes,
+                              std::uint32_t size) {
+    if (count_ == 0 || record == 0 || offset >= slot_length_) return;
+    // A whole slot added just past the held ones is held as well, while it fits.
+    if (record == count_ + 1 && offset == 0 && size == slot_length_ && bytes_.size() + size <= kLimit) {
+        bytes_.insert(bytes_.end(), bytes, bytes + size);
+        ++count_;
+        return;
+    }
+    if (record > count_) return;
+    std::uint8_t* s = bytes_.data() + std::size_t{record - 1} * slot_length_;
+    std::memcpy(s + offset, bytes, std::min(size, slot_length_ - offset));
+}
+
+void HeldSlots::release() {
+    if (memory_ != nullptr) memory_->release(kLimit);
+    memory_ = nullptr;
+    std::vector<std::uint8_t>().swap(bytes_);
+    slot_length_ = 0;
+    forget();
+}
+
 }  // namespace velmora::files

@@ -101,4 +101,48 @@ private:
     std::uint32_t last_ = 0;
 };
 
+// Every slot of a small data file, held once reads go about it at random
+// (a scan in key order, lookups): one read of the whole file instead of a
+// read per record. Files above the limit keep exact-size reads.
+// Write-through, appended slots included; charged to the memory manager.
+class HeldSlots {
+public:
+    static constexpr std::size_t kLimit = 2 * 1024 * 1024;
+    // Reads that went to the file one slot at a time before the file is held.
+    static constexpr int kMissesBeforeHolding = 8;
+
+    HeldSlots() = default;
+    ~HeldSlots() { release(); }
+    HeldSlots(const HeldSlots&) = delete;
+    HeldSlots& operator=(const HeldSlots&) = delete;
+
+    const std::uint8_t* slot(std::uint32_t record) const {
+        if (record == 0 || record > count_) return nullptr;
+        return bytes_.data() + std::size_t{record - 1} * slot_length_;
+    }
+    // A slot read from the file alone; true when the file should now be held.
+    bool note_miss() { return ++misses_ >= kMissesBeforeHolding; }
+    // Room for count slots from record 1 on; false when they do not fit the
+    // limit or the memory is not there.
+    bool reserve(store::MemoryManager& memory, std::uint32_t slot_length, std::uint32_t count);
+    std::uint8_t* bytes() { return bytes_.data(); }
+    // The first count slots are held now.
+    void hold(std::uint32_t count) {
+        count_ = count;
+        bytes_.resize(std::size_t{count} * slot_length_);
+        misses_ = 0;
+    }
+    void write_through(std::uint32_t record, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size);
+    void forget() { count_ = 0, misses_ = 0; }
+    void release();
+    bool active() const { return memory_ != nullptr; }
+
+private:
+    store::MemoryManager* memory_ = nullptr;
+    std::vector<std::uint8_t> bytes_;
+    std::uint32_t slot_length_ = 0;
+    std::uint32_t count_ = 0;
+    int misses_ = 0;
+};
+
 }  // namespace velmora::files

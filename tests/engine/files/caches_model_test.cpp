@@ -1,5 +1,5 @@
 // The engine's own caches (recent key nodes, the read-ahead of slots read in
-// order) change only what reaches the file: the same random changes, with
+// order, a small file's slots held whole) change only what reaches the file: the same random changes, with
 // and without them, leave the same bytes after every step and read the same
 // records. Without the flush after each change, the changes they hold reach
 // the file by FLUSH and CLOSE, which leave the same bytes again.
@@ -82,6 +82,7 @@ TEST(EngineCaches, RandomChangesLeaveTheSameBytesWithAndWithoutThem) {
             ASSERT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(cached.path(f))) << step << " " << f;
     }
     EXPECT_GT(cached.fe.record_file(cached.at(0).file, "").keys[0].file->recent_nodes(), 0u);
+    EXPECT_NE(cached.fe.record_file(cached.at(0).file, "").whole_file.slot(1), nullptr);  // a small file, held whole
     for (Harness* h : {&plain, &cached}) h->fe.close_all();
     for (const char* f : {"MODEL.DAT", "MODEL.K01"})
         EXPECT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(cached.path(f))) << f;
