@@ -221,7 +221,7 @@ KeyNode KeyFile::current(std::uint32_t n) {
     return read_from_disk(n);
 }
 
-KeyNode KeyFile::read_node(std::uint32_t n) {
+KeyNode KeyFile::read_node(std::uint32_t n, bool inner) {
     check_node_number(n, kGetNode);
     if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
     KeyNode node;
@@ -229,12 +229,12 @@ KeyNode KeyFile::read_node(std::uint32_t n) {
         node = root_;
     } else if (const KeyNode* held = cache_.find(n)) {
         node = *held;
-    } else if (const KeyNode* recent = recent_ ? recent_->find(n) : nullptr) {
+    } else if (const KeyNode* recent = recent_ ? recent_->find(n, inner) : nullptr) {
         node = *recent;
     } else {
         ++node_reads_;
         node = read_from_disk(n);
-        if (recent_) recent_->insert(n, node);
+        if (recent_) recent_->insert(n, node, inner);
     }
     if (node.count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNode);
     return node;
@@ -479,7 +479,7 @@ bool KeyFile::descend(const std::uint8_t* value, int level, std::uint32_t& n, Ke
         } else {
             return false;
         }
-        node = read_node(n);
+        node = read_node(n, level < header_.depth);
     }
     return true;
 }

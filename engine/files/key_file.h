@@ -94,7 +94,7 @@ public:
     void remove(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor);
     void write_header();
 
-    KeyNode read_node(std::uint32_t n);
+    KeyNode read_node(std::uint32_t n, bool inner = false);
     std::uint32_t insertion_hint() const { return insertion_hint_; }
 
     // The node cache: up to count nodes below the root, level by level from

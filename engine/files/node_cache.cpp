@@ -5,23 +5,22 @@
 
 namespace velmora::files {
 
-const KeyNode* NodeCache::find(std::uint32_t n) {
+const KeyNode* NodeCache::find(std::uint32_t n, bool inner) {
     const auto it = held_.find(n);
     if (it == held_.end()) return nullptr;
-    touch(n, it->second);
+    touch(n, it->second, inner);
     return &it->second.node;
 }
 
-void NodeCache::touch(std::uint32_t n, Held& h) {
-    if (!h.protected_) {
-        probation_.erase(h.at);
-        if (protected_.size() >= protected_limit_) evict_from(protected_);
-        protected_.push_front(n);
-        h.protected_ = true;
-    } else {
-        protected_.splice(protected_.begin(), protected_, h.at);
-    }
-    h.at = protected_.begin();
+void NodeCache::touch(std::uint32_t, Held& h, bool inner) {
+    std::list<std::uint32_t>& from = !h.protected_ ? probation_ : h.inner ? inner_ : protected_;
+    if (inner) h.inner = true;
+    std::list<std::uint32_t>& to = h.inner ? inner_ : protected_;
+    if (!h.protected_ && protected_.size() + inner_.size() >= protected_limit_)
+        evict_from(protected_.empty() ? inner_ : protected_);
+    to.splice(to.begin(), from, h.at);
+    h.protected_ = true;
+    h.at = to.begin();
 }
 
 void NodeCache::evict_from(std::list<std::uint32_t>& list) {
@@ -45,16 +44,16 @@ NodeCache::Held* NodeCache::add(std::uint32_t n, const KeyNode& node) {
     }
     probation_.push_front(n);
     Held& h = held_[n];
-    h = Held{node, false, false, probation_.begin()};
+    h = Held{node, false, false, false, probation_.begin()};
     return &h;
 }
 
-void NodeCache::insert(std::uint32_t n, const KeyNode& node) {
+void NodeCache::insert(std::uint32_t n, const KeyNode& node, bool inner) {
     if (held_.count(n) != 0) {
         update(n, node);
         return;
     }
-    add(n, node);
+    if (Held* h = add(n, node); h != nullptr && inner) touch(n, *h, true);
 }
 
 void NodeCache::update(std::uint32_t n, const KeyNode& node) {
@@ -118,6 +117,7 @@ void NodeCache::clear() {
     held_.clear();
     probation_.clear();
     protected_.clear();
+    inner_.clear();
     changed_ = 0;
     memory_.release(charged_);
     charged_ = 0;

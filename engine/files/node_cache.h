@@ -14,7 +14,9 @@ namespace velmora::files {
 // The nodes of an open key file that the engine keeps on its own, below
 // CACHE: a segmented LRU. A node read once waits in a short probation list;
 // read again it moves to the protected list, where the upper levels, met on
-// every descent, stay. Write-through while the file is flushed after each
+// every descent, stay. Inner nodes, named so by the descent, enter the
+// protected list at once and leave it only when no leaf is left there: a
+// leaf is met once per change, an inner node on many. Write-through while the file is flushed after each
 // change: the file gets every write, the copy follows. Otherwise a change
 // may be held here instead (marked changed) and goes to the file when the
 // node leaves the cache or when the owner writes the changed nodes back.
@@ -37,10 +39,10 @@ public:
     NodeCache& operator=(const NodeCache&) = delete;
 
     // The held copy (moved up on a hit, as is a node written while held);
-    // nullptr when not held.
-    const KeyNode* find(std::uint32_t n);
+    // nullptr when not held. inner: the node lies above the leaves.
+    const KeyNode* find(std::uint32_t n, bool inner = false);
     // A node just read from the file.
-    void insert(std::uint32_t n, const KeyNode& node);
+    void insert(std::uint32_t n, const KeyNode& node, bool inner = false);
     // A write of the whole node, or of bytes at an offset, reaching the file.
     void update(std::uint32_t n, const KeyNode& node);
     void patch(std::uint32_t n, int offset, const std::uint8_t* bytes, std::size_t size);
@@ -63,11 +65,13 @@ private:
         KeyNode node;
         bool protected_ = false;
         bool changed = false;
+        bool inner = false;
         std::list<std::uint32_t>::iterator at;
     };
     void evict_from(std::list<std::uint32_t>& list);
-    // A second use: from probation to the protected list, or to its front.
-    void touch(std::uint32_t n, Held& h);
+    // A second use (or an inner node): from probation to the protected
+    // list, or to its front.
+    void touch(std::uint32_t n, Held& h, bool inner = false);
     Held* add(std::uint32_t n, const KeyNode& node);
 
     store::MemoryManager& memory_;
@@ -75,7 +79,8 @@ private:
     std::size_t protected_limit_;
     std::unordered_map<std::uint32_t, Held> held_;
     std::list<std::uint32_t> probation_;  // most recent first
-    std::list<std::uint32_t> protected_;
+    std::list<std::uint32_t> protected_;  // leaves
+    std::list<std::uint32_t> inner_;      // protected inner nodes
     std::size_t changed_ = 0;
     std::size_t charged_ = 0;
 };
