@@ -1,6 +1,7 @@
 // The auto repair log: the list with the total of the repair bills, the
 // form and the printed list.
 #include "app/sections/sections.h"
+#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/print_procedure.h"
@@ -63,19 +64,13 @@ FormSection upd_auto() {
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
         const auto& aut = d.AUTO();
         const Look base{0x2F};
-        const auto spec = [&](const char* field, const char* picture) {
-            screen::FieldSpec f;
-            f.use = field ? aut.field(field) : frame::kNoSymbol;
-            f.picture = picture ? pictures(picture) : frame::kNoSymbol;
-            f.look = {0x2F, screen::element::flag::kSelectedReverse};
-            return f;
-        };
-        const screen::FieldSpec date = spec("AUT:AUTO_DATE", "date style 1");
-        const screen::FieldSpec car = spec("AUT:CAR", "text 6");
-        const screen::FieldSpec mileage = spec("AUT:MILAGE", "number 7 [###,###]");
-        const screen::FieldSpec repair = spec("AUT:AUTO_REP", "text 48");
-        const screen::FieldSpec cost = spec("AUT:AUTO_COST", "number 7.2 [####.##]");
-        const screen::FieldSpec none = spec(nullptr, nullptr);
+        const FormFields fields(aut, pictures, 0x2F);
+        const screen::FieldSpec date = fields("AUT:AUTO_DATE", "date style 1");
+        const screen::FieldSpec car = fields("AUT:CAR", "text 6");
+        const screen::FieldSpec mileage = fields("AUT:MILAGE", "number 7 [###,###]");
+        const screen::FieldSpec repair = fields("AUT:AUTO_REP", "text 48");
+        const screen::FieldSpec cost = fields("AUT:AUTO_COST", "number 7.2 [####.##]");
+        const screen::FieldSpec none = fields.none();
 
         screen::ScreenBuilder b(t);
         FormScreen w;

@@ -1,5 +1,6 @@
 // Credit cards: the list by card name and the form with the card-type menu.
 #include "app/sections/sections.h"
+#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 
@@ -57,13 +58,7 @@ FormSection upd_cards() {
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
         const auto& cc = d.C_CARDS();
         const Look base{0x5F};
-        const auto spec = [&](const char* field, const char* picture) {
-            screen::FieldSpec f;
-            f.use = field ? cc.field(field) : frame::kNoSymbol;
-            f.picture = picture ? pictures(picture) : frame::kNoSymbol;
-            f.look = {0x5F, screen::element::flag::kSelectedReverse};
-            return f;
-        };
+        const FormFields fields(cc, pictures, 0x5F);
         struct Entry {
             int row, column;
             const char* field;
@@ -78,11 +73,11 @@ FormSection upd_cards() {
                                  {13, 21, "C_C:CARD_EXT", "p(###) ###-####p"},
                                  {14, 21, "C_C:CARD_EXTRA", "text 28"},
                                  {15, 19, "C_C:CARD_LIMIT", "number 9 [#,###,###]"}};  // all seven digits
-        std::vector<screen::FieldSpec> specs;
-        for (const auto& e : entries) specs.push_back(spec(e.field, e.picture));
-        const screen::FieldSpec name = spec("C_C:CARD_NAME", "text 16");
-        const screen::FieldSpec type = spec("C_C:CARD_TYPE", "text 6");
-        const screen::FieldSpec none = spec(nullptr, nullptr);
+        std::vector<screen::FieldSpec> entry_fields;
+        for (const auto& e : entries) entry_fields.push_back(fields(e.field, e.picture));
+        const screen::FieldSpec name = fields("C_C:CARD_NAME", "text 16");
+        const screen::FieldSpec type = fields("C_C:CARD_TYPE", "text 6");
+        const screen::FieldSpec none = fields.none();
 
         screen::ScreenBuilder b(t);
         FormScreen w;
@@ -107,7 +102,7 @@ FormSection upd_cards() {
         b.menu(7, 19, 4, type); // 3
         for (const auto& [text, column] : {std::pair{"Credit", 27}, {"Dept", 34}, {"Gas", 39}, {"Other", 43}})
             b.menu_item(7, column, text, none);
-        for (std::size_t i = 0; i < specs.size(); ++i) b.entry(entries[i].row, entries[i].column, specs[i]);  // 4-11
+        for (std::size_t i = 0; i < entry_fields.size(); ++i) b.entry(entries[i].row, entries[i].column, entry_fields[i]);  // 4-11
         b.hidden();             // 12: the action
         b.pause(15, 26, none);  // 13
         b.end();

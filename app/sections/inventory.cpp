@@ -1,6 +1,7 @@
 // The household item inventory: the list with the total replacement cost,
 // the entry form and the printed inventory.
 #include "app/sections/sections.h"
+#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/print_procedure.h"
@@ -72,13 +73,7 @@ FormSection upd_list() {
         const SymbolId cost = pictures("number 9.2 [##,###.##]");
         const Look base{0x40};
         const Look white{0x4F};
-        const auto entry = [](SymbolId use, SymbolId picture, Look look) {
-            screen::FieldSpec f;
-            f.use = use;
-            f.picture = picture;
-            f.look = {look.colour, screen::element::flag::kSelectedReverse};
-            return f;
-        };
+        const FormFields on_red(inv, pictures, base.colour), on_white(inv, pictures, white.colour);
 
         screen::ScreenBuilder b(t);
         FormScreen w;
@@ -99,17 +94,17 @@ FormSection upd_list() {
         b.label(13, 4, "EXT WARR PURCHASE DATE     :", white);
         b.label(14, 4, "EXT WARR MONTHS FROM ABOVE :", white);
         b.hidden();                                                                    // 1
-        b.entry(5, 16, entry(inv.field("INV:DATE_PURCH"), date, base));               // 2
-        b.entry(6, 16, entry(inv.field("INV:MANU_NAME"), text26, base));              // 3
-        b.entry(7, 16, entry(inv.field("INV:MODEL_NO"), text18, base));               // 4
-        b.entry(8, 16, entry(inv.field("INV:ITEM_DESC"), text34, base));              // 5
-        b.entry(9, 16, entry(inv.field("INV:SERIAL_NO"), text18, base));              // 6
-        b.entry(10, 24, entry(inv.field("INV:WARR"), number3, base));                 // 7
-        b.entry(11, 24, entry(inv.field("INV:COST"), cost, base));                    // 8
-        b.entry(13, 33, entry(inv.field("INV:EXTWARRDATE"), date, white));            // 9
-        b.entry(14, 33, entry(inv.field("INV:EXTWARRANTY"), number3, white));         // 10
+        b.entry(5, 16, on_red("INV:DATE_PURCH", date));                                // 2
+        b.entry(6, 16, on_red("INV:MANU_NAME", text26));                               // 3
+        b.entry(7, 16, on_red("INV:MODEL_NO", text18));                                // 4
+        b.entry(8, 16, on_red("INV:ITEM_DESC", text34));                               // 5
+        b.entry(9, 16, on_red("INV:SERIAL_NO", text18));                               // 6
+        b.entry(10, 24, on_red("INV:WARR", number3));                                  // 7
+        b.entry(11, 24, on_red("INV:COST", cost));                                     // 8
+        b.entry(13, 33, on_white("INV:EXTWARRDATE", date));                            // 9
+        b.entry(14, 33, on_white("INV:EXTWARRANTY", number3));                         // 10
         b.hidden();                                                                    // 11: the action
-        b.pause(14, 36, entry(frame::kNoSymbol, frame::kNoSymbol, white));             // 12: delete confirmation
+        b.pause(14, 36, on_white.none());                                              // 12: delete confirmation
         b.end();
         return w;
     };

@@ -1,6 +1,7 @@
 // Magazine subscriptions: the list by name and the form with the
 // subscription-length menu.
 #include "app/sections/sections.h"
+#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 
@@ -54,13 +55,7 @@ FormSection upd_mag() {
         const SymbolId text32 = pictures("text 32");
         const SymbolId text2 = pictures("text 2");
         const Look base{0x04};
-        const auto spec = [&](SymbolId use, SymbolId picture) {
-            screen::FieldSpec f;
-            f.use = use;
-            f.picture = picture;
-            f.look = {0x04, screen::element::flag::kSelectedReverse};
-            return f;
-        };
+        const FormFields fields(mag, pictures, 0x04);
         screen::ScreenBuilder b(t);
         FormScreen w;
         w.header = b.window(11, 49, {base});
@@ -72,13 +67,13 @@ FormSection upd_mag() {
         b.label(7, 4, "MAG NAME :", base);
         b.label(9, 4, "SUB TIME :", base);
         b.hidden();                                                        // 1
-        b.entry(5, 15, spec(mag.field("MAG:SUB_DATE"), date));            // 2
-        b.entry(7, 15, spec(mag.field("MAG:MAG_NAME"), text32));          // 3
-        b.menu(9, 15, 5, spec(mag.field("MAG:SUB_TIME"), text2));         // 4
+        b.entry(5, 15, fields("MAG:SUB_DATE", date));                      // 2
+        b.entry(7, 15, fields("MAG:MAG_NAME", text32));                    // 3
+        b.menu(9, 15, 5, fields("MAG:SUB_TIME", text2));                   // 4
         for (const auto& [text, column] : {std::pair{"6", 19}, {"12", 21}, {"24", 24}, {"36", 27}, {"48", 30}})
-            b.menu_item(9, column, text, spec(frame::kNoSymbol, frame::kNoSymbol));
+            b.menu_item(9, column, text, fields.none());
         b.hidden();                                                        // 5: the action
-        b.pause(9, 32, spec(frame::kNoSymbol, frame::kNoSymbol));          // 6
+        b.pause(9, 32, fields.none());                                     // 6
         b.end();
         return w;
     };

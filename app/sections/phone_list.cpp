@@ -1,5 +1,6 @@
 // The phone list: names, addresses and phone numbers.
 #include "app/sections/sections.h"
+#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 
@@ -55,13 +56,7 @@ FormSection upd_phone() {
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
         const auto& pho = d.PHONE();
         const Look base{0x1F};
-        const auto spec = [&](const char* field, const char* picture) {
-            screen::FieldSpec f;
-            f.use = field ? pho.field(field) : frame::kNoSymbol;
-            f.picture = picture ? pictures(picture) : frame::kNoSymbol;
-            f.look = {0x1F, screen::element::flag::kSelectedReverse};
-            return f;
-        };
+        const FormFields fields(pho, pictures, 0x1F);
         struct Row {
             int row;
             const char* label;
@@ -76,10 +71,10 @@ FormSection upd_phone() {
                             {11, "Zip Code", "PHO:PHO_ZIP", "text 12"},
                             {12, "Home Phone", "PHO:PHO_PHONE", "p(###)-###-####p"},
                             {14, "Alt Phone #", "PHO:PHO_PHONE1", "p(###)-###-#### ext #####p"}};
-        std::vector<screen::FieldSpec> specs;
-        for (const auto& r : rows) specs.push_back(spec(r.field, r.picture));
-        const screen::FieldSpec comments = spec("PHO:PHO_COMMENTS", "text 36");
-        const screen::FieldSpec none = spec(nullptr, nullptr);
+        std::vector<screen::FieldSpec> row_fields;
+        for (const auto& r : rows) row_fields.push_back(fields(r.field, r.picture));
+        const screen::FieldSpec comments = fields("PHO:PHO_COMMENTS", "text 36");
+        const screen::FieldSpec none = fields.none();
 
         screen::ScreenBuilder b(t);
         FormScreen w;
@@ -96,7 +91,7 @@ FormSection upd_phone() {
         b.paint(18, 10, 1, 39, {0x17});
         b.label(18, 10, "Press Esc if just viewing this file", {0x17});
         b.hidden();  // 1
-        for (std::size_t i = 0; i < specs.size(); ++i) b.entry(rows[i].row, 18, specs[i]);  // 2-9
+        for (std::size_t i = 0; i < row_fields.size(); ++i) b.entry(rows[i].row, 18, row_fields[i]);  // 2-9
         b.entry(16, 14, comments);  // 10
         b.hidden();                 // 11: the action
         b.pause(16, 50, none);      // 12

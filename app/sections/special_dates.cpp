@@ -1,6 +1,7 @@
 // Special dates: the menu, the two views with their "Find" locators (by
 // date and by last name), the form and the printed list with page numbers.
 #include "app/sections/sections.h"
+#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/menu_procedure.h"
@@ -111,17 +112,11 @@ FormSection up_spec() {
         const Look base{0x1F};
         const Look yellow{0x1E};
         const Look grey{0x17};
-        const auto spec = [&](const char* field, const char* picture) {
-            screen::FieldSpec f;
-            f.use = spe.field(field);
-            f.picture = pictures(picture);
-            f.look = {base.colour, screen::element::flag::kSelectedReverse};
-            return f;
-        };
-        const screen::FieldSpec last = spec("SPE:LASTN", "text 18");
-        const screen::FieldSpec first = spec("SPE:FIRSTN", "text 12");
-        const screen::FieldSpec date = spec("SPE:DATES", "pattern ##/##/##");
-        const screen::FieldSpec comments = spec("SPE:COMMENTS", "text 32");
+        const FormFields fields(spe, pictures, base.colour);
+        const screen::FieldSpec last = fields("SPE:LASTN", "text 18");
+        const screen::FieldSpec first = fields("SPE:FIRSTN", "text 12");
+        const screen::FieldSpec date = fields("SPE:DATES", "pattern ##/##/##");
+        const screen::FieldSpec comments = fields("SPE:COMMENTS", "text 32");
 
         screen::ScreenBuilder b(t);
         FormScreen w;

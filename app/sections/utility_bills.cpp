@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/sections/sections.h"
+#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/menu_procedure.h"
@@ -123,15 +124,10 @@ FormSection bill_form(const Log& g) {
     s.declare_window = [g](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
         const auto& f = d.file(g.file);
         const Look base{0x1B};
-        const auto spec = [&](const char* name, const char* picture) {
-            screen::FieldSpec e;
-            e.use = f.field(field(g, name));
-            e.picture = pictures(picture);
-            e.look = {base.colour, screen::element::flag::kSelectedReverse};
-            return e;
-        };
-        const std::array<screen::FieldSpec, 3> fields{
-            spec("DAYS", "number 3"), spec("BILLING", "pattern ##/##"), spec("AMOUNT", "number 9.2 [$#,###.##]")};
+        const FormFields in_form(f, pictures, base.colour);
+        const std::array<screen::FieldSpec, 3> fields{in_form(field(g, "DAYS"), "number 3"),
+                                                      in_form(field(g, "BILLING"), "pattern ##/##"),
+                                                      in_form(field(g, "AMOUNT"), "number 9.2 [$#,###.##]")};
         static const std::array<const char*, 3> kLabels{"Billing Days :", "Billing Date :", "Amount of Bill :"};
 
         screen::ScreenBuilder b(t);

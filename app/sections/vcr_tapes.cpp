@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/sections/sections.h"
+#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/print_procedure.h"
@@ -53,7 +54,7 @@ ListSection vcr_tape() {
     return s;
 }
 
-struct MenuSpec {
+struct MenuField {
     int row, column;
     const char* variable;
     std::vector<std::pair<const char*, int>> items;  // text and column
@@ -76,20 +77,10 @@ FormSection upd_vcr() {
         const SymbolId text1 = pictures("text 1");
         const SymbolId topic = t.string_constant("VRC_NHLP");
         const Look base{0x60};
-        const auto spec = [&](const std::string& field, SymbolId picture) {
-            screen::FieldSpec f;
-            f.use = vcr.field(field);
-            f.picture = picture;
-            f.look = {0x60, screen::element::flag::kSelectedReverse};
-            return f;
-        };
-        const auto menu = [&](screen::ScreenBuilder& b, const MenuSpec& m, SymbolId picture) {
-            b.menu(m.row, m.column, static_cast<std::uint16_t>(m.items.size()), spec(m.variable, picture));
-            for (const auto& [text, column] : m.items) {
-                screen::FieldSpec item;
-                item.look = {0x60, screen::element::flag::kSelectedReverse};
-                b.menu_item(m.row, column, text, item);
-            }
+        const FormFields fields(vcr, pictures, 0x60);
+        const auto menu = [&](screen::ScreenBuilder& b, const MenuField& m, SymbolId picture) {
+            b.menu(m.row, m.column, static_cast<std::uint16_t>(m.items.size()), fields(m.variable, picture));
+            for (const auto& [text, column] : m.items) b.menu_item(m.row, column, text, fields.none());
         };
 
         screen::ScreenBuilder b(t);
@@ -116,20 +107,20 @@ FormSection upd_vcr() {
         b.label(24, 37, "DOLBY ON :", base);
 
         b.hidden();                                           // 1
-        b.entry(6, 15, spec("VCR:TAPE_NO", number3));        // 2
-        screen::FieldSpec name = spec("VCR:TAPE_NAME", text18);
+        b.entry(6, 15, fields("VCR:TAPE_NO", number3));        // 2
+        screen::FieldSpec name = fields("VCR:TAPE_NAME", text18);
         name.help = topic;
         b.entry(6, 48, name);                                 // 3
-        b.entry(7, 20, spec("VCR:VCR_REC_DATE", date));      // 4
+        b.entry(7, 20, fields("VCR:VCR_REC_DATE", date));      // 4
         static const std::array<const char*, 4> kItem{"VCR:VCR_ITEM1", "VCR:VCR_ITEM2", "VCR:VCR_ITEM3", "VCR:VCR_ITEM4"};
         static const std::array<const char*, 4> kRating{"VCR:ITEM1_RAT", "VCR:ITEM2_RAT", "VCR:ITEM3_RAT", "VCR:ITEM4_RAT"};
         static const std::array<const char*, 4> kDate{"VCR:REC1_DATE", "VCR:REC2_DATE", "VCR:REC3_DATE", "VCR:REC4_DATE"};
         static const std::array<const char*, 4> kFrom{"VCR:REC1_FROM", "VCR:REC2_FROM", "VCR:REC3_FROM", "VCR:REC4_FROM"};
         for (int n = 0; n < 4; ++n) {                         // 5-8, 9-12, 13-16, 17-20
             const int row = 10 + 3 * n;
-            b.entry(row, 15, spec(kItem[n], text34));
-            b.entry(row, 52, spec(kRating[n], text4));
-            b.entry(row, 61, spec(kDate[n], date));
+            b.entry(row, 15, fields(kItem[n], text34));
+            b.entry(row, 52, fields(kRating[n], text4));
+            b.entry(row, 61, fields(kDate[n], date));
             menu(b, {row + 1, 21, kFrom[n], {{"TV", 27}, {"Tape", 30}, {"Disc", 35}, {"Cabl", 40}, {"Othr", 45}}},
                  text4);
         }
