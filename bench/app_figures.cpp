@@ -55,7 +55,8 @@ private:
     platform::ScreenRenderer renderer_;
 };
 
-void seed(const std::string& dir, std::size_t n) {
+// Runs `fill` on a headless engine over DIR with the household's files declared.
+void seed_files(const std::string& dir, const std::function<void(Engine&, const app::Dictionary&)>& fill) {
     platform::HeadlessPlatform hp(dir);
     Engine engine(hp.platform());
     app::Dictionary d;
@@ -66,26 +67,30 @@ void seed(const std::string& dir, std::size_t n) {
         b.add({0, 0, 0, 0, 0});
         d = app::declare_dictionary(b);
         auto& m = p.new_module("MAIN", t);
-        m.start_entry = [&] {
-            const auto& inv = d.INVENTOR();
-            e.files.CREATE(inv.file);
-            e.files.set_flush_after_change(inv.file, false);
-            std::uint32_t random = 12345;
-            for (std::size_t i = 0; i < n; ++i) {
-                random = random * 1103515245u + 12345u;
-                e.values.CLEAR_VALUE(inv.record);
-                e.rt.push_long(frame::standard_date(1990, 1, 1) + static_cast<std::int32_t>(random % 13000));
-                e.values.POP_LONG(inv.field("INV:DATE_PURCH"));
-                e.rt.push_string("Item number " + std::to_string(i));
-                e.values.POP_STRING(inv.field("INV:ITEM_DESC"));
-                e.rt.push_string("SN" + std::to_string(random % 100000000));
-                e.values.POP_STRING(inv.field("INV:SERIAL_NO"));
-                e.rt.push_real(static_cast<double>(random % 9999999) / 100.0);
-                e.values.POP_REAL(inv.field("INV:COST"));
-                e.files.ADD(inv.file);
-            }
-        };
+        m.start_entry = [&] { fill(e, d); };
         return p;
+    });
+}
+
+void seed(const std::string& dir, std::size_t n) {
+    seed_files(dir, [n](Engine& e, const app::Dictionary& d) {
+        const auto& inv = d.INVENTOR();
+        e.files.CREATE(inv.file);
+        e.files.set_flush_after_change(inv.file, false);
+        std::uint32_t random = 12345;
+        for (std::size_t i = 0; i < n; ++i) {
+            random = random * 1103515245u + 12345u;
+            e.values.CLEAR_VALUE(inv.record);
+            e.rt.push_long(frame::standard_date(1990, 1, 1) + static_cast<std::int32_t>(random % 13000));
+            e.values.POP_LONG(inv.field("INV:DATE_PURCH"));
+            e.rt.push_string("Item number " + std::to_string(i));
+            e.values.POP_STRING(inv.field("INV:ITEM_DESC"));
+            e.rt.push_string("SN" + std::to_string(random % 100000000));
+            e.values.POP_STRING(inv.field("INV:SERIAL_NO"));
+            e.rt.push_real(static_cast<double>(random % 9999999) / 100.0);
+            e.values.POP_REAL(inv.field("INV:COST"));
+            e.files.ADD(inv.file);
+        }
     });
 }
 
@@ -169,38 +174,26 @@ Figures measure(const std::string& dir, int keys) {
 }
 
 void seed_special(const std::string& dir, std::size_t n) {
-    platform::HeadlessPlatform hp(dir);
-    Engine engine(hp.platform());
-    app::Dictionary d;
-    engine.run([&](Engine& e) {
-        frame::Program p;
-        auto& t = p.new_table("GLOBAL", true);
-        frame::TableBuilder b(t);
-        b.add({0, 0, 0, 0, 0});
-        d = app::declare_dictionary(b);
-        auto& m = p.new_module("MAIN", t);
-        m.start_entry = [&] {
-            const auto& spe = d.SPECIAL();
-            e.files.CREATE(spe.file);
-            e.files.set_flush_after_change(spe.file, false);
-            std::uint32_t random = 777;
-            for (std::size_t i = 0; i < n; ++i) {
-                std::string name;
-                for (int c = 0; c < 8; ++c) {
-                    random = random * 1103515245u + 12345u;
-                    name += static_cast<char>('A' + (random >> 16) % 26);
-                }
-                e.values.CLEAR_VALUE(spe.record);
-                e.rt.push_string(name);
-                e.values.POP_STRING(spe.field("SPE:LASTN"));
-                e.rt.push_string("First");
-                e.values.POP_STRING(spe.field("SPE:FIRSTN"));
-                e.rt.push_string(std::to_string(10 + random % 90) + "/01/90");
-                e.values.POP_STRING(spe.field("SPE:DATES"));
-                e.files.ADD(spe.file);
+    seed_files(dir, [n](Engine& e, const app::Dictionary& d) {
+        const auto& spe = d.SPECIAL();
+        e.files.CREATE(spe.file);
+        e.files.set_flush_after_change(spe.file, false);
+        std::uint32_t random = 777;
+        for (std::size_t i = 0; i < n; ++i) {
+            std::string name;
+            for (int c = 0; c < 8; ++c) {
+                random = random * 1103515245u + 12345u;
+                name += static_cast<char>('A' + (random >> 16) % 26);
             }
-        };
-        return p;
+            e.values.CLEAR_VALUE(spe.record);
+            e.rt.push_string(name);
+            e.values.POP_STRING(spe.field("SPE:LASTN"));
+            e.rt.push_string("First");
+            e.values.POP_STRING(spe.field("SPE:FIRSTN"));
+            e.rt.push_string(std::to_string(10 + random % 90) + "/01/90");
+            e.values.POP_STRING(spe.field("SPE:DATES"));
+            e.files.ADD(spe.file);
+        }
     });
 }
 

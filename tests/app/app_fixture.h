@@ -142,9 +142,10 @@ struct Item {
     std::string maker = "";
 };
 
-// Writes the items into INVENTOR (created) in the directory through the
-// engine's ADD, before the program runs there.
-inline void seed_inventory(const std::string& directory, const std::vector<Item>& items) {
+// Runs `fill` on a headless engine in the directory with the household's
+// files declared, before the program runs there.
+inline void with_household_files(const std::string& directory,
+                                 const std::function<void(Engine&, const Dictionary&)>& fill) {
     platform::HeadlessPlatform hp(directory);
     Engine engine(hp.platform());
     Dictionary d;
@@ -155,26 +156,32 @@ inline void seed_inventory(const std::string& directory, const std::vector<Item>
         b.add({0, 0, 0, 0, 0});
         d = declare_dictionary(b);
         auto& m = p.new_module("MAIN", t);
-        m.start_entry = [&] {
-            const auto& inv = d.INVENTOR();
-            e.files.CREATE(inv.file);
-            e.files.set_flush_after_change(inv.file, false);
-            for (const auto& item : items) {
-                e.values.CLEAR_VALUE(inv.record);
-                e.rt.push_long(item.date);
-                e.values.POP_LONG(inv.field("INV:DATE_PURCH"));
-                e.rt.push_string(item.description);
-                e.values.POP_STRING(inv.field("INV:ITEM_DESC"));
-                e.rt.push_string(item.serial);
-                e.values.POP_STRING(inv.field("INV:SERIAL_NO"));
-                e.rt.push_string(item.maker);
-                e.values.POP_STRING(inv.field("INV:MANU_NAME"));
-                e.rt.push_real(item.cost);
-                e.values.POP_REAL(inv.field("INV:COST"));
-                e.files.ADD(inv.file);
-            }
-        };
+        m.start_entry = [&] { fill(e, d); };
         return p;
+    });
+}
+
+// Writes the items into INVENTOR (created) in the directory through the
+// engine's ADD, before the program runs there.
+inline void seed_inventory(const std::string& directory, const std::vector<Item>& items) {
+    with_household_files(directory, [&](Engine& e, const Dictionary& d) {
+        const auto& inv = d.INVENTOR();
+        e.files.CREATE(inv.file);
+        e.files.set_flush_after_change(inv.file, false);
+        for (const auto& item : items) {
+            e.values.CLEAR_VALUE(inv.record);
+            e.rt.push_long(item.date);
+            e.values.POP_LONG(inv.field("INV:DATE_PURCH"));
+            e.rt.push_string(item.description);
+            e.values.POP_STRING(inv.field("INV:ITEM_DESC"));
+            e.rt.push_string(item.serial);
+            e.values.POP_STRING(inv.field("INV:SERIAL_NO"));
+            e.rt.push_string(item.maker);
+            e.values.POP_STRING(inv.field("INV:MANU_NAME"));
+            e.rt.push_real(item.cost);
+            e.values.POP_REAL(inv.field("INV:COST"));
+            e.files.ADD(inv.file);
+        }
     });
 }
 

@@ -14,35 +14,23 @@ using FieldValue = std::variant<std::string, double>;
 using Record = std::vector<std::pair<std::string, FieldValue>>;
 
 inline void seed_records(const std::string& directory, const std::string& label, const std::vector<Record>& records) {
-    platform::HeadlessPlatform hp(directory);
-    Engine engine(hp.platform());
-    Dictionary d;
-    engine.run([&](Engine& e) {
-        frame::Program p;
-        auto& t = p.new_table("GLOBAL", true);
-        frame::TableBuilder b(t);
-        b.add({0, 0, 0, 0, 0});
-        d = declare_dictionary(b);
-        auto& m = p.new_module("MAIN", t);
-        m.start_entry = [&] {
-            const auto& f = d.file(label);
-            e.files.CREATE(f.file);
-            e.files.set_flush_after_change(f.file, false);
-            for (const auto& record : records) {
-                e.values.CLEAR_VALUE(f.record);
-                for (const auto& [field, value] : record) {
-                    if (const auto* s = std::get_if<std::string>(&value)) {
-                        e.rt.push_string(*s);
-                        e.values.POP_STRING(f.field(field));
-                    } else {
-                        e.rt.push_real(std::get<double>(value));
-                        e.values.POP_REAL(f.field(field));
-                    }
+    with_household_files(directory, [&](Engine& e, const Dictionary& d) {
+        const auto& f = d.file(label);
+        e.files.CREATE(f.file);
+        e.files.set_flush_after_change(f.file, false);
+        for (const auto& record : records) {
+            e.values.CLEAR_VALUE(f.record);
+            for (const auto& [field, value] : record) {
+                if (const auto* s = std::get_if<std::string>(&value)) {
+                    e.rt.push_string(*s);
+                    e.values.POP_STRING(f.field(field));
+                } else {
+                    e.rt.push_real(std::get<double>(value));
+                    e.values.POP_REAL(f.field(field));
                 }
-                e.files.ADD(f.file);
             }
-        };
-        return p;
+            e.files.ADD(f.file);
+        }
     });
 }
 
