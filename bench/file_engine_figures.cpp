@@ -32,6 +32,7 @@
 #include "app/tool/field_text.h"
 #include "app/tool/tool_session.h"
 #include "bench/support/bench_options.h"
+#include "bench/support/cpu_counters.h"
 #include "engine/files/key_node.h"
 #include "engine/frame/bytes.h"
 
@@ -435,9 +436,11 @@ int add_only(const char* dir, std::size_t n, bool flush) {
     std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
     const auto images = record_images(inv, items);
     std::string error;
+    bench::CpuCounters counters;
     rusage r0{};
     getrusage(RUSAGE_SELF, &r0);
     const auto t0 = Clock::now();
+    counters.start();
     s.run([&] {
         e.files.CREATE(sym.file);
         e.files.set_flush_after_change(sym.file, flush);
@@ -446,11 +449,16 @@ int add_only(const char* dir, std::size_t n, bool flush) {
             e.files.ADD(sym.file);
         }
     }, error);
+    const auto c = counters.stop();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     auto secs = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    std::printf("%zu ADDs: %.4f s (user %.3f s, system %.3f s)\n", n, std::chrono::duration<double>(Clock::now() - t0).count(),
-                secs(ru.ru_utime) - secs(r0.ru_utime), secs(ru.ru_stime) - secs(r0.ru_stime));
+    const double per = n > 0 ? static_cast<double>(n) : 1.0;
+    std::printf("%zu ADDs: %.4f s (user %.3f s, system %.3f s); per ADD: %.0f user cycles, %.0f kernel cycles, "
+                "%.0f user instructions\n",
+                n, std::chrono::duration<double>(Clock::now() - t0).count(), secs(ru.ru_utime) - secs(r0.ru_utime),
+                secs(ru.ru_stime) - secs(r0.ru_stime), c.user_cycles / per, c.kernel_cycles / per,
+                c.user_instructions / per);
     e.files.close_all();
     if (!error.empty()) std::fprintf(stderr, "engine: %s\n", error.c_str());
     return error.empty() ? 0 : 1;

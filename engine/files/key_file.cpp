@@ -221,23 +221,28 @@ KeyNode KeyFile::current(std::uint32_t n) {
     return read_from_disk(n);
 }
 
-KeyNode KeyFile::read_node(std::uint32_t n, bool inner) {
+KeyNode KeyFile::read_node(std::uint32_t n, bool inner) { return view_node(n, inner); }
+
+const KeyNode& KeyFile::view_node(std::uint32_t n, bool inner) {
     check_node_number(n, kGetNode);
     if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
-    KeyNode node;
+    const KeyNode* node = nullptr;
     if (n == header_.root) {
-        node = root_;
+        node = &root_;
     } else if (const KeyNode* held = cache_.find(n)) {
-        node = *held;
+        node = held;
     } else if (const KeyNode* recent = recent_ ? recent_->find(n, inner) : nullptr) {
-        node = *recent;
+        node = recent;
     } else {
         ++node_reads_;
-        node = read_from_disk(n);
-        if (recent_) recent_->insert(n, node, inner);
+        if (io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * n, view_.bytes.data(), kKeyNodeBytes, path_) <
+            kKeyNodeBytes)
+            damaged(frame::error::kInvalidKeyFile, kGetNode);
+        if (recent_) recent_->insert(n, view_, inner);
+        node = &view_;
     }
-    if (node.count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNode);
-    return node;
+    if (node->count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNode);
+    return *node;
 }
 
 bool KeyFile::cache_nodes(std::uint32_t count) {
@@ -449,8 +454,8 @@ void KeyFile::count_step(std::uint32_t& steps) {
 
 // The neighbour on the same level, whose link back must name this node:
 // anything else is a damaged file (and could make a walk go round).
-KeyNode KeyFile::neighbour(std::uint32_t from, std::uint32_t to, bool right) {
-    KeyNode node = read_node(to);
+const KeyNode& KeyFile::neighbour(std::uint32_t from, std::uint32_t to, bool right) {
+    const KeyNode& node = view_node(to);
     if ((right ? node.left() : node.right()) != from) damaged(frame::error::kInvalidKeyFile, kGetNode);
     return node;
 }
@@ -458,7 +463,7 @@ KeyNode KeyFile::neighbour(std::uint32_t from, std::uint32_t to, bool right) {
 std::uint32_t KeyFile::leftmost_leaf() {
     std::uint32_t n = header_.root;
     for (int level = 1; level < header_.depth; ++level) {
-        const KeyNode node = read_node(n);
+        const KeyNode& node = view_node(n);
         if (node.count() == 0) damaged(frame::error::kInvalidKeyFile, kGetNode);
         n = node.number(0, entry_size_);
     }
@@ -467,19 +472,20 @@ std::uint32_t KeyFile::leftmost_leaf() {
 
 // --- search and stepping
 
-bool KeyFile::descend(const std::uint8_t* value, int level, std::uint32_t& n, KeyNode& node, std::uint32_t& steps) {
+bool KeyFile::descend(const std::uint8_t* value, int level, std::uint32_t& n, const KeyNode*& node,
+                      std::uint32_t& steps) {
     while (level < header_.depth) {
         count_step(steps);
-        const int i = first_not_below(node, value, nullptr);
-        if (i < node.count()) {
-            n = node.number(i, entry_size_);
+        const int i = first_not_below(*node, value, nullptr);
+        if (i < node->count()) {
+            n = node->number(i, entry_size_);
             ++level;
-        } else if (node.right() != 0) {
-            n = node.right();
+        } else if (node->right() != 0) {
+            n = node->right();
         } else {
             return false;
         }
-        node = read_node(n, level < header_.depth);
+        node = &view_node(n, level < header_.depth);
     }
     return true;
 }
@@ -487,27 +493,24 @@ bool KeyFile::descend(const std::uint8_t* value, int level, std::uint32_t& n, Ke
 KeyPlace KeyFile::search(const std::uint8_t* value, const std::uint32_t* record) {
     if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
     std::uint32_t n = header_.root;
-    KeyNode node = read_node(n);
+    const KeyNode* node = &view_node(n);
     std::uint32_t steps = 0;
-    if (!descend(value, 1, n, node, steps)) {
-        const KeyNode last = read_node(header_.last_leaf);
-        return {Found::PastEnd, 0, header_.last_leaf, last.count()};
-    }
+    if (!descend(value, 1, n, node, steps))
+        return {Found::PastEnd, 0, header_.last_leaf, view_node(header_.last_leaf).count()};
     while (true) {
         count_step(steps);
-        if (const int i = first_not_below(node, value, record); i < node.count()) {
-            const int c = compare(node.key(i, entry_size_), value);
-            const std::uint32_t r = node.number(i, entry_size_);
+        if (const int i = first_not_below(*node, value, record); i < node->count()) {
+            const int c = compare(node->key(i, entry_size_), value);
+            const std::uint32_t r = node->number(i, entry_size_);
             const bool exact = c == 0 && (record == nullptr || r == *record);
             return {exact ? Found::Exact : Found::Greater, r, n, i};
         }
-        if (node.right() == 0) break;
-        const std::uint32_t right = node.right();
-        node = neighbour(n, right, true);
+        if (node->right() == 0) break;
+        const std::uint32_t right = node->right();
+        node = &neighbour(n, right, true);
         n = right;
     }
-    const KeyNode last = read_node(header_.last_leaf);
-    return {Found::PastEnd, 0, header_.last_leaf, last.count()};
+    return {Found::PastEnd, 0, header_.last_leaf, view_node(header_.last_leaf).count()};
 }
 
 bool KeyFile::exact_lookup(const std::uint8_t* value) {
@@ -520,46 +523,46 @@ bool KeyFile::exact_lookup(const std::uint8_t* value) {
 KeyPlace KeyFile::first() {
     if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
     const std::uint32_t n = leftmost_leaf();
-    const KeyNode node = read_node(n);
+    const KeyNode& node = view_node(n);
     if (node.count() == 0) return {Found::PastEnd, 0, n, 0};
     return {Found::Exact, node.number(0, entry_size_), n, 0};
 }
 
 KeyPlace KeyFile::last() {
     if (header_.entries == 0) return {Found::PastEnd, 0, header_.root, 0};
-    const KeyNode node = read_node(header_.last_leaf);
+    const KeyNode& node = view_node(header_.last_leaf);
     if (node.count() == 0) return {Found::PastEnd, 0, header_.last_leaf, 0};
     return {Found::Exact, node.number(node.count() - 1, entry_size_), header_.last_leaf, node.count() - 1};
 }
 
 KeyPlace KeyFile::next(std::uint32_t n, int index) {
-    KeyNode node = read_node(n);
+    const KeyNode* node = &view_node(n);
     int i = index + 1;
     std::uint32_t steps = 0;
-    while (i >= node.count()) {
+    while (i >= node->count()) {
         count_step(steps);
-        if (node.right() == 0) return {Found::PastEnd, 0, n, index};
-        const std::uint32_t right = node.right();
-        node = neighbour(n, right, true);
+        if (node->right() == 0) return {Found::PastEnd, 0, n, index};
+        const std::uint32_t right = node->right();
+        node = &neighbour(n, right, true);
         n = right;
         i = 0;
     }
-    return {Found::Exact, node.number(i, entry_size_), n, i};
+    return {Found::Exact, node->number(i, entry_size_), n, i};
 }
 
 KeyPlace KeyFile::previous(std::uint32_t n, int index) {
-    KeyNode node = read_node(n);
-    int i = std::min(index, node.count()) - 1;
+    const KeyNode* node = &view_node(n);
+    int i = std::min(index, node->count()) - 1;
     std::uint32_t steps = 0;
     while (i < 0) {
         count_step(steps);
-        if (node.left() == 0) return {Found::PastEnd, 0, n, index};
-        const std::uint32_t left = node.left();
-        node = neighbour(n, left, false);
+        if (node->left() == 0) return {Found::PastEnd, 0, n, index};
+        const std::uint32_t left = node->left();
+        node = &neighbour(n, left, false);
         n = left;
-        i = node.count() - 1;
+        i = node->count() - 1;
     }
-    return {Found::Exact, node.number(i, entry_size_), n, i};
+    return {Found::Exact, node->number(i, entry_size_), n, i};
 }
 
 KeyPlace KeyFile::by_ordinal(std::uint32_t k) {
@@ -600,7 +603,7 @@ std::uint32_t KeyFile::ordinal_of(std::uint32_t record) {
 
 bool KeyFile::entry_at(std::uint32_t n, int index, std::uint32_t& record, std::uint8_t* value) {
     if (n < 1 || n > header_.nodes || index < 0) return false;
-    const KeyNode node = read_node(n);
+    const KeyNode& node = view_node(n);
     if (index >= node.count()) return false;
     record = node.number(index, entry_size_);
     if (value != nullptr) std::memcpy(value, node.key(index, entry_size_), key_length_);
@@ -613,11 +616,11 @@ void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std
                             bool& append, KeyNode& node) {
     append = false;
     const bool hinted = insertion_hint_ != 0 && insertion_hint_ != header_.root &&
-                        insertion_hint_ <= header_.nodes && read_node(insertion_hint_).count() > 0;
+                        insertion_hint_ <= header_.nodes && view_node(insertion_hint_).count() > 0;
     n = hinted ? insertion_hint_ : header_.root;
-    node = read_node(n);
+    const KeyNode* at = &view_node(n);
     std::uint32_t steps = 0;
-    if (!descend(value, hinted ? header_.depth : 1, n, node, steps)) {
+    if (!descend(value, hinted ? header_.depth : 1, n, at, steps)) {
         append = true;  // above everything
         n = header_.last_leaf;
         node = read_node(n);
@@ -626,16 +629,17 @@ void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std
     }
     while (true) {
         count_step(steps);
-        for (int i = 0; i < node.count(); ++i) {
-            const int c = compare(node.key(i, entry_size_), value);
-            if (c > 0 || (c == 0 && node.number(i, entry_size_) > record)) {
+        for (int i = 0; i < at->count(); ++i) {
+            const int c = compare(at->key(i, entry_size_), value);
+            if (c > 0 || (c == 0 && at->number(i, entry_size_) > record)) {
                 index = i;
+                node = *at;
                 return;
             }
         }
-        if (node.right() == 0) break;
-        n = node.right();
-        node = read_node(n);
+        if (at->right() == 0) break;
+        n = at->right();
+        at = &view_node(n);
     }
     append = true;
     n = header_.last_leaf;
@@ -846,7 +850,7 @@ void KeyFile::split(std::uint32_t n, KeyNode& node, int d, const Entry& e, std::
         if (new_in_n) set_parent(get32(e.data()), n);
     }
     if (parent != 0) {
-        const int j = child_index(read_node(parent), n, frame::error::kInvalidKeyFile, kAddKey);
+        const int j = child_index(view_node(parent), n, frame::error::kInvalidKeyFile, kAddKey);
         insert_entry(parent, j, up, level + 1);
     }
 }
@@ -937,7 +941,7 @@ void KeyFile::remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor
         const std::uint32_t parent = node.parent();
         write_zeros(n);
         if (parent == 0) damaged(frame::error::kKeyFileMustBeRebuilt, path_);
-        const int j = child_index(read_node(parent), n, frame::error::kKeyFileMustBeRebuilt, path_.c_str());
+        const int j = child_index(view_node(parent), n, frame::error::kKeyFileMustBeRebuilt, path_.c_str());
         remove_from(parent, j, level + 1, cursor);
         return;
     }

@@ -95,6 +95,8 @@ public:
     void write_header();
 
     KeyNode read_node(std::uint32_t n, bool inner = false);
+    // The same node without a copy: valid until the next node is read or written.
+    const KeyNode& view_node(std::uint32_t n, bool inner = false);
     std::uint32_t insertion_hint() const { return insertion_hint_; }
 
     // The node cache: up to count nodes below the root, level by level from
@@ -149,7 +151,7 @@ private:
     int first_not_below(const KeyNode& node, const std::uint8_t* value, const std::uint32_t* record) const;
     int child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context);
     std::uint32_t leftmost_leaf();
-    KeyNode neighbour(std::uint32_t from, std::uint32_t to, bool right);
+    const KeyNode& neighbour(std::uint32_t from, std::uint32_t to, bool right);
     void count_step(std::uint32_t& steps);
     void flush_after_change();
 
@@ -173,7 +175,7 @@ private:
     // From a node at `level` down to the leaf where a value belongs: in each
     // upper node the first entry at or above the value leads down, none
     // leads right. False when the value is above every entry.
-    bool descend(const std::uint8_t* value, int level, std::uint32_t& n, KeyNode& node, std::uint32_t& steps);
+    bool descend(const std::uint8_t* value, int level, std::uint32_t& n, const KeyNode*& node, std::uint32_t& steps);
     void update_parent_key(std::uint32_t n, const KeyNode& node);
     void remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor* cursor);
 
@@ -185,6 +187,7 @@ private:
     platform::Handle handle_ = platform::kNoHandle;
     KeyHeader header_;
     KeyNode root_;
+    KeyNode view_;  // the node view_node read from the file last
     std::uint32_t insertion_hint_ = 0;
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;

@@ -5,90 +5,154 @@
 
 namespace velmora::files {
 
+NodeCache::Slot* NodeCache::held(std::uint32_t n) {
+    if (n >= slot_of_.size() || slot_of_[n] == 0) return nullptr;
+    return &slots_[slot_of_[n] - 1];
+}
+
+const NodeCache::Slot* NodeCache::held(std::uint32_t n) const {
+    if (n >= slot_of_.size() || slot_of_[n] == 0) return nullptr;
+    return &slots_[slot_of_[n] - 1];
+}
+
+void NodeCache::push_front(Segment segment, std::uint32_t s) {
+    Slot& slot = slots_[s];
+    List& list = lists_[segment];
+    slot.segment = segment;
+    slot.prev = kNone;
+    slot.next = list.front;
+    if (list.front != kNone) slots_[list.front].prev = s;
+    else list.back = s;
+    list.front = s;
+    ++list.size;
+}
+
+void NodeCache::unlink(std::uint32_t s) {
+    Slot& slot = slots_[s];
+    List& list = lists_[slot.segment];
+    if (slot.prev != kNone) slots_[slot.prev].next = slot.next;
+    else list.front = slot.next;
+    if (slot.next != kNone) slots_[slot.next].prev = slot.prev;
+    else list.back = slot.prev;
+    --list.size;
+}
+
 const KeyNode* NodeCache::find(std::uint32_t n, bool inner) {
-    const auto it = held_.find(n);
-    if (it == held_.end()) return nullptr;
-    touch(n, it->second, inner);
-    return &it->second.node;
+    if (held(n) == nullptr) return nullptr;
+    const std::uint32_t s = slot_of_[n] - 1;
+    touch(s, inner);
+    return &nodes_[s];
 }
 
-void NodeCache::touch(std::uint32_t, Held& h, bool inner) {
-    std::list<std::uint32_t>& from = !h.protected_ ? probation_ : h.inner ? inner_ : protected_;
-    if (inner) h.inner = true;
-    std::list<std::uint32_t>& to = h.inner ? inner_ : protected_;
-    if (!h.protected_ && protected_.size() + inner_.size() >= protected_limit_)
-        evict_from(protected_.empty() ? inner_ : protected_);
-    to.splice(to.begin(), from, h.at);
-    h.protected_ = true;
-    h.at = to.begin();
+void NodeCache::touch(std::uint32_t s, bool inner) {
+    Slot& slot = slots_[s];
+    if (inner) slot.inner = true;
+    const Segment to = slot.inner ? kInnerList : kLeafList;
+    if (slot.segment == kProbationList && lists_[kLeafList].size + lists_[kInnerList].size >= protected_limit_)
+        evict_from(lists_[kLeafList].size == 0 ? kInnerList : kLeafList);
+    if (slot.segment == to && lists_[to].front == s) return;
+    unlink(s);
+    push_front(to, s);
 }
 
-void NodeCache::evict_from(std::list<std::uint32_t>& list) {
-    if (list.empty()) return;
-    const auto it = held_.find(list.back());
-    if (it->second.changed) {
-        write_back_(it->first, it->second.node);
+void NodeCache::evict_from(Segment segment) {
+    const std::uint32_t s = lists_[segment].back;
+    if (s == kNone) return;
+    Slot& slot = slots_[s];
+    if (slot.changed) {
+        write_back_(slot.n, nodes_[s]);
         --changed_;
     }
-    held_.erase(it);
-    list.pop_back();
+    unlink(s);
+    slot.changed = false;
+    slot_of_[slot.n] = 0;
+    free_.push_back(s);
+    --held_count_;
 }
 
-NodeCache::Held* NodeCache::add(std::uint32_t n, const KeyNode& node) {
-    if (probation_.size() >= kProbation) evict_from(probation_);
-    if ((held_.size() + 1) * kChargePerNode > charged_) {
+// The table by node number grows with the file, charged like the nodes; it
+// is kept when the nodes are given back (4 bytes a node).
+bool NodeCache::room_for(std::uint32_t n) {
+    if (n < slot_of_.size()) return true;
+    const std::size_t size = std::max<std::size_t>(std::size_t{n} + 1, slot_of_.size() * 2);
+    const std::size_t bytes = size * sizeof(std::uint32_t);
+    if (!memory_.charge(bytes - table_charged_)) return false;
+    table_charged_ = bytes;
+    slot_of_.resize(size, 0);
+    return true;
+}
+
+KeyNode* NodeCache::add(std::uint32_t n, const KeyNode& node) {
+    if (lists_[kProbationList].size >= kProbation) evict_from(kProbationList);
+    if ((held_count_ + 1) * kChargePerNode > charged_) {
         // Growing: only while the memory manager has room (its handler may
         // clear this cache on the way).
         if (!memory_.charge(kChargePerNode)) return nullptr;
         charged_ += kChargePerNode;
     }
-    probation_.push_front(n);
-    Held& h = held_[n];
-    h = Held{node, false, false, false, probation_.begin()};
-    return &h;
+    if (!room_for(n)) return nullptr;
+    std::uint32_t s = 0;
+    if (!free_.empty()) {
+        s = free_.back();
+        free_.pop_back();
+    } else {
+        if (slots_.capacity() == 0) {
+            slots_.reserve(kProbation + protected_limit_ + 1);
+            nodes_.reserve(kProbation + protected_limit_ + 1);
+        }
+        s = static_cast<std::uint32_t>(slots_.size());
+        slots_.emplace_back();
+        nodes_.emplace_back();
+    }
+    Slot& slot = slots_[s];
+    nodes_[s] = node;
+    slot.n = n;
+    slot.changed = false;
+    slot.inner = false;
+    push_front(kProbationList, s);
+    slot_of_[n] = s + 1;
+    ++held_count_;
+    return &nodes_[s];
 }
 
 void NodeCache::insert(std::uint32_t n, const KeyNode& node, bool inner) {
-    if (held_.count(n) != 0) {
+    if (held(n) != nullptr) {
         update(n, node);
         return;
     }
-    if (Held* h = add(n, node); h != nullptr && inner) touch(n, *h, true);
+    if (add(n, node) != nullptr && inner) touch(slot_of_[n] - 1, true);
 }
 
 void NodeCache::update(std::uint32_t n, const KeyNode& node) {
-    const auto it = held_.find(n);
-    if (it == held_.end()) return;
-    it->second.node = node;
-    touch(n, it->second);
+    if (held(n) == nullptr) return;
+    const std::uint32_t s = slot_of_[n] - 1;
+    nodes_[s] = node;
+    touch(s);
 }
 
 void NodeCache::patch(std::uint32_t n, int offset, const std::uint8_t* bytes, std::size_t size) {
-    const auto it = held_.find(n);
-    if (it != held_.end()) std::memcpy(it->second.node.bytes.data() + offset, bytes, size);
+    if (held(n) != nullptr) std::memcpy(nodes_[slot_of_[n] - 1].bytes.data() + offset, bytes, size);
 }
 
 bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
-    auto it = held_.find(n);
-    Held* h = nullptr;
-    if (it != held_.end()) {
-        h = &it->second;
-        touch(n, *h);
-    } else {
-        h = add(n, node);
+    if (held(n) != nullptr) {
+        const std::uint32_t s = slot_of_[n] - 1;
+        touch(s);
+        nodes_[s] = node;
+    } else if (add(n, node) == nullptr) {
+        return false;
     }
-    if (h == nullptr) return false;
-    h->node = node;
-    if (!h->changed) ++changed_;
-    h->changed = true;
+    Slot& slot = slots_[slot_of_[n] - 1];
+    if (!slot.changed) ++changed_;
+    slot.changed = true;
     return true;
 }
 
 bool NodeCache::mark_changed(std::uint32_t n) {
-    const auto it = held_.find(n);
-    if (it == held_.end()) return false;
-    if (!it->second.changed) ++changed_;
-    it->second.changed = true;
+    Slot* slot = held(n);
+    if (slot == nullptr) return false;
+    if (!slot->changed) ++changed_;
+    slot->changed = true;
     return true;
 }
 
@@ -96,28 +160,29 @@ std::vector<std::uint32_t> NodeCache::changed() const {
     std::vector<std::uint32_t> out;
     if (changed_ == 0) return out;
     out.reserve(changed_);
-    for (const auto& [n, h] : held_)
-        if (h.changed) out.push_back(n);
+    for (const Slot& slot : slots_)
+        if (slot.changed && held(slot.n) == &slot) out.push_back(slot.n);
     std::sort(out.begin(), out.end());
     return out;
 }
 
 const KeyNode* NodeCache::peek(std::uint32_t n) const {
-    const auto it = held_.find(n);
-    return it == held_.end() ? nullptr : &it->second.node;
+    return held(n) == nullptr ? nullptr : &nodes_[slot_of_[n] - 1];
 }
 
 void NodeCache::mark_clean() {
     if (changed_ == 0) return;
-    for (auto& [n, h] : held_) h.changed = false;
+    for (Slot& slot : slots_) slot.changed = false;
     changed_ = 0;
 }
 
 void NodeCache::clear() {
-    held_.clear();
-    probation_.clear();
-    protected_.clear();
-    inner_.clear();
+    for (const Slot& slot : slots_) slot_of_[slot.n] = 0;
+    std::vector<Slot>().swap(slots_);
+    std::vector<KeyNode>().swap(nodes_);
+    std::vector<std::uint32_t>().swap(free_);
+    for (List& list : lists_) list = {};
+    held_count_ = 0;
     changed_ = 0;
     memory_.release(charged_);
     charged_ = 0;

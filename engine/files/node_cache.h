@@ -2,8 +2,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <list>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/files/key_node.h"
@@ -21,7 +19,8 @@ namespace velmora::files {
 // may be held here instead (marked changed) and goes to the file when the
 // node leaves the cache or when the owner writes the changed nodes back.
 // Its memory is charged to the memory manager and given back when it runs
-// short.
+// short. Held nodes are found by node number in a flat table and kept in
+// lists linked through their slots, so a hit costs no hashing or allocation.
 class NodeCache {
 public:
     static constexpr std::size_t kProbation = 32;
@@ -34,7 +33,10 @@ public:
     explicit NodeCache(store::MemoryManager& memory, WriteBack write_back = {},
                        std::size_t protected_nodes = kProtected)
         : memory_(memory), write_back_(std::move(write_back)), protected_limit_(protected_nodes) {}
-    ~NodeCache() { clear(); }
+    ~NodeCache() {
+        clear();
+        memory_.release(table_charged_);
+    }
     NodeCache(const NodeCache&) = delete;
     NodeCache& operator=(const NodeCache&) = delete;
 
@@ -58,31 +60,47 @@ public:
     void mark_clean();
     // Forgets every node, changed or not: the owner writes changes back first.
     void clear();
-    std::size_t size() const { return held_.size(); }
+    std::size_t size() const { return held_count_; }
 
 private:
-    struct Held {
-        KeyNode node;
-        bool protected_ = false;
+    static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    enum Segment : std::uint8_t { kProbationList, kLeafList, kInnerList };
+    // A held node's place in the lists, apart from its bytes so that moving
+    // it touches a few small records only.
+    struct Slot {
+        std::uint32_t n = 0;
+        std::uint32_t prev = kNone, next = kNone;  // towards the front, the back
+        Segment segment = kProbationList;
         bool changed = false;
         bool inner = false;
-        std::list<std::uint32_t>::iterator at;
     };
-    void evict_from(std::list<std::uint32_t>& list);
+    struct List {
+        std::uint32_t front = kNone, back = kNone;
+        std::size_t size = 0;
+    };
+    Slot* held(std::uint32_t n);
+    const Slot* held(std::uint32_t n) const;
+    void push_front(Segment segment, std::uint32_t s);
+    void unlink(std::uint32_t s);
+    void evict_from(Segment segment);
     // A second use (or an inner node): from probation to the protected
     // list, or to its front.
-    void touch(std::uint32_t n, Held& h, bool inner = false);
-    Held* add(std::uint32_t n, const KeyNode& node);
+    void touch(std::uint32_t s, bool inner = false);
+    KeyNode* add(std::uint32_t n, const KeyNode& node);
+    bool room_for(std::uint32_t n);
 
     store::MemoryManager& memory_;
     WriteBack write_back_;
     std::size_t protected_limit_;
-    std::unordered_map<std::uint32_t, Held> held_;
-    std::list<std::uint32_t> probation_;  // most recent first
-    std::list<std::uint32_t> protected_;  // leaves
-    std::list<std::uint32_t> inner_;      // protected inner nodes
+    std::vector<Slot> slots_;
+    std::vector<KeyNode> nodes_;           // by slot; never grows past its first reserve: held copies stay put
+    std::vector<std::uint32_t> free_;      // slots given back
+    std::vector<std::uint32_t> slot_of_;   // by node number: slot + 1, 0 when not held
+    List lists_[3];                        // most recent first; protected: leaves and inner nodes
+    std::size_t held_count_ = 0;
     std::size_t changed_ = 0;
     std::size_t charged_ = 0;
+    std::size_t table_charged_ = 0;
 };
 
 }  // namespace velmora::files

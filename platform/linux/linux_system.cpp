@@ -154,10 +154,16 @@ SystemClock::SystemClock() : start_(std::chrono::steady_clock::now()) {}
 DateTime SystemClock::now() {
     struct timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm local{};
-    localtime_r(&ts.tv_sec, &local);
-    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                    local.tm_min,         local.tm_sec,     static_cast<int>(ts.tv_nsec / 10'000'000)};
+    if (ts.tv_sec != known_second_) {
+        struct tm local{};
+        localtime_r(&ts.tv_sec, &local);
+        known_local_ = DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                local.tm_min,         local.tm_sec,     0};
+        known_second_ = ts.tv_sec;
+    }
+    DateTime t = known_local_;
+    t.hundredths = static_cast<int>(ts.tv_nsec / 10'000'000);
+    return t;
 }
 
 std::uint32_t SystemClock::ticks() {

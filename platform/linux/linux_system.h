@@ -48,6 +48,10 @@ public:
 
 private:
     std::chrono::steady_clock::time_point start_;
+    // The local time of the last second asked for: a file change stamps
+    // every record, and the conversion is the dear part.
+    std::int64_t known_second_ = -1;
+    DateTime known_local_;
 };
 
 class ProcessEnvironment final : public Environment {

@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
@@ -64,13 +67,51 @@ int dos_error_from_errno(int error) {
     return dos::kGeneralFailure;
 }
 
-PosixFileSystem::PosixFileSystem() : directory_(working_directory()) {}
+PosixFileSystem::PosixFileSystem()
+    : directory_(working_directory()), page_size_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {}
 
-PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {
+PosixFileSystem::PosixFileSystem(std::string directory)
+    : directory_(std::move(directory)), page_size_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
     if (directory_.empty() || directory_.back() != '/') directory_ += '/';
 }
 
-PosixFileSystem::~PosixFileSystem() = default;
+PosixFileSystem::~PosixFileSystem() {
+    for (std::size_t h = 0; h < first_pages_.size(); ++h) unmap_first_page(static_cast<Handle>(h));
+}
+
+namespace {
+// File systems that rewrite a page in place, so that a store into a mapped
+// page of the file needs no new space (a copy-on-write file system could
+// fail it with a signal when the disk is full, where a write returns an error).
+bool rewrites_in_place(int fd) {
+    struct statfs fs{};
+    if (::fstatfs(fd, &fs) != 0) return false;
+    constexpr long kExt = 0xEF53, kXfs = 0x58465342, kTmpfs = 0x01021994;
+    const auto type = static_cast<long>(fs.f_type);
+    return type == kExt || type == kXfs || type == kTmpfs;
+}
+}  // namespace
+
+void PosixFileSystem::map_first_page(Handle h, std::uint64_t file_size) {
+    if (h < 0 || page_size_ == 0 || !rewrites_in_place(h)) return;
+    void* p = ::mmap(nullptr, page_size_, PROT_READ | PROT_WRITE, MAP_SHARED, h, 0);
+    if (p == MAP_FAILED) return;  // plain writes serve
+    if (first_pages_.size() <= static_cast<std::size_t>(h)) first_pages_.resize(static_cast<std::size_t>(h) + 1);
+    first_pages_[static_cast<std::size_t>(h)] = {static_cast<std::uint8_t*>(p), file_size};
+}
+
+void PosixFileSystem::unmap_first_page(Handle h) {
+    FirstPage* page = first_page(h);
+    if (page == nullptr) return;
+    ::munmap(page->bytes, page_size_);
+    *page = {};
+}
+
+PosixFileSystem::FirstPage* PosixFileSystem::first_page(Handle h) {
+    if (h < 0 || static_cast<std::size_t>(h) >= first_pages_.size()) return nullptr;
+    FirstPage& page = first_pages_[static_cast<std::size_t>(h)];
+    return page.bytes != nullptr ? &page : nullptr;
+}
 
 bool PosixFileSystem::retry_after(int error, bool writing) {
     if (failure_handler_ == nullptr || (error != EROFS && error != EIO)) return false;
@@ -136,6 +177,8 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
         // Another process holds the file open for writing: DOS's sharing refusal.
         return error == EWOULDBLOCK ? sharing_refusal() : fail(error);
     }
+    if (mode == OpenMode::ReadWriteDenyWrite && S_ISREG(st.st_mode))
+        map_first_page(fd, static_cast<std::uint64_t>(st.st_size));
     out = fd;
     return dos::kOk;
 }
@@ -170,6 +213,7 @@ int PosixFileSystem::create(const std::string& path, Handle& out) {
     // A new name must survive a crash: make the directory entry durable (an
     // existing file's entry is already there).
     if (made) sync_directory_of(full);
+    map_first_page(fd, 0);
     out = fd;
     return dos::kOk;
 }
@@ -233,6 +277,12 @@ int PosixFileSystem::read_at(Handle h, std::uint64_t offset, void* buffer, std::
 int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
                               std::size_t& written) {
     written = 0;
+    FirstPage* page = first_page(h);
+    if (page != nullptr && offset + size <= std::min<std::uint64_t>(page_size_, page->file_size)) {
+        std::memcpy(page->bytes + offset, buffer, size);
+        written = size;
+        return dos::kOk;
+    }
     const auto* p = static_cast<const char*>(buffer);
     while (written < size) {
         const ssize_t n = ::pwrite(h, p + written, size - written, static_cast<off_t>(offset + written));
@@ -244,10 +294,12 @@ int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer
         if (n == 0) break;  // nothing taken: the caller sees a short write
         written += static_cast<std::size_t>(n);
     }
+    if (page != nullptr) page->file_size = std::max(page->file_size, offset + written);
     return dos::kOk;
 }
 
 int PosixFileSystem::close(Handle h) {
+    unmap_first_page(h);
     if (::close(h) != 0) return fail(errno);
     return dos::kOk;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
@@ -46,7 +48,23 @@ private:
     int sharing_refusal();
     void sync_directory_of(const std::string& full);
 
+    // The first page of a file held exclusively for writing, mapped shared:
+    // a write that falls inside it and inside the file (a data file's header,
+    // a key file's first nodes, rewritten on every change) is a copy into
+    // the page cache instead of a system call. The page is the kernel's
+    // either way, so a stopped process loses nothing more, and a flush syncs
+    // it with the rest of the file.
+    struct FirstPage {
+        std::uint8_t* bytes = nullptr;
+        std::uint64_t file_size = 0;  // at least: the file only grows through this handle
+    };
+    void map_first_page(Handle h, std::uint64_t file_size);
+    void unmap_first_page(Handle h);
+    FirstPage* first_page(Handle h);
+
     std::string directory_;
+    std::vector<FirstPage> first_pages_;  // by handle
+    std::size_t page_size_ = 0;
     int last_error_ = 0;
     int extended_error_ = 0;
     std::string last_text_;

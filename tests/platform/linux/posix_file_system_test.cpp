@@ -97,5 +97,52 @@ TEST(PosixFileSystem, PositionedReadsAndWritesLeaveThePositionAloneAndRenameRepl
     EXPECT_EQ(fs.rename("B.DAT", "NO/C.DAT"), dos::kPathNotFound);
 }
 
+// Writes into the first page of a file held for writing are copies into the
+// page cache: another reader must see each at once, and the file must end
+// with exactly the bytes written, whatever path each write took.
+TEST(PosixFileSystem, FirstPageWritesReachTheFileAtOnce) {
+    velmora::testing::TempDir dir;
+    PosixFileSystem fs(dir.string());
+    const auto on_disk = [&] {
+        std::ifstream in(dir / "K.DAT", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::string expected(100, 'a');
+    Handle h = kNoHandle;
+    ASSERT_EQ(fs.create("K.DAT", h), 0);
+    std::size_t n = 0;
+    ASSERT_EQ(fs.write_at(h, 0, expected.data(), expected.size(), n), 0);  // grows the file
+    ASSERT_EQ(fs.write_at(h, 10, "HEADER", 6, n), 0);                      // inside it
+    EXPECT_EQ(n, 6u);
+    expected.replace(10, 6, "HEADER");
+    EXPECT_EQ(on_disk(), expected);
+    ASSERT_EQ(fs.write_at(h, 98, "TAIL", 4, n), 0);  // across the end
+    expected.replace(98, 2, "TAIL");
+    EXPECT_EQ(on_disk(), expected);
+    const std::string big(5000, 'b');
+    ASSERT_EQ(fs.write_at(h, 4000, big.data(), big.size(), n), 0);  // past the first page
+    expected.resize(4000, '\0');
+    expected += big;
+    ASSERT_EQ(fs.write_at(h, 4090, "ACROSS", 6, n), 0);  // across the page's end
+    ASSERT_EQ(fs.write_at(h, 0, "Z", 1, n), 0);
+    expected.replace(4090, 6, "ACROSS");
+    expected[0] = 'Z';
+    EXPECT_EQ(on_disk(), expected);
+    char buffer[6] = {};
+    ASSERT_EQ(fs.read_at(h, 4090, buffer, 6, n), 0);
+    EXPECT_EQ(std::string(buffer, 6), "ACROSS");
+    ASSERT_EQ(fs.flush(h), 0);
+    ASSERT_EQ(fs.close(h), 0);
+    EXPECT_EQ(on_disk(), expected);
+
+    // Opened again for writing: the first page is the file's from the start.
+    ASSERT_EQ(fs.open("K.DAT", OpenMode::ReadWriteDenyWrite, h), 0);
+    ASSERT_EQ(fs.write_at(h, 1, "Q", 1, n), 0);
+    expected[1] = 'Q';
+    EXPECT_EQ(on_disk(), expected);
+    ASSERT_EQ(fs.close(h), 0);
+    EXPECT_EQ(on_disk(), expected);
+}
+
 }  // namespace
 }  // namespace velmora::platform
