@@ -67,16 +67,14 @@ int dos_error_from_errno(int error) {
     return dos::kGeneralFailure;
 }
 
-PosixFileSystem::PosixFileSystem()
-    : directory_(working_directory()), page_size_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {}
+PosixFileSystem::PosixFileSystem() : directory_(working_directory()) {}
 
-PosixFileSystem::PosixFileSystem(std::string directory)
-    : directory_(std::move(directory)), page_size_(static_cast<std::size_t>(::sysconf(_SC_PAGESIZE))) {
+PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {
     if (directory_.empty() || directory_.back() != '/') directory_ += '/';
 }
 
 PosixFileSystem::~PosixFileSystem() {
-    for (std::size_t h = 0; h < first_pages_.size(); ++h) unmap_first_page(static_cast<Handle>(h));
+    for (std::size_t h = 0; h < mapped_.size(); ++h) unmap(static_cast<Handle>(h));
 }
 
 namespace {
@@ -92,25 +90,29 @@ bool rewrites_in_place(int fd) {
 }
 }  // namespace
 
-void PosixFileSystem::map_first_page(Handle h, std::uint64_t file_size) {
-    if (h < 0 || page_size_ == 0 || !rewrites_in_place(h)) return;
-    void* p = ::mmap(nullptr, page_size_, PROT_READ | PROT_WRITE, MAP_SHARED, h, 0);
+// Address space only: no page is touched until a write lands in it, and
+// none past the file's end ever is.
+constexpr std::uint64_t kMappedBytes = sizeof(void*) >= 8 ? std::uint64_t{1} << 32 : 0;
+
+void PosixFileSystem::map_for_writes(Handle h, std::uint64_t file_size) {
+    if (h < 0 || kMappedBytes == 0 || !rewrites_in_place(h)) return;
+    void* p = ::mmap(nullptr, kMappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, h, 0);
     if (p == MAP_FAILED) return;  // plain writes serve
-    if (first_pages_.size() <= static_cast<std::size_t>(h)) first_pages_.resize(static_cast<std::size_t>(h) + 1);
-    first_pages_[static_cast<std::size_t>(h)] = {static_cast<std::uint8_t*>(p), file_size};
+    if (mapped_.size() <= static_cast<std::size_t>(h)) mapped_.resize(static_cast<std::size_t>(h) + 1);
+    mapped_[static_cast<std::size_t>(h)] = {static_cast<std::uint8_t*>(p), file_size};
 }
 
-void PosixFileSystem::unmap_first_page(Handle h) {
-    FirstPage* page = first_page(h);
-    if (page == nullptr) return;
-    ::munmap(page->bytes, page_size_);
-    *page = {};
+void PosixFileSystem::unmap(Handle h) {
+    MappedFile* m = mapped(h);
+    if (m == nullptr) return;
+    ::munmap(m->bytes, kMappedBytes);
+    *m = {};
 }
 
-PosixFileSystem::FirstPage* PosixFileSystem::first_page(Handle h) {
-    if (h < 0 || static_cast<std::size_t>(h) >= first_pages_.size()) return nullptr;
-    FirstPage& page = first_pages_[static_cast<std::size_t>(h)];
-    return page.bytes != nullptr ? &page : nullptr;
+PosixFileSystem::MappedFile* PosixFileSystem::mapped(Handle h) {
+    if (h < 0 || static_cast<std::size_t>(h) >= mapped_.size()) return nullptr;
+    MappedFile& m = mapped_[static_cast<std::size_t>(h)];
+    return m.bytes != nullptr ? &m : nullptr;
 }
 
 bool PosixFileSystem::retry_after(int error, bool writing) {
@@ -178,7 +180,7 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
         return error == EWOULDBLOCK ? sharing_refusal() : fail(error);
     }
     if (mode == OpenMode::ReadWriteDenyWrite && S_ISREG(st.st_mode))
-        map_first_page(fd, static_cast<std::uint64_t>(st.st_size));
+        map_for_writes(fd, static_cast<std::uint64_t>(st.st_size));
     out = fd;
     return dos::kOk;
 }
@@ -213,7 +215,7 @@ int PosixFileSystem::create(const std::string& path, Handle& out) {
     // A new name must survive a crash: make the directory entry durable (an
     // existing file's entry is already there).
     if (made) sync_directory_of(full);
-    map_first_page(fd, 0);
+    map_for_writes(fd, 0);
     out = fd;
     return dos::kOk;
 }
@@ -277,9 +279,9 @@ int PosixFileSystem::read_at(Handle h, std::uint64_t offset, void* buffer, std::
 int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
                               std::size_t& written) {
     written = 0;
-    FirstPage* page = first_page(h);
-    if (page != nullptr && offset + size <= std::min<std::uint64_t>(page_size_, page->file_size)) {
-        std::memcpy(page->bytes + offset, buffer, size);
+    MappedFile* m = mapped(h);
+    if (m != nullptr && offset + size <= std::min(kMappedBytes, m->file_size)) {
+        std::memcpy(m->bytes + offset, buffer, size);
         written = size;
         return dos::kOk;
     }
@@ -294,12 +296,12 @@ int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer
         if (n == 0) break;  // nothing taken: the caller sees a short write
         written += static_cast<std::size_t>(n);
     }
-    if (page != nullptr) page->file_size = std::max(page->file_size, offset + written);
+    if (m != nullptr) m->file_size = std::max(m->file_size, offset + written);
     return dos::kOk;
 }
 
 int PosixFileSystem::close(Handle h) {
-    unmap_first_page(h);
+    unmap(h);
     if (::close(h) != 0) return fail(errno);
     return dos::kOk;
 }

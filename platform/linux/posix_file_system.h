@@ -48,23 +48,24 @@ private:
     int sharing_refusal();
     void sync_directory_of(const std::string& full);
 
-    // The first page of a file held exclusively for writing, mapped shared:
-    // a write that falls inside it and inside the file (a data file's header,
-    // a key file's first nodes, rewritten on every change) is a copy into
-    // the page cache instead of a system call. The page is the kernel's
-    // either way, so a stopped process loses nothing more, and a flush syncs
-    // it with the rest of the file.
-    struct FirstPage {
+    // A file held exclusively for writing is mapped shared (its first 4 GiB):
+    // a write that falls inside the file (a data file's header and rewritten
+    // slots, a key file's nodes) is a copy into the page cache instead of a
+    // system call. The pages are the kernel's either way, so a stopped
+    // process loses nothing more, and a flush syncs them with the rest.
+    // Writes past the end grow the file by a system call; reads stay system
+    // calls, so that a failing read reaches the failure handler and the pages
+    // read do not count as the process's memory.
+    struct MappedFile {
         std::uint8_t* bytes = nullptr;
         std::uint64_t file_size = 0;  // at least: the file only grows through this handle
     };
-    void map_first_page(Handle h, std::uint64_t file_size);
-    void unmap_first_page(Handle h);
-    FirstPage* first_page(Handle h);
+    void map_for_writes(Handle h, std::uint64_t file_size);
+    void unmap(Handle h);
+    MappedFile* mapped(Handle h);
 
     std::string directory_;
-    std::vector<FirstPage> first_pages_;  // by handle
-    std::size_t page_size_ = 0;
+    std::vector<MappedFile> mapped_;  // by handle
     int last_error_ = 0;
     int extended_error_ = 0;
     std::string last_text_;
