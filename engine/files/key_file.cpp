@@ -440,6 +440,18 @@ int KeyFile::first_not_below(const KeyNode& node, const std::uint8_t* value, con
     return low;
 }
 
+// The first entry after value and record, by halving as above.
+int KeyFile::first_above(const KeyNode& node, const std::uint8_t* value, std::uint32_t record) const {
+    int low = 0, high = node.count();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        const int c = compare(node.key(mid, entry_size_), value);
+        if (c > 0 || (c == 0 && node.number(mid, entry_size_) > record)) high = mid;
+        else low = mid + 1;
+    }
+    return low;
+}
+
 int KeyFile::child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context) {
     for (int i = 0; i < parent.count(); ++i)
         if (parent.number(i, entry_size_) == child) return i;
@@ -629,13 +641,10 @@ void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std
     }
     while (true) {
         count_step(steps);
-        for (int i = 0; i < at->count(); ++i) {
-            const int c = compare(at->key(i, entry_size_), value);
-            if (c > 0 || (c == 0 && at->number(i, entry_size_) > record)) {
-                index = i;
-                node = *at;
-                return;
-            }
+        if (const int i = first_above(*at, value, record); i < at->count()) {
+            index = i;
+            node = *at;
+            return;
         }
         if (at->right() == 0) break;
         n = at->right();
@@ -661,7 +670,8 @@ void KeyFile::add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cu
     if (d == 0 && leaf.left() == 0) header_.first_record = record;
     ++header_.entries;
 
-    Entry e(static_cast<std::size_t>(entry_size_));
+    Entry& e = added_;  // kept: one allocation per file, not per entry
+    e.resize(static_cast<std::size_t>(entry_size_));
     put32(e.data(), record);
     std::memcpy(e.data() + 4, value, key_length_);
     if (append) {

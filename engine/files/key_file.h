@@ -149,6 +149,7 @@ private:
     // The first entry of a node at or above the value (and record number,
     // when given); the count when there is none.
     int first_not_below(const KeyNode& node, const std::uint8_t* value, const std::uint32_t* record) const;
+    int first_above(const KeyNode& node, const std::uint8_t* value, std::uint32_t record) const;
     int child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context);
     std::uint32_t leftmost_leaf();
     const KeyNode& neighbour(std::uint32_t from, std::uint32_t to, bool right);
@@ -188,6 +189,7 @@ private:
     KeyHeader header_;
     KeyNode root_;
     KeyNode view_;  // the node view_node read from the file last
+    std::vector<std::uint8_t> added_;  // the entry add() inserts
     std::uint32_t insertion_hint_ = 0;
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;
