@@ -72,6 +72,12 @@ public:
     virtual int flush(Handle h) = 0;
     // The size of an open file in bytes.
     virtual int size(Handle h, std::uint64_t& bytes) = 0;
+    // Cuts an open file to bytes, or lengthens it with zeros.
+    virtual int set_size(Handle h, std::uint64_t bytes) {
+        (void)h;
+        (void)bytes;
+        return dos::kInvalidFunction;
+    }
     virtual int remove(const std::string& path) = 0;
     // Gives a file another name, replacing a file of that name in one step;
     // the directory entry is made durable before it returns.

@@ -29,6 +29,7 @@ public:
     int close(platform::Handle h) override { return inner_.close(h); }
     int flush(platform::Handle) override { return 0; }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }
+    int set_size(platform::Handle, std::uint64_t) override { return refuse(); }
     int remove(const std::string& path) override;
     bool exists(const std::string& path) override { return inner_.exists(path); }
     std::string current_directory() override { return inner_.current_directory(); }

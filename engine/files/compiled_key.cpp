@@ -35,19 +35,32 @@ bool CompiledKey::encode(const std::uint8_t* record, std::uint8_t* out) const {
     // Locals, since the stores through out could alias the members.
     const std::uint8_t* const text = text_.data();
     const unsigned blank = blank_text_;
+    const std::uint64_t blanks = 0x0101010101010101ull * blank;
     unsigned differs = 0;
+    std::uint64_t words_differ = 0;
     for (const Part& p : parts_) {
         const std::uint8_t* in = record + p.offset;
         std::uint8_t* o = out + p.at;
         const std::size_t width = p.width;
         switch (p.encoding) {
-            case KeyEncoding::String:
-                for (std::size_t i = 0; i < width; ++i) {
+            case KeyEncoding::String: {
+                // Eight bytes at a time, the blank test one comparison for them.
+                std::size_t i = 0;
+                for (; i + 8 <= width; i += 8) {
+                    std::uint8_t t[8];
+                    for (int b = 0; b < 8; ++b) t[b] = text[in[i + b]];
+                    std::memcpy(o + i, t, 8);
+                    std::uint64_t w;
+                    std::memcpy(&w, t, 8);
+                    words_differ |= w ^ blanks;
+                }
+                for (; i < width; ++i) {
                     const std::uint8_t v = text[in[i]];
                     o[i] = v;
                     differs |= v ^ blank;
                 }
                 continue;
+            }
             case KeyEncoding::Byte: o[0] = in[0]; break;
             case KeyEncoding::Short:
             case KeyEncoding::Long:
@@ -62,18 +75,17 @@ bool CompiledKey::encode(const std::uint8_t* record, std::uint8_t* out) const {
             }
             case KeyEncoding::Decimal: {
                 if (width == 0) break;
-                const bool negative = (in[0] & 0x80) != 0;
-                if (negative)
-                    for (std::size_t i = 0; i < width; ++i) o[i] = static_cast<std::uint8_t>(~in[i]);
-                else
-                    std::memcpy(o, in, width), o[0] |= 0x80;
+                // A negative number's bytes inverted; a positive one's sign bit set.
+                const std::uint8_t flip = (in[0] & 0x80) != 0 ? 0xFF : 0x00;
+                for (std::size_t i = 0; i < width; ++i) o[i] = static_cast<std::uint8_t>(in[i] ^ flip);
+                if (flip == 0) o[0] |= 0x80;
                 break;
             }
         }
         for (std::size_t i = 0; i < width; ++i) differs |= in[i];
     }
     if (end_ < length_) std::memset(out + end_, 0, length_ - end_);
-    return differs != 0;
+    return (differs | words_differ) != 0;
 }
 
 }  // namespace velmora::files

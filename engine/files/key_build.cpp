@@ -47,6 +47,36 @@ void DuplicatesReport::close() {
     handle_ = platform::kNoHandle;
 }
 
+namespace {
+
+// Opens the key file to be written anew. An existing file is written over in
+// place, which spares the system freeing its blocks and finding new ones for
+// the same bytes; its first block is zeroed and synced before any node is
+// written, so that until the new header follows the nodes OPEN refuses the
+// file, as it refuses a file cut to nothing: a stop part way never leaves
+// the old header over new nodes. A missing file is created. existing: the
+// size found (0 for a new file).
+int open_for_build(platform::FileSystem& files, const std::string& path, platform::Handle& key,
+                   std::uint64_t& existing) {
+    existing = 0;
+    if (files.open(path, platform::OpenMode::ReadWriteDenyWrite, key) != 0) return files.create(path, key);
+    int error = files.size(key, existing);
+    if (!error && existing > 0) {
+        static constexpr std::uint8_t kVoid[kKeyNodeBytes] = {};
+        std::size_t written = 0;
+        error = files.write_at(key, 0, kVoid, sizeof kVoid, written);
+        if (!error && written != sizeof kVoid) error = platform::dos::kDiskFull;
+        if (!error) error = files.flush(key);
+    }
+    if (error) {
+        files.close(key);
+        key = platform::kNoHandle;
+    }
+    return error;
+}
+
+}  // namespace
+
 KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource& source, DuplicatesReport& report,
                               std::size_t sort_ceiling) {
     KeyBuildResult result;
@@ -58,7 +88,8 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
     header.entry_size = static_cast<std::uint16_t>(entry_size);
 
     platform::Handle key = platform::kNoHandle;
-    if ((result.error = files.create(source.key_path, key)) != 0) {
+    std::uint64_t existing = 0;
+    if ((result.error = open_for_build(files, source.key_path, key, existing)) != 0) {
         result.failed_path = source.key_path;
         return result;
     }
@@ -85,6 +116,13 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
     if (!result.error) {
         culprit = &source.run_path;
         result.error = sort.start();
+    }
+    if (!result.error) {
+        // What an older, longer file holds past the new one goes.
+        const std::uint64_t bytes =
+            std::uint64_t{kKeyNodeBytes} * (CompactShape::for_entries(sort.count(), header.capacity).node_count() + 1u);
+        culprit = &source.key_path;
+        if (existing > bytes) result.error = files.set_size(key, bytes);
     }
     if (!result.error) {
         const bool check = (source.flags & 0x10) == 0;

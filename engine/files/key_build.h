@@ -62,7 +62,8 @@ struct KeyBuildResult {
     KeyHeader header;
 };
 
-// Writes the key file anew: scan, sort (spilling runs beyond sort_ceiling
+// Writes the key file anew (over an existing one in place, its header
+// voided and synced first): scan, sort (spilling runs beyond sort_ceiling
 // bytes), a compact tree written bottom-up, the header last. The run file
 // is always deleted.
 KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource& source, DuplicatesReport& report,

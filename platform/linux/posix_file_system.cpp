@@ -316,6 +316,15 @@ int PosixFileSystem::flush(Handle h) {
     return dos::kOk;
 }
 
+int PosixFileSystem::set_size(Handle h, std::uint64_t bytes) {
+    while (::ftruncate(h, static_cast<off_t>(bytes)) != 0) {
+        const int error = errno;
+        if (error == EINTR || retry_after(error, true)) continue;
+        return fail(error);
+    }
+    return dos::kOk;
+}
+
 int PosixFileSystem::size(Handle h, std::uint64_t& bytes) {
     struct stat st{};
     if (::fstat(h, &st) != 0) return fail(errno);

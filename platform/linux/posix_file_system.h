@@ -29,6 +29,7 @@ public:
     int close(Handle h) override;
     int flush(Handle h) override;
     int size(Handle h, std::uint64_t& bytes) override;
+    int set_size(Handle h, std::uint64_t bytes) override;
     int remove(const std::string& path) override;
     int rename(const std::string& from, const std::string& to) override;
     bool exists(const std::string& path) override;

@@ -68,6 +68,7 @@ public:
     int close(platform::Handle h) override { return inner_.close(h); }
     int flush(platform::Handle h) override { return inner_.flush(h); }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }
+    int set_size(platform::Handle h, std::uint64_t bytes) override { return inner_.set_size(h, bytes); }
     int remove(const std::string& p) override { return inner_.remove(p); }
     bool exists(const std::string& p) override { return inner_.exists(p); }
     std::string current_directory() override { return inner_.current_directory(); }

@@ -26,18 +26,19 @@ TEST(CompiledKey, MatchesTheGeneralBuilder) {
         const frame::NationalTexts& national = shape_no % 2 ? reordered : plain;
         files::KeyShape shape;
         shape.flags = shape_no % 3 ? files::key_flag::kUpperCase : 0;
-        const std::uint16_t record_length = static_cast<std::uint16_t>(20 + random() % 40);
+        const std::uint16_t record_length = static_cast<std::uint16_t>(24 + random() % 40);
         const int parts = 1 + static_cast<int>(random() % 4);
         for (int p = 0; p < parts; ++p) {
             files::KeyComponent c;
             c.encoding = kinds[random() % 6];
-            c.length = static_cast<std::uint16_t>(1 + random() % 12);
+            c.length = static_cast<std::uint16_t>(1 + random() % 20);  // strings of one and two words and more
             // now and then a component that reaches past the record
-            c.offset = static_cast<std::uint16_t>(random() % (shape_no % 10 == 0 ? record_length + 5 : record_length - 12));
+            c.offset =
+                static_cast<std::uint16_t>(random() % (shape_no % 10 == 0 ? record_length + 5 : record_length - 20));
             shape.components.push_back(c);
-            shape.length = static_cast<std::uint16_t>(shape.length + 12);
+            shape.length = static_cast<std::uint16_t>(shape.length + 20);
         }
-        shape.length = static_cast<std::uint16_t>(shape.length - random() % 12);  // may cut the last component
+        shape.length = static_cast<std::uint16_t>(shape.length - random() % 20);  // may cut the last component
         const files::CompiledKey compiled(shape, record_length, national);
         for (int r = 0; r < 40; ++r) {
             std::vector<std::uint8_t> record(record_length);

@@ -61,15 +61,19 @@ public:
     int create_error = 0;          // every create fails with this DOS error
     std::string error_text = "Input/output error";  // the system's words for an injected failure
     // Called before every call that changes a file (write, flush, create,
-    // remove, rename): a crash test stops the process there. When it returns
+    // remove, rename, set_size): a crash test stops the process there. When it returns
     // true the write stores half its bytes and after_torn is called.
     std::function<bool()> before_change;
     std::function<void()> after_torn;
+    // Told after each successful open or create, positioned write and flush.
+    std::function<void(const std::string& path, platform::Handle)> on_opened;
+    std::function<void(platform::Handle, std::uint64_t at, const void* bytes, std::size_t n)> on_written;
+    std::function<void(platform::Handle)> on_flushed;
 
     int open(const std::string& p, platform::OpenMode m, platform::Handle& h) override {
         if (refuse_writers && (m == platform::OpenMode::ReadWrite || m == platform::OpenMode::ReadWriteDenyWrite))
             return platform::dos::kAccessDenied;
-        return inner_.open(p, m, h);
+        return opened(p, h, inner_.open(p, m, h));
     }
     int create(const std::string& p, platform::Handle& h) override {
         changing_call();
@@ -78,7 +82,7 @@ public:
             write_error = create_error;
             return create_error;
         }
-        return inner_.create(p, h);
+        return opened(p, h, inner_.create(p, h));
     }
     int read(platform::Handle h, void* b, std::size_t n, std::size_t& got) override {
         return faulty_read(n, [&](std::size_t size) { return inner_.read(h, b, size, got); });
@@ -90,7 +94,10 @@ public:
         return faulty_write(n, written, [&](std::size_t size) { return inner_.write(h, b, size, written); });
     }
     int write_at(platform::Handle h, std::uint64_t at, const void* b, std::size_t n, std::size_t& written) override {
-        return faulty_write(n, written, [&](std::size_t size) { return inner_.write_at(h, at, b, size, written); });
+        const int e =
+            faulty_write(n, written, [&](std::size_t size) { return inner_.write_at(h, at, b, size, written); });
+        if (e == 0 && on_written) on_written(h, at, b, written);
+        return e;
     }
     int seek(platform::Handle h, std::int64_t o, platform::SeekFrom f, std::uint64_t& p) override {
         return inner_.seek(h, o, f, p);
@@ -100,9 +107,15 @@ public:
     int flush(platform::Handle h) override {
         changing_call();
         ++flushes;
-        return skip_flush ? 0 : inner_.flush(h);
+        const int e = skip_flush ? 0 : inner_.flush(h);
+        if (e == 0 && on_flushed) on_flushed(h);
+        return e;
     }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }
+    int set_size(platform::Handle h, std::uint64_t bytes) override {
+        changing_call();
+        return inner_.set_size(h, bytes);
+    }
     int remove(const std::string& p) override {
         changing_call();
         return inner_.remove(p);
@@ -123,6 +136,10 @@ public:
     }
 
 private:
+    int opened(const std::string& p, platform::Handle h, int e) {
+        if (e == 0 && on_opened) on_opened(p, h);
+        return e;
+    }
     template <typename Read>
     int faulty_read(std::size_t n, Read&& read) {
         if (reads_before_short == 0) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/support/temp_dir.h"
@@ -10,6 +11,7 @@
 
 #include "engine/frame/bytes.h"
 #include "platform/linux/posix_file_system.h"
+#include "tests/engine/files/file_fixture.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -46,8 +48,8 @@ protected:
             out[1] = data[1];
             return (data[0] | data[1]) != 0;
         };
-        files::DuplicatesReport report(fsys, (dir / "F.BLD").string());
-        auto result = files::build_key_file(fsys, source, report, ceiling);
+        files::DuplicatesReport report(files, (dir / "F.BLD").string());
+        auto result = files::build_key_file(files, source, report, ceiling);
         report.close();
         return result;
     }
@@ -79,6 +81,7 @@ protected:
     velmora::testing::TempDir temp;
     fs::path dir = temp.path();
     platform::PosixFileSystem fsys{dir.string()};
+    files::testing::FaultyFileSystem files{fsys};
 };
 
 }  // namespace
@@ -125,4 +128,77 @@ TEST_F(KeyBuild, SpilledBuildLeavesNoRunFileAndTheSameKeyFile) {
     EXPECT_TRUE(r.spilled);
     EXPECT_EQ(bytes("F.K01"), whole);
     EXPECT_FALSE(fs::exists(dir / "F.KTP"));
+}
+
+namespace {
+std::vector<Slot> slots_of(int n, int step) {
+    std::vector<Slot> slots;
+    for (int i = 0; i < n; ++i) slots.push_back({i % 5 != 0, static_cast<std::uint16_t>((i * step) % 4000 + 1)});
+    return slots;
+}
+}  // namespace
+
+// A rebuild writes over what the key file held before. Whatever that was,
+// the result is the file built from nothing, and at no point could a power
+// cut leave the old header over new nodes: as far as the syncs order the
+// writes, block 0 on disk is void whenever a node is written, the nodes are
+// synced before the new header is written, and that header is synced last.
+TEST_F(KeyBuild, ARebuildOverAnyOldFileGivesTheSameBytesAndNeverPairsTheOldHeaderWithNewNodes) {
+    const std::vector<Slot> wanted = slots_of(2000, 7919);
+    run(wanted, 0x30);
+    const auto built = bytes("F.K01");
+    const std::string key_path = (dir / "F.K01").string();
+    const std::vector<std::pair<const char*, std::function<void()>>> before = {
+        {"no file", [&] { fs::remove(dir / "F.K01"); }},
+        {"an empty file", [&] { std::ofstream(dir / "F.K01", std::ios::binary | std::ios::trunc); }},
+        {"a longer key file of other values", [&] { run(slots_of(5000, 31), 0x30); }},
+        {"a shorter key file of other values", [&] { run(slots_of(300, 31), 0x30); }},
+        {"the same key file", [] {}},
+        {"700 bytes of nothing in particular",
+         [&] { std::ofstream(dir / "F.K01", std::ios::binary | std::ios::trunc) << std::string(700, '\xAB'); }},
+    };
+    for (const auto& [what, make] : before) {
+        SCOPED_TRACE(what);
+        run(wanted, 0x30);
+        make();
+        platform::Handle key = platform::kNoHandle;
+        std::vector<std::uint8_t> durable, written;  // block 0 as synced, and as last written
+        bool unsynced_nodes = false;
+        int early_headers = 0, nodes_under_old_header = 0;
+        files.on_opened = [&](const std::string& path, platform::Handle h) {
+            if (path != key_path) return;
+            key = h;
+            durable = bytes("F.K01");
+            durable.resize(std::min<std::size_t>(durable.size(), 512));
+            written = durable;
+        };
+        files.on_written = [&](platform::Handle h, std::uint64_t at, const void* b, std::size_t n) {
+            if (h != key) return;
+            if (at == 0) {
+                early_headers += unsynced_nodes;
+                const auto* from = static_cast<const std::uint8_t*>(b);
+                written.assign(from, from + std::min<std::size_t>(n, 512));
+            } else {
+                nodes_under_old_header +=
+                    !std::all_of(durable.begin(), durable.end(), [](std::uint8_t c) { return c == 0; });
+                unsynced_nodes = true;
+            }
+        };
+        files.on_flushed = [&](platform::Handle h) {
+            if (h != key) return;
+            durable = written;
+            unsynced_nodes = false;
+        };
+        const auto r = run(wanted, 0x30);
+        files.on_opened = nullptr;
+        files.on_written = nullptr;
+        files.on_flushed = nullptr;
+        EXPECT_EQ(r.error, 0);
+        EXPECT_EQ(bytes("F.K01"), built);
+        EXPECT_EQ(nodes_under_old_header, 0) << "nodes written while an older header is on disk";
+        EXPECT_EQ(early_headers, 0) << "the header written before the nodes were synced";
+        EXPECT_FALSE(unsynced_nodes);
+        EXPECT_EQ(durable, std::vector<std::uint8_t>(built.begin(), built.begin() + 512))
+            << "the header is synced last";
+    }
 }

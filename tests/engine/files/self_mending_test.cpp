@@ -169,15 +169,26 @@ TEST(SelfMending, ADurableChangeSyncsOnlyTheDataFileAndCloseSettlesTheKeyFile) {
 }
 
 TEST(SelfMending, ABuildThatCannotWriteSaysWhatTheSystemSaid) {
-    Harness h({names()});
-    ASSERT_EQ(h.fe.CREATE(h.at(0).file), 0);
-    add(h, "A");
-    h.fe.close_all();
-    h.fs.create_error = platform::dos::kWriteProtect;
-    h.fs.error_text = "Read-only file system";
-    EXPECT_EQ(h.fatal_code([&] { h.fe.BUILD(h.at(0).file); }), platform::dos::kWriteProtect);
-    const std::string& context = h.rt.last_fatal.context;
-    EXPECT_EQ(context, "ERROR IN BUILD " + h.path("NAMES.K01") + " :19 (Read-only file system)");
+    // A missing key file that cannot be created, and one that is there and
+    // cannot be written over.
+    for (const bool key_file_there : {false, true}) {
+        SCOPED_TRACE(key_file_there);
+        Harness h({names()});
+        ASSERT_EQ(h.fe.CREATE(h.at(0).file), 0);
+        add(h, "A");
+        h.fe.close_all();
+        if (key_file_there) {
+            h.fs.writes_before_failure = 0;
+            h.fs.write_error = platform::dos::kWriteProtect;
+        } else {
+            std::filesystem::remove(h.path("NAMES.K01"));
+            h.fs.create_error = platform::dos::kWriteProtect;
+        }
+        h.fs.error_text = "Read-only file system";
+        EXPECT_EQ(h.fatal_code([&] { h.fe.BUILD(h.at(0).file); }), platform::dos::kWriteProtect);
+        const std::string& context = h.rt.last_fatal.context;
+        EXPECT_EQ(context, "ERROR IN BUILD " + h.path("NAMES.K01") + " :19 (Read-only file system)");
+    }
 }
 
 }  // namespace
