@@ -93,6 +93,9 @@ bool rewrites_in_place(int fd) {
 // Address space only: no page is touched until a write lands in it, and
 // none past the file's end ever is.
 constexpr std::uint64_t kMappedBytes = sizeof(void*) >= 8 ? std::uint64_t{1} << 32 : 0;
+// Larger writes (a key build's batches) stay system calls: one call beats a
+// fault per page, and the pages stay out of the process's memory.
+constexpr std::size_t kMappedWriteBytes = 4096;
 
 void PosixFileSystem::map_for_writes(Handle h, std::uint64_t file_size) {
     if (h < 0 || kMappedBytes == 0 || !rewrites_in_place(h)) return;
@@ -280,7 +283,7 @@ int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer
                               std::size_t& written) {
     written = 0;
     MappedFile* m = mapped(h);
-    if (m != nullptr && offset + size <= std::min(kMappedBytes, m->file_size)) {
+    if (m != nullptr && size <= kMappedWriteBytes && offset + size <= std::min(kMappedBytes, m->file_size)) {
         std::memcpy(m->bytes + offset, buffer, size);
         written = size;
         return dos::kOk;
@@ -322,6 +325,9 @@ int PosixFileSystem::set_size(Handle h, std::uint64_t bytes) {
         if (error == EINTR || retry_after(error, true)) continue;
         return fail(error);
     }
+    // A shorter file is mapped no further than its end; a longer one only as
+    // far as bytes were written (the rest is a hole, not room).
+    if (MappedFile* m = mapped(h)) m->file_size = std::min(m->file_size, bytes);
     return dos::kOk;
 }
 

@@ -50,9 +50,9 @@ private:
     void sync_directory_of(const std::string& full);
 
     // A file held exclusively for writing is mapped shared (its first 4 GiB):
-    // a write that falls inside the file (a data file's header and rewritten
-    // slots, a key file's nodes) is a copy into the page cache instead of a
-    // system call. The pages are the kernel's either way, so a stopped
+    // a small write that falls inside the file (a data file's header and
+    // rewritten slots, a key file's nodes) is a copy into the page cache
+    // instead of a system call. The pages are the kernel's either way, so a stopped
     // process loses nothing more, and a flush syncs them with the rest.
     // Writes past the end grow the file by a system call; reads stay system
     // calls, so that a failing read reaches the failure handler and the pages

@@ -131,6 +131,13 @@ TEST(PosixFileSystem, FirstPageWritesReachTheFileAtOnce) {
     char buffer[6] = {};
     ASSERT_EQ(fs.read_at(h, 4090, buffer, 6, n), 0);
     EXPECT_EQ(std::string(buffer, 6), "ACROSS");
+    // Cut shorter, the file takes writes past its new end as growth again.
+    ASSERT_EQ(fs.set_size(h, 4092), 0);
+    ASSERT_EQ(fs.write_at(h, 6000, "E", 1, n), 0);
+    expected.resize(4092);
+    expected.resize(6000, '\0');
+    expected += 'E';
+    EXPECT_EQ(on_disk(), expected);
     ASSERT_EQ(fs.flush(h), 0);
     ASSERT_EQ(fs.close(h), 0);
     EXPECT_EQ(on_disk(), expected);
