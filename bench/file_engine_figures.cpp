@@ -97,6 +97,7 @@ const Row kRows[] = {
     {"ADD, durable, default journal", "the same engine run", "autocommit INSERT, rollback journal, FULL"},
     {"ADD unsynced, one sync at the end", "ADD without flush, FLUSH, fdatasync both", "one transaction, COMMIT at synchronous=FULL"},
     {"ADD unsynced, nothing synced", "ADD without flush, FLUSH", "one transaction, synchronous=OFF"},
+    {"ADD unsynced, each row to the kernel", "the same engine run", "autocommit INSERT, WAL, synchronous=OFF"},
     {"scan in key order, all fields", "SET(key), NEXT", "SELECT * ORDER BY the index, every column"},
     {"scan in record order, all fields", "SET(file), NEXT (read-ahead)", "SELECT * (rowid order), every column"},
     {"scan in record order, BUFFER", "BUFFER 1.0, SET(file), NEXT", "SELECT * (rowid order), every column"},
@@ -181,6 +182,7 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         sync_file(dir / "INVENTOR.K01");
     });
     fig.engine["ADD unsynced, nothing synced"].push_back(unsynced);
+    fig.engine["ADD unsynced, each row to the kernel"].push_back(unsynced);
     fig.engine["ADD unsynced, one sync at the end"].push_back(unsynced + synced);
     e.files.set_flush_after_change(sym.file, true);
     fig.engine["scan in key order, all fields"].push_back(seconds_of([&] {
@@ -353,6 +355,17 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         }));
         sqlite3_close(off);
         fs::remove(dir / "unsynced.db");
+        // Each INSERT its own transaction, its pages written to the WAL at
+        // commit: like an engine ADD, every row reaches the kernel at once.
+        sqlite3* each = open_db(dir / "each.db", "PRAGMA journal_mode=WAL");
+        insert(each, items, costs, 0, flushed);
+        exec(each, "PRAGMA synchronous=OFF");
+        fig.sqlite["ADD unsynced, each row to the kernel"].push_back(
+            seconds_of([&] { insert(each, items, costs, flushed, items.size()); }));
+        sqlite3_close(each);
+        fs::remove(dir / "each.db");
+        fs::remove(dir / "each.db-wal");
+        fs::remove(dir / "each.db-shm");
     }
     sqlite3* db = open_db(dir / "inventory.db", "PRAGMA journal_mode=DELETE");
     insert(db, items, costs, 0, flushed);
@@ -525,7 +538,11 @@ int main(int argc, char** argv) {
                 "timed from values ready in memory. A durable engine ADD syncs only its data file: the key\n"
                 "file is an index, marked as changing and rebuilt from the data file after a crash, and is\n"
                 "synced at CLOSE; SQLite's WAL commit syncs the row and its index entry together. Each durable\n"
-                "row starts after a sync(), so that neither side's syncs wait for what the other left unwritten.\n");
+                "row starts after a sync(), so that neither side's syncs wait for what the other left unwritten.\n"
+                "An unsynced engine ADD writes its record to the kernel at once (a killed process loses at most the\n"
+                "change under way); SQLite's one transaction writes to the kernel only when its cache spills and at\n"
+                "COMMIT, and a killed process loses the whole transaction: its autocommit row in WAL mode is the one\n"
+                "that keeps what the engine keeps.\n");
     std::printf("BUILD's references: the plain sort is std::sort of the built key file's entries, shuffled, already in\n"
                 "memory (no reads, writes or syncs); \"read, sort, write, sync\" reads the data file 64 KiB at a time,\n"
                 "sorts those entries the same way, truncates a copy of the key file, writes the built file's bytes 64 KiB\n"
