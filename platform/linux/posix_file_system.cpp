@@ -74,7 +74,7 @@ PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(d
 }
 
 PosixFileSystem::~PosixFileSystem() {
-    for (std::size_t h = 0; h < mapped_.size(); ++h) unmap(static_cast<Handle>(h));
+    for (std::size_t h = 0; h < held_.size(); ++h) release(static_cast<Handle>(h));
 }
 
 namespace {
@@ -97,25 +97,33 @@ constexpr std::uint64_t kMappedBytes = sizeof(void*) >= 8 ? std::uint64_t{1} << 
 // fault per page, and the pages stay out of the process's memory.
 constexpr std::size_t kMappedWriteBytes = 4096;
 
-void PosixFileSystem::map_for_writes(Handle h, std::uint64_t file_size) {
-    if (h < 0 || kMappedBytes == 0 || !rewrites_in_place(h)) return;
-    void* p = ::mmap(nullptr, kMappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, h, 0);
-    if (p == MAP_FAILED) return;  // plain writes serve
-    if (mapped_.size() <= static_cast<std::size_t>(h)) mapped_.resize(static_cast<std::size_t>(h) + 1);
-    mapped_[static_cast<std::size_t>(h)] = {static_cast<std::uint8_t*>(p), file_size};
+// Small writes inside a held file before it is mapped.
+constexpr std::uint32_t kWritesBeforeMapping = 8;
+
+void PosixFileSystem::hold(Handle h, std::uint64_t file_size) {
+    if (h < 0) return;
+    if (held_.size() <= static_cast<std::size_t>(h)) held_.resize(static_cast<std::size_t>(h) + 1);
+    held_[static_cast<std::size_t>(h)] = {true, nullptr, file_size, 0};
 }
 
-void PosixFileSystem::unmap(Handle h) {
-    MappedFile* m = mapped(h);
-    if (m == nullptr) return;
-    ::munmap(m->bytes, kMappedBytes);
-    *m = {};
+void PosixFileSystem::release(Handle h) {
+    HeldFile* file = held_file(h);
+    if (file == nullptr) return;
+    if (file->bytes != nullptr) ::munmap(file->bytes, kMappedBytes);
+    *file = {};
 }
 
-PosixFileSystem::MappedFile* PosixFileSystem::mapped(Handle h) {
-    if (h < 0 || static_cast<std::size_t>(h) >= mapped_.size()) return nullptr;
-    MappedFile& m = mapped_[static_cast<std::size_t>(h)];
-    return m.bytes != nullptr ? &m : nullptr;
+PosixFileSystem::HeldFile* PosixFileSystem::held_file(Handle h) {
+    if (h < 0 || static_cast<std::size_t>(h) >= held_.size()) return nullptr;
+    HeldFile& file = held_[static_cast<std::size_t>(h)];
+    return file.held ? &file : nullptr;
+}
+
+void PosixFileSystem::map(Handle h, HeldFile& file) {
+    void* p = kMappedBytes != 0 && rewrites_in_place(h)
+                  ? ::mmap(nullptr, kMappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, h, 0)
+                  : MAP_FAILED;
+    if (p != MAP_FAILED) file.bytes = static_cast<std::uint8_t*>(p);
 }
 
 bool PosixFileSystem::retry_after(int error, bool writing) {
@@ -183,7 +191,7 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
         return error == EWOULDBLOCK ? sharing_refusal() : fail(error);
     }
     if (mode == OpenMode::ReadWriteDenyWrite && S_ISREG(st.st_mode))
-        map_for_writes(fd, static_cast<std::uint64_t>(st.st_size));
+        hold(fd, static_cast<std::uint64_t>(st.st_size));
     out = fd;
     return dos::kOk;
 }
@@ -218,7 +226,7 @@ int PosixFileSystem::create(const std::string& path, Handle& out) {
     // A new name must survive a crash: make the directory entry durable (an
     // existing file's entry is already there).
     if (made) sync_directory_of(full);
-    map_for_writes(fd, 0);
+    hold(fd, 0);
     out = fd;
     return dos::kOk;
 }
@@ -282,11 +290,15 @@ int PosixFileSystem::read_at(Handle h, std::uint64_t offset, void* buffer, std::
 int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
                               std::size_t& written) {
     written = 0;
-    MappedFile* m = mapped(h);
-    if (m != nullptr && size <= kMappedWriteBytes && offset + size <= std::min(kMappedBytes, m->file_size)) {
-        std::memcpy(m->bytes + offset, buffer, size);
-        written = size;
-        return dos::kOk;
+    HeldFile* file = held_file(h);
+    if (file != nullptr && size <= kMappedWriteBytes && offset + size <= std::min(kMappedBytes, file->file_size)) {
+        // Once mapping fails the count runs on past the limit: no second try.
+        if (file->bytes == nullptr && ++file->small_writes == kWritesBeforeMapping) map(h, *file);
+        if (file->bytes != nullptr) {
+            std::memcpy(file->bytes + offset, buffer, size);
+            written = size;
+            return dos::kOk;
+        }
     }
     const auto* p = static_cast<const char*>(buffer);
     while (written < size) {
@@ -299,12 +311,12 @@ int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer
         if (n == 0) break;  // nothing taken: the caller sees a short write
         written += static_cast<std::size_t>(n);
     }
-    if (m != nullptr) m->file_size = std::max(m->file_size, offset + written);
+    if (file != nullptr) file->file_size = std::max(file->file_size, offset + written);
     return dos::kOk;
 }
 
 int PosixFileSystem::close(Handle h) {
-    unmap(h);
+    release(h);
     if (::close(h) != 0) return fail(errno);
     return dos::kOk;
 }
@@ -327,7 +339,7 @@ int PosixFileSystem::set_size(Handle h, std::uint64_t bytes) {
     }
     // A shorter file is mapped no further than its end; a longer one only as
     // far as bytes were written (the rest is a hole, not room).
-    if (MappedFile* m = mapped(h)) m->file_size = std::min(m->file_size, bytes);
+    if (HeldFile* file = held_file(h)) file->file_size = std::min(file->file_size, bytes);
     return dos::kOk;
 }
 

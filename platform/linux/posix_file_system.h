@@ -49,24 +49,28 @@ private:
     int sharing_refusal();
     void sync_directory_of(const std::string& full);
 
-    // A file held exclusively for writing is mapped shared (its first 4 GiB):
-    // a small write that falls inside the file (a data file's header and
-    // rewritten slots, a key file's nodes) is a copy into the page cache
-    // instead of a system call. The pages are the kernel's either way, so a stopped
-    // process loses nothing more, and a flush syncs them with the rest.
-    // Writes past the end grow the file by a system call; reads stay system
-    // calls, so that a failing read reaches the failure handler and the pages
-    // read do not count as the process's memory.
-    struct MappedFile {
-        std::uint8_t* bytes = nullptr;
-        std::uint64_t file_size = 0;  // at least: the file only grows through this handle
+    // A file held exclusively for writing is mapped shared (its first 4 GiB)
+    // once it has taken a few small writes inside it: from then on such a
+    // write (a data file's header and rewritten slots, a key file's nodes) is
+    // a copy into the page cache instead of a system call. The pages are the
+    // kernel's either way, so a stopped process loses nothing more, and a
+    // flush syncs them with the rest. Writes past the end grow the file by a
+    // system call; reads stay system calls, so that a failing read reaches
+    // the failure handler and the pages read do not count as the process's
+    // memory. A handle held briefly (a key build) is never mapped.
+    struct HeldFile {
+        bool held = false;
+        std::uint8_t* bytes = nullptr;  // the mapping, once made
+        std::uint64_t file_size = 0;    // at least: the file only grows through this handle
+        std::uint32_t small_writes = 0;
     };
-    void map_for_writes(Handle h, std::uint64_t file_size);
-    void unmap(Handle h);
-    MappedFile* mapped(Handle h);
+    void hold(Handle h, std::uint64_t file_size);
+    void release(Handle h);
+    HeldFile* held_file(Handle h);
+    void map(Handle h, HeldFile& file);
 
     std::string directory_;
-    std::vector<MappedFile> mapped_;  // by handle
+    std::vector<HeldFile> held_;  // by handle
     int last_error_ = 0;
     int extended_error_ = 0;
     std::string last_text_;

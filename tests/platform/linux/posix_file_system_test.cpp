@@ -97,10 +97,10 @@ TEST(PosixFileSystem, PositionedReadsAndWritesLeaveThePositionAloneAndRenameRepl
     EXPECT_EQ(fs.rename("B.DAT", "NO/C.DAT"), dos::kPathNotFound);
 }
 
-// Writes into the first page of a file held for writing are copies into the
-// page cache: another reader must see each at once, and the file must end
-// with exactly the bytes written, whatever path each write took.
-TEST(PosixFileSystem, FirstPageWritesReachTheFileAtOnce) {
+// Small writes inside a file held for writing become copies into the page
+// cache: another reader must see each at once, and the file must end with
+// exactly the bytes written, whatever path each write took.
+TEST(PosixFileSystem, WritesInsideAHeldFileReachItAtOnce) {
     velmora::testing::TempDir dir;
     PosixFileSystem fs(dir.string());
     const auto on_disk = [&] {
@@ -112,8 +112,15 @@ TEST(PosixFileSystem, FirstPageWritesReachTheFileAtOnce) {
     ASSERT_EQ(fs.create("K.DAT", h), 0);
     std::size_t n = 0;
     ASSERT_EQ(fs.write_at(h, 0, expected.data(), expected.size(), n), 0);  // grows the file
-    ASSERT_EQ(fs.write_at(h, 10, "HEADER", 6, n), 0);                      // inside it
-    EXPECT_EQ(n, 6u);
+    // Small writes inside it: the first few as calls, the rest as copies.
+    for (int i = 0; i < 12; ++i) {
+        const char digit = static_cast<char>('0' + i % 10);
+        ASSERT_EQ(fs.write_at(h, 20 + i, &digit, 1, n), 0);
+        EXPECT_EQ(n, 1u);
+        expected[static_cast<std::size_t>(20 + i)] = digit;
+        EXPECT_TRUE(on_disk() == expected) << i;
+    }
+    ASSERT_EQ(fs.write_at(h, 10, "HEADER", 6, n), 0);
     expected.replace(10, 6, "HEADER");
     EXPECT_EQ(on_disk(), expected);
     ASSERT_EQ(fs.write_at(h, 98, "TAIL", 4, n), 0);  // across the end
@@ -142,10 +149,12 @@ TEST(PosixFileSystem, FirstPageWritesReachTheFileAtOnce) {
     ASSERT_EQ(fs.close(h), 0);
     EXPECT_EQ(on_disk(), expected);
 
-    // Opened again for writing: the first page is the file's from the start.
+    // Opened again for writing: the whole file takes small writes.
     ASSERT_EQ(fs.open("K.DAT", OpenMode::ReadWriteDenyWrite, h), 0);
-    ASSERT_EQ(fs.write_at(h, 1, "Q", 1, n), 0);
-    expected[1] = 'Q';
+    for (std::size_t at : {1, 2, 3, 4, 5, 6, 7, 8, 9, 5999}) {
+        ASSERT_EQ(fs.write_at(h, at, "Q", 1, n), 0);
+        expected[at] = 'Q';
+    }
     EXPECT_EQ(on_disk(), expected);
     ASSERT_EQ(fs.close(h), 0);
     EXPECT_EQ(on_disk(), expected);
