@@ -208,17 +208,17 @@ void KeyFile::check_node_number(std::uint32_t n, const char* context) {
     if (n < 1 || n > header_.nodes) damaged(frame::error::kInvalidKeyFile, context);
 }
 
-KeyNode KeyFile::read_from_disk(std::uint32_t n) {
-    KeyNode node;
+void KeyFile::read_from_disk(std::uint32_t n, KeyNode& node) {
     if (io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_) < kKeyNodeBytes)
         damaged(frame::error::kInvalidKeyFile, kGetNode);
-    return node;
 }
 
 KeyNode KeyFile::current(std::uint32_t n) {
     if (const KeyNode* held = cache_.find(n)) return *held;
     if (const KeyNode* recent = recent_ ? recent_->peek(n) : nullptr) return *recent;
-    return read_from_disk(n);
+    KeyNode node;
+    read_from_disk(n, node);
+    return node;
 }
 
 KeyNode KeyFile::read_node(std::uint32_t n, bool inner) { return view_node(n, inner); }
@@ -235,9 +235,7 @@ const KeyNode& KeyFile::view_node(std::uint32_t n, bool inner) {
         node = recent;
     } else {
         ++node_reads_;
-        if (io_.read_at(handle_, std::uint64_t{kKeyNodeBytes} * n, view_.bytes.data(), kKeyNodeBytes, path_) <
-            kKeyNodeBytes)
-            damaged(frame::error::kInvalidKeyFile, kGetNode);
+        read_from_disk(n, view_);
         if (recent_) recent_->insert(n, view_, inner);
         node = &view_;
     }
@@ -427,29 +425,33 @@ void KeyFile::flush_after_change() {
 
 int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const { return std::memcmp(a, b, key_length_); }
 
-// Entries are in order of value, then record number: a binary search.
-int KeyFile::first_not_below(const KeyNode& node, const std::uint8_t* value, const std::uint32_t* record) const {
-    int low = 0, high = node.count();
+namespace {
+// Entries are in order of value, then record number: the first entry for
+// which past(i) holds, by halving.
+template <typename Past>
+int first_past(int count, Past past) {
+    int low = 0, high = count;
     while (low < high) {
         const int mid = (low + high) / 2;
-        const int c = compare(node.key(mid, entry_size_), value);
-        const bool below = c < 0 || (c == 0 && record != nullptr && node.number(mid, entry_size_) < *record);
-        if (below) low = mid + 1;
-        else high = mid;
-    }
-    return low;
-}
-
-// The first entry after value and record, by halving as above.
-int KeyFile::first_above(const KeyNode& node, const std::uint8_t* value, std::uint32_t record) const {
-    int low = 0, high = node.count();
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        const int c = compare(node.key(mid, entry_size_), value);
-        if (c > 0 || (c == 0 && node.number(mid, entry_size_) > record)) high = mid;
+        if (past(mid)) high = mid;
         else low = mid + 1;
     }
     return low;
+}
+}  // namespace
+
+int KeyFile::first_not_below(const KeyNode& node, const std::uint8_t* value, const std::uint32_t* record) const {
+    return first_past(node.count(), [&](int i) {
+        const int c = compare(node.key(i, entry_size_), value);
+        return c > 0 || (c == 0 && (record == nullptr || node.number(i, entry_size_) >= *record));
+    });
+}
+
+int KeyFile::first_above(const KeyNode& node, const std::uint8_t* value, std::uint32_t record) const {
+    return first_past(node.count(), [&](int i) {
+        const int c = compare(node.key(i, entry_size_), value);
+        return c > 0 || (c == 0 && node.number(i, entry_size_) > record);
+    });
 }
 
 int KeyFile::child_index(const KeyNode& parent, std::uint32_t child, int code, const char* context) {

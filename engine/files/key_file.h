@@ -130,7 +130,7 @@ private:
     void write_link(std::uint32_t n, int link, std::uint32_t value);
     void write_zeros(std::uint32_t n);
     void check_node_number(std::uint32_t n, const char* context);
-    KeyNode read_from_disk(std::uint32_t n);
+    void read_from_disk(std::uint32_t n, KeyNode& node);
     void hold_nodes(const std::vector<std::uint32_t>& wanted);
     // The node as it stands: a held copy, else the file's.
     KeyNode current(std::uint32_t n);

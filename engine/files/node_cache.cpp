@@ -5,14 +5,8 @@
 
 namespace velmora::files {
 
-NodeCache::Slot* NodeCache::held(std::uint32_t n) {
-    if (n >= slot_of_.size() || slot_of_[n] == 0) return nullptr;
-    return &slots_[slot_of_[n] - 1];
-}
-
-const NodeCache::Slot* NodeCache::held(std::uint32_t n) const {
-    if (n >= slot_of_.size() || slot_of_[n] == 0) return nullptr;
-    return &slots_[slot_of_[n] - 1];
+std::uint32_t NodeCache::slot_for(std::uint32_t n) const {
+    return n < slot_of_.size() && slot_of_[n] != 0 ? slot_of_[n] - 1 : kNone;
 }
 
 void NodeCache::push_front(Segment segment, std::uint32_t s) {
@@ -38,8 +32,8 @@ void NodeCache::unlink(std::uint32_t s) {
 }
 
 const KeyNode* NodeCache::find(std::uint32_t n, bool inner) {
-    if (held(n) == nullptr) return nullptr;
-    const std::uint32_t s = slot_of_[n] - 1;
+    const std::uint32_t s = slot_for(n);
+    if (s == kNone) return nullptr;
     touch(s, inner);
     return &nodes_[s];
 }
@@ -116,43 +110,42 @@ KeyNode* NodeCache::add(std::uint32_t n, const KeyNode& node) {
 }
 
 void NodeCache::insert(std::uint32_t n, const KeyNode& node, bool inner) {
-    if (held(n) != nullptr) {
+    if (slot_for(n) != kNone) {
         update(n, node);
         return;
     }
-    if (add(n, node) != nullptr && inner) touch(slot_of_[n] - 1, true);
+    if (add(n, node) != nullptr && inner) touch(slot_for(n), true);
 }
 
 void NodeCache::update(std::uint32_t n, const KeyNode& node) {
-    if (held(n) == nullptr) return;
-    const std::uint32_t s = slot_of_[n] - 1;
+    const std::uint32_t s = slot_for(n);
+    if (s == kNone) return;
     nodes_[s] = node;
     touch(s);
 }
 
 void NodeCache::patch(std::uint32_t n, int offset, const std::uint8_t* bytes, std::size_t size) {
-    if (held(n) != nullptr) std::memcpy(nodes_[slot_of_[n] - 1].bytes.data() + offset, bytes, size);
+    if (const std::uint32_t s = slot_for(n); s != kNone) std::memcpy(nodes_[s].bytes.data() + offset, bytes, size);
 }
 
 bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
-    if (held(n) != nullptr) {
-        const std::uint32_t s = slot_of_[n] - 1;
+    if (const std::uint32_t s = slot_for(n); s != kNone) {
         touch(s);
         nodes_[s] = node;
     } else if (add(n, node) == nullptr) {
         return false;
     }
-    Slot& slot = slots_[slot_of_[n] - 1];
+    Slot& slot = slots_[slot_for(n)];
     if (!slot.changed) ++changed_;
     slot.changed = true;
     return true;
 }
 
 bool NodeCache::mark_changed(std::uint32_t n) {
-    Slot* slot = held(n);
-    if (slot == nullptr) return false;
-    if (!slot->changed) ++changed_;
-    slot->changed = true;
+    const std::uint32_t s = slot_for(n);
+    if (s == kNone) return false;
+    if (!slots_[s].changed) ++changed_;
+    slots_[s].changed = true;
     return true;
 }
 
@@ -161,13 +154,14 @@ std::vector<std::uint32_t> NodeCache::changed() const {
     if (changed_ == 0) return out;
     out.reserve(changed_);
     for (const Slot& slot : slots_)
-        if (slot.changed && held(slot.n) == &slot) out.push_back(slot.n);
+        if (slot.changed) out.push_back(slot.n);  // a slot given back is never marked
     std::sort(out.begin(), out.end());
     return out;
 }
 
 const KeyNode* NodeCache::peek(std::uint32_t n) const {
-    return held(n) == nullptr ? nullptr : &nodes_[slot_of_[n] - 1];
+    const std::uint32_t s = slot_for(n);
+    return s == kNone ? nullptr : &nodes_[s];
 }
 
 void NodeCache::mark_clean() {

@@ -14,8 +14,9 @@ namespace velmora::files {
 // read again it moves to the protected list, where the upper levels, met on
 // every descent, stay. Inner nodes, named so by the descent, enter the
 // protected list at once and leave it only when no leaf is left there: a
-// leaf is met once per change, an inner node on many. Write-through while the file is flushed after each
-// change: the file gets every write, the copy follows. Otherwise a change
+// leaf is met once per change, an inner node on many. Write-through while
+// the file is flushed after each change: the file gets every write, the
+// copy follows. Otherwise a change
 // may be held here instead (marked changed) and goes to the file when the
 // node leaves the cache or when the owner writes the changed nodes back.
 // Its memory is charged to the memory manager and given back when it runs
@@ -78,8 +79,8 @@ private:
         std::uint32_t front = kNone, back = kNone;
         std::size_t size = 0;
     };
-    Slot* held(std::uint32_t n);
-    const Slot* held(std::uint32_t n) const;
+    // The slot holding node n, or kNone.
+    std::uint32_t slot_for(std::uint32_t n) const;
     void push_front(Segment segment, std::uint32_t s);
     void unlink(std::uint32_t s);
     void evict_from(Segment segment);
