@@ -2,7 +2,8 @@
 //   build-test/bench/tool_import_figures [--sizes 10000,100000] [--dir /tmp/velmora-import-bench]
 // Prints, for each size, the rows per second of an import into an empty
 // INVENTOR, of a second import of the same rows into the filled file (which
-// copies it first), and of a CSV export of the whole file.
+// copies it first), and of a CSV export of the whole file; after each
+// import, how far the data file's change stamp stands from the clock.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,9 @@
 
 #include "app/tool/commands.h"
 #include "bench/support/bench_options.h"
+#include "engine/frame/bytes.h"
+#include "engine/frame/date_time.h"
+#include "platform/linux/linux_system.h"
 
 using namespace velmora;
 namespace fs = std::filesystem;
@@ -45,6 +49,18 @@ double timed(const std::vector<std::string>& args, std::ostream& out) {
     return code == 0 ? seconds : -1;
 }
 
+// The data file's change stamp less the clock's time now, in seconds.
+double stamp_ahead_of_clock(const fs::path& data_file) {
+    std::ifstream in(data_file, std::ios::binary);
+    std::uint8_t header[85]{};
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    platform::SystemClock clock;
+    const platform::DateTime now = clock.now();
+    const auto stamp = [](double date, double time) { return date * 86400.0 + time / 100.0; };
+    return stamp(frame::get32(&header[79]), frame::get32(&header[75])) -
+           stamp(frame::todays_date(now), frame::time_now(now));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,8 +75,10 @@ int main(int argc, char** argv) {
                 "  import, empty file   the rows imported into a file that does not exist yet\n"
                 "  import, filled file  the same rows once more, into the file the first import made\n"
                 "                       (the file is copied before the rows are added)\n"
-                "  export CSV           every record of the filled file in key order\n");
-    std::printf("%10s %-20s %14s %10s\n", "rows", "command", "rows/second", "seconds");
+                "  export CSV           every record of the filled file in key order\n"
+                "  stamp - clock        after an import: the file's change stamp less the time the\n"
+                "                       import ended, in seconds (the stamp is the last change's time)\n");
+    std::printf("%10s %-20s %14s %10s %14s\n", "rows", "command", "rows/second", "seconds", "stamp - clock");
     for (const std::size_t n : sizes) {
         fs::remove_all(dir);
         fs::create_directories(dir);
@@ -70,16 +88,19 @@ int main(int argc, char** argv) {
             const char* name;
             std::vector<std::string> args;
             std::size_t rows;
+            bool import;
         } const rows[] = {
-            {"import, empty file", {"-C", dir.string(), "import", "INVENTOR", csv}, n},
-            {"import, filled file", {"-C", dir.string(), "import", "INVENTOR", csv}, n},
-            {"export CSV", {"-C", dir.string(), "export", "INVENTOR"}, 2 * n},
+            {"import, empty file", {"-C", dir.string(), "import", "INVENTOR", csv}, n, true},
+            {"import, filled file", {"-C", dir.string(), "import", "INVENTOR", csv}, n, true},
+            {"export CSV", {"-C", dir.string(), "export", "INVENTOR"}, 2 * n, false},
         };
         for (const auto& r : rows) {
             std::ofstream sink("/dev/null");
             const double s = timed(r.args, sink);
             if (s < 0) return 1;
-            std::printf("%10zu %-20s %14.0f %10.3f\n", r.rows, r.name, static_cast<double>(r.rows) / s, s);
+            std::printf("%10zu %-20s %14.0f %10.3f", r.rows, r.name, static_cast<double>(r.rows) / s, s);
+            if (r.import) std::printf(" %14.2f", stamp_ahead_of_clock(dir / "INVENTOR.DAT"));
+            std::printf("\n");
         }
     }
     fs::remove_all(dir);

@@ -11,8 +11,8 @@ struct ChangeStamp {
     std::uint32_t date = 0;
 };
 
-// The stamp for a change made now, after the one held: never equal to it
-// and never before it, even when the clock stands still or goes back.
+// The stamp for a change made now, after the one held: the time of the
+// change, one hundredth later only where it would equal the one held.
 ChangeStamp next_change_stamp(const platform::DateTime& now, ChangeStamp held);
 
 }  // namespace velmora::files

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/frame/date_time.h"
 #include "tests/engine/files/file_fixture.h"
 
 namespace velmora::files {
@@ -261,14 +262,47 @@ TEST_F(Items, SkipMovesWithoutReading) {
     EXPECT_EQ(scan(false), "A,");
 }
 
-TEST_F(Items, ChangeStampsNeverRepeatOnAStillClock) {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> stamps;
-    for (int i = 0; i < 4; ++i) {
-        add("A");
+// The stamp is the time of the change: one hundredth later only where it
+// would repeat the stamp before it, so that a fast run of changes never
+// carries it ahead of the clock, and a clock set back is followed.
+TEST_F(Items, ChangeStampIsTheTimeOfTheChange) {
+    auto stamp = [&] {
         const auto d = data_bytes();
-        stamps.emplace_back(frame::get32(&d[79]), frame::get32(&d[75]));
+        return std::pair{frame::get32(&d[79]), frame::get32(&d[75])};  // date, time
+    };
+    auto& now = h.hp.clock.now_;
+    const auto date = static_cast<std::uint32_t>(frame::standard_date(2026, 12, 20));
+    const std::uint32_t at_1030 = 10 * 360'000 + 30 * 6'000 + 1, at_9 = 9 * 360'000 + 1;
+    ASSERT_EQ(frame::standard_date(2027, 9, 1), static_cast<std::int32_t>(date + 255));
+    EXPECT_EQ(stamp(), std::pair(date, at_1030));  // CREATE's, on the fixture's clock
+    add("A");
+    EXPECT_EQ(stamp(), std::pair(date, at_1030 + 1));
+    // on a still clock the stamps alternate, each unlike the one before it
+    auto last = stamp();
+    for (int i = 0; i < 300; ++i) {
+        add("B");
+        const auto s = stamp();
+        EXPECT_NE(s, last) << i;
+        EXPECT_EQ(s.first, date);
+        EXPECT_LE(s.second, at_1030 + 1) << i;
+        last = s;
     }
-    for (std::size_t i = 1; i < stamps.size(); ++i) EXPECT_LT(stamps[i - 1], stamps[i]);
+    struct Step {
+        platform::DateTime clock;
+        std::uint32_t date, time;
+    } steps[] = {
+        {{2026, 12, 20, 10, 30, 5, 7}, date, at_1030 + 507},
+        {{2026, 12, 20, 9, 0, 0, 0}, date, at_9},               // set back: followed
+        {{2026, 12, 19, 9, 0, 0, 0}, date - 1, at_9},           // another day, the same time
+        {{2026, 12, 19, 9, 0, 0, 0}, date - 1, at_9 + 1},       // a repeat moves on
+        {{2027, 9, 1, 9, 0, 0, 1}, date + 255, at_9 + 2},       // the date's low byte is compared
+        {{2027, 9, 1, 9, 0, 0, 1}, date + 255, at_9 + 1},       // the clock's own time again
+    };
+    for (const auto& step : steps) {
+        now = step.clock;
+        add("C");
+        EXPECT_EQ(stamp(), std::pair(step.date, step.time)) << step.clock.hour << ":" << step.clock.hundredths;
+    }
 }
 
 TEST_F(Items, WrongKindsAndForeignKeysHalt) {
