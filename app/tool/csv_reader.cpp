@@ -27,6 +27,10 @@ int CsvReader::get() {
     return c;
 }
 
+namespace {
+std::string plural_values(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
+}  // namespace
+
 bool CsvReader::fail(const std::string& text) {
     error_ = "row " + std::to_string(rows_ + 1) + ": " + text;
     return false;
@@ -70,7 +74,14 @@ bool CsvReader::next(std::vector<std::string>& row) {
         }
         row.push_back(std::move(value));
         value.clear();
-        if (c == ',') continue;
+        if (c == ',') {
+            if (row.size() == most_values_) {
+                error_ = "row " + std::to_string(rows_ + 1) + " has more than " + plural_values(most_values_) + ", " +
+                         limit_text_;
+                return false;
+            }
+            continue;
+        }
         if (c == '\r' && peek() == '\n') get();
         ++rows_;
         return true;

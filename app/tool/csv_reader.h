@@ -18,6 +18,13 @@ public:
     bool next(std::vector<std::string>& row);
     // The number of the row next() returned last (the first row is 1).
     std::size_t row_number() const { return rows_; }
+    // From the next row on, a row may hold at most this many values: the
+    // first one too many refuses it before the rest of its line is read.
+    // `what` says where the limit comes from: "the header names 3 fields".
+    void limit_values(std::size_t most, std::string what) {
+        most_values_ = most;
+        limit_text_ = std::move(what);
+    }
     const std::string& error() const { return error_; }
 
     // A value may be this long; a longer one is taken for an unclosed quote.
@@ -33,6 +40,8 @@ private:
     std::size_t at_ = 0, end_ = 0;
     bool started_ = false;
     std::size_t rows_ = 0;
+    std::size_t most_values_ = static_cast<std::size_t>(-1);
+    std::string limit_text_;
     std::string error_;
 };
 

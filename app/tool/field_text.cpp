@@ -8,6 +8,9 @@
 
 #include "engine/frame/date_time.h"
 #include "engine/frame/packed_decimal.h"
+#include "engine/frame/picture_builder.h"
+#include "engine/frame/picture_format.h"
+#include "engine/frame/picture_record.h"
 #include "platform/linux/cp437.h"
 
 namespace velmora::app::tool {
@@ -27,7 +30,8 @@ std::string to_utf8(const std::uint8_t* p, std::size_t n) {
 }
 
 // One UTF-8 character at text[i]: its code point and length; nothing when
-// the bytes there are no UTF-8.
+// the bytes there are no UTF-8: also a character written longer than it
+// needs (C0 AF for "/"), a surrogate half or a code point past U+10FFFF.
 struct Utf8Char {
     char32_t code = 0;
     std::size_t length = 0;
@@ -46,8 +50,14 @@ std::optional<Utf8Char> utf8_at(std::string_view text, std::size_t i) {
         if ((cc & 0xC0) != 0x80) return std::nullopt;
         out.code = (out.code << 6) | (cc & 0x3F);
     }
+    static constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (out.code < kShortest[out.length] || (out.code >= 0xD800 && out.code <= 0xDFFF) || out.code > 0x10FFFF)
+        return std::nullopt;
     return out;
 }
+
+// C0 and C1 controls and DEL: a terminal acts on them.
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 std::string code_point_name(char32_t c) {
     char name[16];
@@ -67,7 +77,7 @@ std::string to_cp437(std::string_view text, std::string& out) {
             return "is not UTF-8 text (byte " + std::string(byte) + " after " + std::to_string(characters) +
                    " characters): save the CSV file as UTF-8";
         }
-        if (ch->code < 0x20 || ch->code == 0x7F)
+        if (is_control(ch->code))
             return "holds a control character (" + code_point_name(ch->code) + "), which a field cannot hold";
         const auto b = platform::unicode_to_cp437(ch->code);
         if (!b)
@@ -146,7 +156,89 @@ std::string number_from_text(const files::FieldDeclaration& f, const std::string
     return "";
 }
 
+const frame::NationalTexts& built_in_texts() {
+    static const frame::NationalTexts texts;
+    return texts;
+}
+
+std::string through_picture(const std::uint8_t* picture, std::string_view value) {
+    return frame::format_picture(picture, value, built_in_texts());
+}
+
+// The picture as its text with # in the digit positions, and a sample of
+// it with digits there: "(###)-###-####", "(123)-456-7890".
+struct PictureShape {
+    std::string text, sample, sample_digits;
+};
+PictureShape shape_of_picture(const frame::PictureRecord& r) {
+    PictureShape s;
+    for (int pos = 0; pos < r.width(); ++pos) {
+        if (r.code(pos) == frame::picture::code::kDigit) {
+            const char digit = static_cast<char>('0' + (s.sample_digits.size() + 1) % 10);
+            s.text += '#';
+            s.sample += digit;
+            s.sample_digits += digit;
+        } else {
+            s.text += r.token_char(pos);
+            s.sample += r.token_char(pos);
+        }
+    }
+    return s;
+}
+
+std::string pictured_from_text(const files::FieldDeclaration& f, std::string_view text, std::uint8_t* p,
+                               const std::uint8_t* picture) {
+    if (picture == nullptr) return "has no picture to be checked against";
+    std::string bytes;
+    if (std::string problem = to_cp437(text, bytes); !problem.empty()) return problem;
+    while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
+    const frame::PictureRecord r(picture);
+    const auto width = static_cast<std::size_t>(r.width());
+    std::string stored;
+    const bool digits_alone = !bytes.empty() && bytes.find_first_not_of("0123456789") == std::string::npos;
+    const PictureShape shape = shape_of_picture(r);
+    if (bytes.empty()) {
+        stored = through_picture(picture, "0");
+    } else if (digits_alone) {
+        if (bytes.size() > shape.sample_digits.size())
+            return "has more digits than the picture " + shape.text + " has places (" +
+                   std::to_string(shape.sample_digits.size()) + ")";
+        stored = through_picture(picture, bytes);
+    } else if (bytes.size() <= width) {
+        // the picture's own text: what formatting its value gives back unchanged
+        bytes.resize(width, ' ');
+        const std::string value = frame::deformat_picture(picture, bytes, built_in_texts(), 0);
+        if (through_picture(picture, value) == bytes) stored = bytes;
+    }
+    if (stored.size() != width || stored.size() > f.length)
+        return "does not fit the picture " + shape.text + ": write digits in its places (" + shape.sample +
+               ") or the digits alone (" + shape.sample_digits + ")";
+    std::memset(p, ' ', f.length);
+    std::memcpy(p, stored.data(), stored.size());
+    return "";
+}
+
 }  // namespace
+
+std::vector<std::uint8_t> field_picture(const files::FileDeclaration& file, const files::FieldDeclaration& field) {
+    if (field.type != ft::kPictured || field.picture == 0 || field.picture > file.pictures.size()) return {};
+    std::vector<std::uint8_t> d = frame::picture_descriptor(file.pictures[field.picture - 1]);
+    d.erase(d.begin());  // the kind byte
+    return d;
+}
+
+void untouched_field(const files::FieldDeclaration& f, std::uint8_t* record, const std::uint8_t* picture) {
+    std::uint8_t* p = record + f.offset;
+    if (f.type == ft::kDecimal) {
+        frame::decimal_from_real(p, shape_of(f), 0);
+        return;
+    }
+    std::memset(p, ' ', f.length);
+    if (f.type == ft::kPictured && picture != nullptr) {
+        const std::string zero = through_picture(picture, "0");
+        std::memcpy(p, zero.data(), std::min<std::size_t>(zero.size(), f.length));
+    }
+}
 
 bool is_date_field(const files::FieldDeclaration& f) { return f.type == ft::kDecimal && f.digits == 9 && f.places == 0; }
 
@@ -176,11 +268,15 @@ std::string field_to_text(const files::FieldDeclaration& f, const std::uint8_t* 
     return out;
 }
 
-std::string field_from_text(const files::FieldDeclaration& f, std::string_view text, std::uint8_t* record) {
+std::string field_from_text(const files::FieldDeclaration& f, std::string_view text, std::uint8_t* record,
+                            const std::uint8_t* picture) {
     std::uint8_t* p = record + f.offset;
+    if (f.type == ft::kPictured) return pictured_from_text(f, text, p, picture);
     if (f.type != ft::kDecimal) {
         std::string bytes;
         if (std::string problem = to_cp437(text, bytes); !problem.empty()) return problem;
+        // the field is padded with blanks: trailing ones are no part of the value
+        while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
         if (bytes.size() > f.length)
             return "is too long for the field (" + std::to_string(bytes.size()) + " characters, at most " +
                    std::to_string(f.length) + ")";
@@ -196,14 +292,34 @@ std::string field_from_text(const files::FieldDeclaration& f, std::string_view t
     return is_date_field(f) ? date_from_text(value, p, shape_of(f)) : number_from_text(f, value, p);
 }
 
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto ch = utf8_at(text, i);
+        if (ch && !is_control(ch->code)) {
+            out += text.substr(i, ch->length);
+            i += ch->length;
+            continue;
+        }
+        const std::size_t n = ch ? ch->length : 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(text[i + k]));
+            out += hex;
+        }
+        i += n;
+    }
+    return out;
+}
+
 std::string quoted_value(std::string_view text) {
     std::size_t end = 0;
     for (std::size_t characters = 0; end < text.size() && characters < kQuotedCharacters; ++characters) {
         const auto ch = utf8_at(text, end);
         end += ch ? ch->length : 1;
     }
-    if (end >= text.size()) return "'" + std::string(text) + "'";
-    return "'" + std::string(text.substr(0, end)) + "...' (" + std::to_string(text.size()) + " bytes)";
+    if (end >= text.size()) return "'" + escaped(text) + "'";
+    return "'" + escaped(text.substr(0, end)) + "...' (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace velmora::app::tool

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/files/control_blocks.h"
 
@@ -14,12 +15,27 @@ namespace velmora::app::tool {
 bool is_date_field(const files::FieldDeclaration& field);
 std::string field_to_text(const files::FieldDeclaration& field, const std::uint8_t* record);
 
+// The picture record of a pictured field (the descriptor's bytes after its
+// kind byte), built from the file's picture text; empty for other fields.
+std::vector<std::uint8_t> field_picture(const files::FileDeclaration& file, const files::FieldDeclaration& field);
+
 // Stores the text into the field; returns the empty string, or what is wrong
 // with the value, to follow the quoted value ("is not a date of the
-// calendar", "is too long for the field (...)", ...).
-std::string field_from_text(const files::FieldDeclaration& field, std::string_view text, std::uint8_t* record);
+// calendar", "is too long for the field (...)", ...). A pictured field needs
+// its picture record and takes what the form could store: an empty text (as
+// an untouched field), the picture's own text, or the digits alone, which
+// go through the picture. Trailing blanks of a text count for nothing.
+std::string field_from_text(const files::FieldDeclaration& field, std::string_view text, std::uint8_t* record,
+                            const std::uint8_t* picture = nullptr);
+// The field as the entry form stores it when the user passes it untouched:
+// blanks, zero, no date, a pictured field's picture holding zero.
+void untouched_field(const files::FieldDeclaration& field, std::uint8_t* record, const std::uint8_t* picture = nullptr);
 
 // A value quoted for a message, cut after 40 characters: 'Smith', 'aaaa...'.
+// Control bytes and bytes that are no UTF-8 are shown escaped (\x1b), so
+// that a message never carries them to the terminal.
 std::string quoted_value(std::string_view text);
+// The text with those bytes escaped, not cut.
+std::string escaped(std::string_view text);
 
 }  // namespace velmora::app::tool

@@ -49,9 +49,13 @@ std::string skipped_rows(std::size_t skipped) {
 // The header's fields and the record image each row makes.
 class RowReader {
 public:
+    // A field the header does not name is stored as the form stores one
+    // the user passed untouched.
     explicit RowReader(const files::FileDeclaration& f) : file_(f), blank_(f.data_length, 0) {
-        for (const auto& field : f.fields)
-            if (field.type != files::field_type::kDecimal) std::memset(blank_.data() + field.offset, ' ', field.length);
+        for (const auto& field : f.fields) {
+            pictures_.push_back(field_picture(f, field));
+            untouched_field(field, blank_.data(), picture(pictures_.size() - 1));
+        }
     }
 
     // "" or what is wrong with the header row.
@@ -88,16 +92,24 @@ public:
                    plural(columns_.size(), "field", "fields");
         image = blank_;
         for (std::size_t c = 0; c < row.size(); ++c) {
-            const auto& field = file_.fields[static_cast<std::size_t>(columns_[c])];
-            if (const std::string problem = field_from_text(field, row[c], image.data()); !problem.empty())
+            const auto i = static_cast<std::size_t>(columns_[c]);
+            const auto& field = file_.fields[i];
+            if (const std::string problem = field_from_text(field, row[c], image.data(), picture(i)); !problem.empty())
                 return where + ", column " + std::to_string(c + 1) + " (" + field.name + "): " + quoted_value(row[c]) +
                        " " + problem;
         }
         return "";
     }
 
+    std::size_t columns() const { return columns_.size(); }
+
 private:
+    const std::uint8_t* picture(std::size_t field) const {
+        return pictures_[field].empty() ? nullptr : pictures_[field].data();
+    }
+
     const files::FileDeclaration& file_;
+    std::vector<std::vector<std::uint8_t>> pictures_;  // of each field; empty for none
     std::vector<std::uint8_t> blank_;
     std::vector<int> columns_;  // the field of each column
 };
@@ -141,6 +153,9 @@ int import_file(const Invocation& call) {
     CsvReader csv(in);
     RowReader rows(f);
     std::vector<std::string> header;
+    // Rows longer than the header, or a header longer than the file has
+    // fields, are refused at the first value too many.
+    csv.limit_values(f.fields.size(), f.label + " has " + plural(f.fields.size(), "field", "fields"));
     if (!csv.next(header)) {
         call.complain(source + ": " + (csv.error().empty() ? "no header row naming the fields" : csv.error()) + refused);
         return kExitFailed;
@@ -149,6 +164,7 @@ int import_file(const Invocation& call) {
         call.complain(source + ": " + problem + refused);
         return kExitFailed;
     }
+    csv.limit_values(rows.columns(), "the header names " + plural(rows.columns(), "field", "fields"));
     std::size_t records = 0, skipped = 0;
 
     if (o.dry_run) {

@@ -59,6 +59,62 @@ TEST(CsvReader, MalformedTextIsNamedWithItsRow) {
     EXPECT_NE(error.find("runs on past"), std::string::npos) << error;
 }
 
+// A stream of endless commas that counts what was taken from it.
+class EndlessCommas : public std::streambuf {
+public:
+    std::size_t taken = 0;
+
+protected:
+    int_type underflow() override {
+        block_.assign(4096, ',');
+        taken += block_.size();
+        setg(block_.data(), block_.data(), block_.data() + block_.size());
+        return traits_type::to_int_type(',');
+    }
+
+private:
+    std::string block_;
+};
+
+TEST(CsvReader, RowWithAValueTooManyIsRefusedAtThatValue) {
+    // a line of commas that never ends is refused after one block, not read to its end
+    EndlessCommas commas;
+    std::istream endless(&commas);
+    CsvReader csv(endless);
+    csv.limit_values(3, "the header names 3 fields");
+    std::vector<std::string> row;
+    EXPECT_FALSE(csv.next(row));
+    EXPECT_EQ(csv.error(), "row 1 has more than 3 values, the header names 3 fields");
+    EXPECT_LE(commas.taken, 2 * 64 * 1024u);
+
+    struct Case {
+        const char* text;
+        std::size_t rows;  // read before the refusal
+    } cases[] = {
+        {"a,b\r\n1,2\r\n1,2,\r\n", 2},
+        {"a,b\r\n\"1\",\"2\",\"3\"\r\n", 1},
+        {"a,b\r\n,,\r\n", 1},  // empty values count
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::istringstream in(c.text);
+        CsvReader limited(in);
+        limited.limit_values(2, "the header names 2 fields");
+        std::size_t n = 0;
+        while (limited.next(row)) ++n;
+        EXPECT_EQ(n, c.rows);
+        EXPECT_EQ(limited.error(), "row " + std::to_string(c.rows + 1) + " has more than 2 values, the header names 2 fields");
+    }
+    // as many values, or fewer, pass the reader
+    std::istringstream in("a,b\r\n1\r\n\"x,y\",\r\n");
+    CsvReader limited(in);
+    limited.limit_values(2, "the header names 2 fields");
+    std::size_t n = 0;
+    while (limited.next(row)) ++n;
+    EXPECT_EQ(n, 3u);
+    EXPECT_EQ(limited.error(), "");
+}
+
 // Rows that cross the reader's 64 KiB blocks come out whole.
 TEST(CsvReader, RowsAcrossBlocks) {
     std::string text;

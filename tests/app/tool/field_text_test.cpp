@@ -4,6 +4,8 @@
 
 #include "app/dictionary/household_files.h"
 
+#include <stdexcept>
+
 namespace velmora::app::tool {
 namespace {
 
@@ -61,6 +63,115 @@ TEST(FieldText, RefusalsSayWhatIsWrong) {
         if (*c.problem == '\0') EXPECT_EQ(problem, "");
         else EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
     }
+}
+
+// The field of a household file by its name.
+struct Named {
+    const files::FileDeclaration& file;
+    const files::FieldDeclaration& field;
+};
+Named named(const std::string& name) {
+    for (const auto& f : app::household_files())
+        for (const auto& field : f.fields)
+            if (field.name == name) return {f, field};
+    throw std::invalid_argument(name);
+}
+
+// A pictured field takes what its form could store, and nothing else.
+TEST(FieldText, PicturedFieldsTakeWhatTheFormCouldStore) {
+    struct Case {
+        const char* field;
+        std::string text;
+        const char* stored;   // null: refused with the problem below
+        const char* problem;
+    } cases[] = {
+        {"SPE:DATES", "", "00/00/00", nullptr},  // an untouched field, as the form stores it
+        {"SPE:DATES", "12/25/89", "12/25/89", nullptr},
+        {"SPE:DATES", "12/25/89   ", "12/25/89", nullptr},
+        {"SPE:DATES", "122589", "12/25/89", nullptr},
+        {"SPE:DATES", "1225", "00/12/25", nullptr},
+        {"SPE:DATES", "ab/cd/ef", nullptr, "does not fit the picture ##/##/##: write digits in its places (12/34/56) or the digits alone (123456)"},
+        {"SPE:DATES", "12-25-89", nullptr, "does not fit the picture ##/##/##"},
+        {"SPE:DATES", " 12/25/89", nullptr, "does not fit the picture ##/##/##"},
+        {"SPE:DATES", "1/2/89", nullptr, "does not fit the picture ##/##/##"},
+        {"SPE:DATES", "1234567", nullptr, "has more digits than the picture ##/##/## has places (6)"},
+        {"GAS:BILLING", "x1/2y", nullptr, "does not fit the picture ##/##"},
+        {"GAS:BILLING", "01/90", "01/90", nullptr},
+        {"GAS:BILLING", "190", "01/90", nullptr},
+        {"PHO:PHO_PHONE", "5551234567", "(555)-123-4567", nullptr},
+        {"PHO:PHO_PHONE", "5551234", "(000)-555-1234", nullptr},
+        {"PHO:PHO_PHONE", "(555)-123-4567", "(555)-123-4567", nullptr},
+        {"PHO:PHO_PHONE", "(abc)-def-ghij", nullptr, "does not fit the picture (###)-###-####"},
+        {"PHO:PHO_PHONE", "(555) 123-4567", nullptr, "does not fit the picture (###)-###-####"},
+        {"PHO:PHO_PHONE", "555-123-4567", nullptr, "does not fit the picture (###)-###-####"},
+        {"C_C:CARD_EXT", "(555) 123-4567", "(555) 123-4567", nullptr},
+        {"PHO:PHO_PHONE1", "(555)-123-4567 ext 00042", "(555)-123-4567 ext 00042", nullptr},
+        {"PHO:PHO_PHONE1", "555123456700042", "(555)-123-4567 ext 00042", nullptr},
+        {"PHO:PHO_PHONE1", "", "(000)-000-0000 ext 00000", nullptr},
+        {"PHO:PHO_PHONE1", "(555)-123-4567", nullptr, "does not fit the picture (###)-###-#### ext #####"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " '" + c.text + "'");
+        const auto [file, field] = named(c.field);
+        const auto picture = field_picture(file, field);
+        ASSERT_FALSE(picture.empty());
+        std::vector<std::uint8_t> record(file.data_length, '?');
+        const std::string problem = field_from_text(field, c.text, record.data(), picture.data());
+        if (c.stored == nullptr) {
+            EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+            EXPECT_EQ(record, std::vector<std::uint8_t>(file.data_length, '?'));
+            continue;
+        }
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(std::string(record.begin() + field.offset, record.begin() + field.offset + field.length), c.stored);
+        // what is stored comes back through export and import unchanged
+        const std::string exported = field_to_text(field, record.data());
+        std::vector<std::uint8_t> again(file.data_length, '?');
+        EXPECT_EQ(field_from_text(field, exported, again.data(), picture.data()), "");
+        EXPECT_EQ(again, record);
+    }
+    // a field the header leaves out is stored as the form stores one passed untouched
+    const auto [file, field] = named("GAS:BILLING");
+    std::vector<std::uint8_t> record(file.data_length, '?');
+    untouched_field(field, record.data(), field_picture(file, field).data());
+    EXPECT_EQ(field_to_text(field, record.data()), "00/00");
+}
+
+TEST(FieldText, TextsAreStrictUtf8AndTrailingBlanksCountForNothing) {
+    const auto& name = app::household_files()[0].fields[1];  // INV:MANU_NAME, 26 characters
+    std::vector<std::uint8_t> record(app::household_files()[0].data_length, ' ');
+    struct Case {
+        std::string text;
+        const char* problem;
+    } cases[] = {
+        {std::string(26, 'x') + "   ", ""},
+        {std::string(26, 'x') + " .", "is too long for the field (28 characters, at most 26)"},
+        {"a\xC0\xAF", "is not UTF-8 text (byte 0xC0 after 1 characters)"},        // "/" written in two bytes
+        {"\xE0\x80\xAF", "is not UTF-8 text (byte 0xE0 after 0 characters)"},      // and in three
+        {"\xF0\x80\x80\xAF", "is not UTF-8 text (byte 0xF0 after 0 characters)"},  // and in four
+        {"\xED\xA0\x80", "is not UTF-8 text (byte 0xED after 0 characters)"},      // a surrogate half
+        {"\xF4\x90\x80\x80", "is not UTF-8 text (byte 0xF4 after 0 characters)"},  // past U+10FFFF
+        {"\xC2\x9B" "31m", "holds a control character (U+009B)"},                  // a C1 control
+        {"\xF0\x9F\x98\x80", "holds '\xF0\x9F\x98\x80' (U+1F600), which the files cannot hold"},
+        {"\xC3\xA9\xE2\x82\xAC", "holds '\xE2\x82\xAC' (U+20AC)"},             // é is there, € is not
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string problem = field_from_text(name, c.text, record.data());
+        if (*c.problem == '\0') EXPECT_EQ(problem, "");
+        else EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << problem;
+    }
+}
+
+TEST(FieldText, MessagesShowControlBytesEscaped) {
+    EXPECT_EQ(quoted_value("\x1b[31mred"), "'\\x1b[31mred'");
+    EXPECT_EQ(quoted_value("\x1b]0;title\x07"), "'\\x1b]0;title\\x07'");
+    EXPECT_EQ(quoted_value("caf\xC3\xA9 \xC2\x9B \x7F \xFF"), "'caf\xC3\xA9 \\xc2\\x9b \\x7f \\xff'");
+    EXPECT_EQ(quoted_value(std::string(50, '\x1b')), "'" + [] {
+        std::string s;
+        for (int i = 0; i < 40; ++i) s += "\\x1b";
+        return s;
+    }() + "...' (50 bytes)");
 }
 
 TEST(FieldText, QuotedValuesAreCut) {

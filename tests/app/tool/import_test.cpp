@@ -25,7 +25,8 @@ TEST_F(Tool, ImportTakesCsvAsSpreadsheetsWriteIt) {
 
     // a dry run checks every row and writes nothing
     const std::string data = bytes(dir / "PHONE.DAT");
-    ASSERT_EQ(tool({"import", "PHONE", "-", "--dry-run"}, "PHO:PHO_LNAME\r\na\r\n,\r\nb\r\n"), 0) << printed.err;
+    ASSERT_EQ(tool({"import", "PHONE", "-", "--dry-run"}, "PHO:PHO_LNAME,PHO:PHO_CITY\r\na,\r\n,\r\nb,\r\n"), 0)
+        << printed.err;
     EXPECT_EQ(printed.out, "Would add 2 records to PHONE (1 empty row skipped); nothing was written.\n");
     EXPECT_EQ(bytes(dir / "PHONE.DAT"), data);
     EXPECT_EQ(tool({"import", "PHONE", "-", "--dry-run"}, "PHO:PHO_LNAME\r\na\r\n\"b\r\n"), 1);
@@ -58,6 +59,14 @@ TEST_F(Tool, RefusedImportLeavesTheFilesUnchanged) {
         {"PHONE", "PHO:PHO_LNAME\r\n" + std::string(50000, 'x') + "\r\n",
          "'" + std::string(40, 'x') + "...' (50000 bytes) is too long for the field"},
         {"PHONE", "", "no header row"},
+        {"SPECIAL", "SPE:LASTN,SPE:DATES\r\nAnn,12/25/89\r\nBob,ab/cd/ef\r\n",
+         "row 3, column 2 (SPE:DATES): 'ab/cd/ef' does not fit the picture ##/##/##"},
+        {"PHONE", "PHO:PHO_LNAME\r\nok\r\nx" + std::string(200000, ',') + "\r\n",
+         "row 3 has more than 1 value, the header names 1 field"},
+        {"PHONE", std::string(200000, ',') + "\r\n", "row 1 has more than 9 values, PHONE has 9 fields"},
+        {"PHONE", "\x1b[31mPHO:X\x1b]0;title\x07\r\n", "'\\x1b[31mPHO:X\\x1b]0;title\\x07' names no field of PHONE"},
+        {"PHONE", "PHO:PHO_LNAME\r\nA\xC0\xAF\r\n",
+         "row 2, column 1 (PHO:PHO_LNAME): 'A\\xc0\\xaf' is not UTF-8 text (byte 0xC0 after 1 characters)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.csv.substr(0, 60));
@@ -66,12 +75,30 @@ TEST_F(Tool, RefusedImportLeavesTheFilesUnchanged) {
         EXPECT_TRUE(has(printed.err, c.message)) << printed.err;
         EXPECT_TRUE(has(printed.err, "nothing was imported")) << printed.err;
         EXPECT_LT(printed.err.size(), 400u);
+        EXPECT_EQ(printed.err.find('\x1b'), std::string::npos);
     }
     EXPECT_EQ(bytes(dir / "PHONE.DAT"), data);
     EXPECT_EQ(bytes(dir / "PHONE.K01"), key);
     EXPECT_EQ(tree(dir), (std::vector<std::string>{"PHONE.DAT", "PHONE.K01"}));
     EXPECT_EQ(tool({"import", "PHONE", (other / "none.csv").string()}), 1);
     EXPECT_TRUE(has(printed.err, "cannot read")) << printed.err;
+}
+
+// Pictured fields hold what the form would have stored: the digits alone
+// go through the picture, and an empty or left-out field is stored as the
+// form stores one passed untouched.
+TEST_F(Tool, ImportStoresPicturedFieldsAsTheFormDoes) {
+    import("SPECIAL", "SPE:LASTN,SPE:DATES\r\nAnn,122589\r\nBob,\r\nCy,01/02/03   \r\n");
+    ASSERT_EQ(tool({"export", "SPECIAL", "--record-order"}), 0);
+    EXPECT_EQ(printed.out,
+              "SPE:LASTN,SPE:FIRSTN,SPE:DATES,SPE:COMMENTS\r\nAnn,,12/25/89,\r\nBob,,00/00/00,\r\nCy,,01/02/03,\r\n");
+    import("GAS", "GAS:DAYS,GAS:AMOUNT\r\n30,20.00\r\n");
+    ASSERT_EQ(tool({"export", "GAS"}), 0);
+    EXPECT_EQ(printed.out, "GAS:DAYS,GAS:BILLING,GAS:AMOUNT\r\n30,00/00,20.00\r\n");
+    import("PHONE", "PHO:PHO_LNAME,PHO:PHO_PHONE\r\nSmith,5551234567\r\n");
+    ASSERT_EQ(tool({"export", "PHONE", "--format", "json"}), 0);
+    EXPECT_TRUE(has(printed.out, "\"PHO:PHO_PHONE\": \"(555)-123-4567\"")) << printed.out;
+    EXPECT_TRUE(has(printed.out, "\"PHO:PHO_PHONE1\": \"(000)-000-0000 ext 00000\"")) << printed.out;
 }
 
 // A CSV of n phone rows, named by number.
