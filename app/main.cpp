@@ -39,6 +39,10 @@ int main(int argc, char** argv) {
         return 0;
     }
     velmora::platform::LinuxMachine machine(args);
+    if (const std::string& problem = machine.printer.settings().problem; !problem.empty()) {
+        std::cerr << "velmora: " << problem << "\n";
+        return 255;
+    }
     velmora::Engine engine(machine.platform());
     velmora::app::Household household(engine);
     return engine.run([&](velmora::Engine&) { return household.build(); });

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "platform/device_failure.h"
 
@@ -19,6 +21,12 @@ public:
     void end_job() {
         finish_job();
         given_up_.reset();
+        job_name_.clear();
+    }
+    // Names the printout the job's bytes come from; the first name of a job
+    // holds (a PDF printout is named by it).
+    void name_job(std::string_view name) {
+        if (job_name_.empty()) job_name_ = name;
     }
 
     // Asked what to do when the printer cannot be written (off-line).
@@ -26,6 +34,7 @@ public:
 
 protected:
     virtual void finish_job() {}
+    const std::string& job_name() const { return job_name_; }
     // The printer cannot be written: the user is asked. An answer of Fail or
     // Ignore holds for the rest of the job, which is not asked about again.
     FailureAnswer off_line() {
@@ -38,6 +47,7 @@ protected:
 private:
     DeviceFailureHandler* failure_handler_ = nullptr;
     std::optional<FailureAnswer> given_up_;
+    std::string job_name_;
 };
 
 }  // namespace velmora::platform

@@ -245,6 +245,8 @@ void Reports::fill(const Descriptor& item) {
 }
 
 bool Reports::write_printer(std::string_view bytes) {
+    // The running procedure names the printout.
+    if (const frame::ModuleHeader* m = rt_.module_header()) rt_.platform.printer.name_job(m->name);
     const int rc = rt_.platform.printer.write(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
     if (rc != 0) rt_.error_code = rc;

@@ -90,4 +90,14 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t c) {
     return std::nullopt;
 }
 
+std::string cp437_printout_to_utf8(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::uint8_t b : bytes) {
+        if (b < 0x80) out += static_cast<char>(b);
+        else out += cp437_to_utf8(b);
+    }
+    return out;
+}
+
 }  // namespace velmora::platform

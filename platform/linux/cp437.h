@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace velmora::platform {
@@ -13,5 +15,8 @@ std::string_view cp437_to_utf8(std::uint8_t byte);
 // The CP437 byte for a typed character; nothing when code page 437 lacks it.
 // Only printable characters are accepted (control characters are keys).
 std::optional<std::uint8_t> unicode_to_cp437(char32_t c);
+// A printout in UTF-8: the bytes below 0x80 stay as they are (the control
+// bytes among them carry the layout), 0x80-0xFF become their letters.
+std::string cp437_printout_to_utf8(std::span<const std::uint8_t> bytes);
 
 }  // namespace velmora::platform

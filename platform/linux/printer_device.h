@@ -9,24 +9,47 @@ namespace velmora::platform {
 // Where the standard printer's bytes go, from the setting VELMORA_PRINTER:
 // "|command" pipes each print job to the command's standard input (through
 // /bin/sh -c); anything else names a file or device, opened for appending
-// on first use; unset or empty, "velmora.prn" in the current directory.
+// for each job; unset or empty, "velmora.prn" in the current directory.
 struct PrinterDestination {
-    bool pipe = false;
-    std::string target;  // the command or the path
+    enum class Kind : std::uint8_t { File, Command };
+    Kind kind = Kind::File;
+    std::string target;  // the path or the command
 
     static PrinterDestination from_setting(const char* setting);
 };
 
-// The standard printer. A file destination is written as the bytes come; a
-// pipe destination keeps the job and runs the command when the job ends.
-// A destination that cannot be written, or a command that fails, is put to
-// the failure handler as a printer that is off-line; Retry writes again
-// (for a pipe, runs the command again with the whole job). Fail or Ignore
-// holds for the rest of the job.
+// The character set a file or command is sent: code page 437 keeps every
+// byte as the program prints it; UTF-8 turns 0x80-0xFF into their letters.
+enum class PrinterCharset : std::uint8_t { Cp437, Utf8 };
+
+inline constexpr int kPrintCommandStallMs = 60 * 1000;
+
+struct PrinterSettings {
+    PrinterDestination destination;
+    PrinterCharset charset = PrinterCharset::Cp437;
+    // Why each failed job failed is appended here.
+    std::string log_path = "velmora-print.log";
+    // A command that neither reads nor ends for this long is off-line.
+    int stall_ms = kPrintCommandStallMs;
+    // A setting that cannot be used, said in full; "" when all is well.
+    std::string problem;
+
+    // VELMORA_PRINTER and VELMORA_PRINTER_CHARSET; the log in the current
+    // directory.
+    static PrinterSettings from_environment();
+};
+
+// The standard printer. A file destination is opened when a job starts,
+// written as the bytes come and closed when the job ends; a pipe
+// destination keeps the job and runs the command when the job ends. A
+// destination that cannot be written, or a command that fails, is put to
+// the failure handler as a printer that is off-line (and why goes to the
+// log); Retry writes again (for a pipe, runs the command again with the
+// whole job). Fail or Ignore holds for the rest of the job.
 class PrinterDevice final : public Printer {
 public:
     PrinterDevice();
-    explicit PrinterDevice(PrinterDestination destination);
+    explicit PrinterDevice(PrinterSettings settings);
     // A job still held is sent; a failure then can only be told on stderr.
     ~PrinterDevice() override;
     PrinterDevice(const PrinterDevice&) = delete;
@@ -35,19 +58,20 @@ public:
     int write(std::span<const std::uint8_t> bytes) override;
     int flush() override;
 
-    const PrinterDestination& destination() const { return destination_; }
+    const PrinterSettings& settings() const { return settings_; }
+    const PrinterDestination& destination() const { return settings_.destination; }
 
 private:
     void finish_job() override;
     int write_file(std::span<const std::uint8_t> bytes);
+    void close_file();
+    // Sends a whole job; "" or why it failed (also logged).
+    std::string send_job(const std::vector<std::uint8_t>& job);
+    void log_failure(const std::string& what, const std::string& details = "") const;
 
-    PrinterDestination destination_;
+    PrinterSettings settings_;
     int fd_ = -1;
     std::vector<std::uint8_t> job_;
 };
-
-// Runs the command through /bin/sh -c with the bytes on its standard input
-// (its output and errors go to /dev/null); true when it ran and exited 0.
-bool run_print_command(const std::string& command, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace velmora::platform

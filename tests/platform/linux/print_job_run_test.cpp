@@ -25,7 +25,14 @@ struct PrintJobRun : ::testing::Test {
     std::string received = (dir / "received").string();
     std::string marker = (dir / "printer-on").string();
     // Records each job, but only while the marker file exists.
-    platform::PrinterDevice printer{{true, "[ -e '" + marker + "' ] && { cat; printf '<END>'; } >> '" + received + "'"}};
+    platform::PrinterSettings recording_command() const {
+        platform::PrinterSettings s;
+        s.destination = {platform::PrinterDestination::Kind::Command,
+                         "[ -e '" + marker + "' ] && { cat; printf '<END>'; } >> '" + received + "'"};
+        s.log_path = (dir / "velmora-print.log").string();
+        return s;
+    }
+    platform::PrinterDevice printer{recording_command()};
     platform::HeadlessPlatform hp{dir.string() + "/"};
     platform::Platform machine{hp.display, hp.keyboard, hp.clock,   hp.files,
                                printer,    hp.console,  hp.signals, hp.environment};
