@@ -23,6 +23,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {"list", list_files},     {"check", check_files},   {"fields", show_fields},
     {"export", export_file},  {"import", import_file},  {"rebuild", rebuild_files},
+    {"due", due_items},
 };
 
 const Command* find_command(std::string_view name) {

@@ -49,6 +49,18 @@ constexpr std::array kHelp = {
                 "and column, and the files stay as they were: the rows go into new files\n"
                 "that replace the old ones only when complete. --dry-run checks every row\n"
                 "and says what would be added, writing nothing.\n"},
+    CommandHelp{"due", "due [--days N] [--from D] [--format F] [--kinds K]",
+                "Lists what comes due within N days (default 30) of today or of the day D\n"
+                "(written 2027-01-31), soonest first, and what fell due in the N days before it\n"
+                "(marked past): warranties (purchase date + warranty months) and extended\n"
+                "warranties ending, subscriptions up for renewal, cards expiring, and the\n"
+                "yearly return of special dates (a 29 February falls on 28 February in other\n"
+                "years; a date that is no month and day is skipped and counted). K is a\n"
+                "comma-separated list of warranty, extended-warranty, renewal, card and date; F is\n"
+                "text (the default), csv, json or ics. CSV and JSON rows hold the kind, the\n"
+                "date, the days from the start (negative when past), the file, the record\n"
+                "number and the description; ics writes a calendar with an alarm a week before\n"
+                "each. Reads the files only; exit 0 also when nothing is due.\n"},
     CommandHelp{"rebuild", "rebuild FILE|all",
                 "Writes the key file of FILE (or of every file) anew from its data file\n"
                 "(a missing data file is created empty first) and prints the duplicates\n"

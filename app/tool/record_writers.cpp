@@ -10,18 +10,6 @@ namespace velmora::app::tool {
 
 namespace {
 
-std::string csv_quoted(const std::string& text) {
-    const bool plain = text.find_first_of(",\"\r\n") == std::string::npos &&
-                       (text.empty() || (text.front() != ' ' && text.back() != ' '));
-    if (plain) return text;
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    return out + "\"";
-}
-
 std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
 
 class CsvWriter final : public RecordWriter {
@@ -29,14 +17,14 @@ public:
     CsvWriter(const files::FileDeclaration& file, std::ostream& out) : file_(file), out_(out) {}
     void begin() override {
         line_.clear();
-        for (const auto& field : file_.fields) line_ += (line_.empty() ? "" : ",") + csv_quoted(field.name);
+        for (const auto& field : file_.fields) line_ += (line_.empty() ? "" : ",") + csv_cell(field.name);
         out_ << line_ << "\r\n";
     }
     void record(const std::uint8_t* data) override {
         line_.clear();
         for (std::size_t i = 0; i < file_.fields.size(); ++i) {
             if (i) line_ += ',';
-            line_ += csv_quoted(field_to_text(file_.fields[i], data));
+            line_ += csv_cell(field_to_text(file_.fields[i], data));
         }
         out_ << line_ << "\r\n";
     }
@@ -82,6 +70,18 @@ private:
 };
 
 }  // namespace
+
+std::string csv_cell(const std::string& text) {
+    const bool plain = text.find_first_of(",\"\r\n") == std::string::npos &&
+                       (text.empty() || (text.front() != ' ' && text.back() != ' '));
+    if (plain) return text;
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + "\"";
+}
 
 std::unique_ptr<RecordWriter> csv_writer(const files::FileDeclaration& file, std::ostream& out) {
     return std::make_unique<CsvWriter>(file, out);

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string>
 
 #include "engine/files/control_blocks.h"
 
@@ -17,6 +18,10 @@ public:
     virtual void record(const std::uint8_t* data) = 0;
     virtual void end() = 0;
 };
+
+// A CSV cell: quoted when it holds a comma, a quote, a line end or
+// leading or trailing blanks.
+std::string csv_cell(const std::string& text);
 
 // CSV: a header row of the field names, then one row per record (CRLF).
 std::unique_ptr<RecordWriter> csv_writer(const files::FileDeclaration& file, std::ostream& out);

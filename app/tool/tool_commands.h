@@ -27,5 +27,6 @@ int rebuild_files(const Invocation& call);
 int export_file(const Invocation& call);
 int import_file(const Invocation& call);
 int show_fields(const Invocation& call);
+int due_items(const Invocation& call);
 
 }  // namespace velmora::app::tool
