@@ -109,8 +109,10 @@ std::string scan(ToolSession& s, const files::FileDeclaration& f, DueFinder& fin
     const bool ran = s.run(f, [&] {
         auto& files = s.engine().files;
         files.SET(sym.file);
-        while (files.NEXT(sym.file) == 0)
-            finder.record(static_cast<std::uint32_t>(files.POINTER(sym.file)), record, items);
+        while (files.NEXT(sym.file) == 0) {
+            files.POINTER(sym.file);  // pushes the record number, as for a procedure
+            finder.record(static_cast<std::uint32_t>(s.engine().rt.pop_long()), record, items);
+        }
         end = s.engine().rt.error_code;
         files.CLOSE(sym.file);
     }, error);
