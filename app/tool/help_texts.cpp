@@ -56,8 +56,8 @@ constexpr std::array kHelp = {
                 "warranties ending, subscriptions up for renewal, cards expiring, and the\n"
                 "yearly return of special dates (a 29 February falls on 28 February in other\n"
                 "years; a date that is no month and day is skipped and counted). K is a\n"
-                "comma-separated list of warranty, extended-warranty, renewal, card and date; F is\n"
-                "text (the default), csv, json or ics. CSV and JSON rows hold the kind, the\n"
+                "comma-separated list of warranty, extended-warranty, renewal, card and date; F\n"
+                "is text (the default), csv, json or ics. CSV and JSON rows hold the kind, the\n"
                 "date, the days from the start (negative when past), the file, the record\n"
                 "number and the description; ics writes a calendar with an alarm a week before\n"
                 "each. Reads the files only; exit 0 also when nothing is due.\n"},
