@@ -18,7 +18,10 @@ class VirtualDisplay final : public Display {
 public:
     void present(const CellGrid& cells, int cursor_row, int cursor_column, CursorShape shape) override;
     void tone(int frequency_hz, int milliseconds) override;
-    void set_blanked(bool blanked) override { blanked_ = blanked; }
+    void set_blanked(bool blanked) override {
+        blanked_ = blanked;
+        if (on_blanked) on_blanked(blanked);
+    }
     void set_border(std::uint8_t colour) override { border_ = colour; }
     ColourDepth colour_depth() const override { return depth_; }
 
@@ -36,8 +39,10 @@ public:
     ColourDepth depth_ = ColourDepth::Sixteen;
     int presents = 0;
     std::vector<std::pair<int, int>> tones;
-    // Called after each present (a test may render the frame as a terminal would).
+    // Called after each present and each change of blanking (a test may
+    // render the screen as a terminal would).
     std::function<void()> on_present;
+    std::function<void(bool blanked)> on_blanked;
 };
 
 // Keys from a script. When the script runs dry the keyboard reports no key,

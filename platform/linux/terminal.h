@@ -6,7 +6,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/key_input.h"
-#include "platform/linux/terminal_renderer.h"
+#include "platform/linux/terminal_picture.h"
 #include "platform/linux/terminal_session.h"
 
 namespace velmora::platform {
@@ -46,14 +46,7 @@ private:
     void draw();
 
     TerminalSession& session_;
-    ScreenRenderer renderer_;
-    CellGrid cells_{};
-    int cursor_row_ = 0;
-    int cursor_column_ = 0;
-    CursorShape shape_{};
-    bool have_cells_ = false;
-    bool blanked_ = false;
-    bool small_message_shown_ = false;
+    TerminalPicture picture_;
 };
 
 // Key presses from the terminal's bytes, through the key decoder.

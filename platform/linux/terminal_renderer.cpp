@@ -203,13 +203,28 @@ std::string ScreenRenderer::frame(const CellGrid& cells, int cursor_row, int cur
             style_ = style;
             style_known_ = true;
         }
-        if (!cursor_visible_) out += "\x1b[?25h";
-    } else if (cursor_visible_) {
+        if (cursor_visible_ != true) out += "\x1b[?25h";
+    } else if (cursor_visible_ != false) {
         out += "\x1b[?25l";
     }
     cursor_visible_ = visible;
     if (out.empty()) return out;
     if (settings_.synchronized && out.size() >= kSynchronizeFrom) out = "\x1b[?2026h" + out + "\x1b[?2026l";
+    return out;
+}
+
+std::string ScreenRenderer::blank() {
+    valid_ = false;
+    attr_ = -1;
+    cursor_visible_ = false;
+    return "\x1b[0m\x1b[2J\x1b[?25l";
+}
+
+std::string ScreenRenderer::notice(std::string_view text) {
+    std::string out = blank();
+    out += "\x1b[H";
+    out += text;
+    row_ = column_ = -1;
     return out;
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/cell.h"
 #include "platform/display.h"
@@ -33,8 +34,17 @@ public:
     // The bytes that bring the terminal from the last frame to these cells;
     // empty when nothing changed.
     std::string frame(const CellGrid& cells, int cursor_row, int cursor_column, CursorShape shape);
-    // The terminal's contents are unknown: the next frame clears and redraws all.
-    void invalidate() { valid_ = false; }
+    // The terminal's contents are unknown (a resize, a stop and continue):
+    // the next frame clears and redraws all and sets the cursor afresh.
+    void invalidate() {
+        valid_ = false;
+        cursor_visible_.reset();
+        style_known_ = false;
+    }
+    // The bytes that darken the whole screen and hide the cursor, and a
+    // notice alone on a cleared screen; the next frame redraws all.
+    std::string blank();
+    std::string notice(std::string_view text);
     const Settings& settings() const { return settings_; }
 
     // Rows [top, bottom] (0-based) move by `shift` rows: up when positive.
@@ -60,7 +70,7 @@ private:
     int attr_ = -1;      // the SGR state the terminal is in (-1: unknown)
     int row_ = -1;       // where the terminal's cursor is (-1: unknown)
     int column_ = -1;
-    bool cursor_visible_ = true;
+    std::optional<bool> cursor_visible_;  // unknown until a frame sets it
     CursorStyle style_ = CursorStyle::Hidden;
     bool style_known_ = false;
 };

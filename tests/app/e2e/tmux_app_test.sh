@@ -46,7 +46,17 @@ see "FAN"
 keys Home
 keys Enter
 see "Record will be Changed"
-for _ in 1 2 3 4 5 6; do keys Enter; done
+# A window made too small asks for a larger one; at 80 x 25 again the form
+# is all there and the cursor shows in the next field.
+[ "$(pane '#{cursor_flag}')" = 1 ] || fail "no cursor in the date field"
+t resize-window -t app -x 60 -y 20
+see "Please make the window at least 80 x 25 (it is 60 x 20)."
+[ "$(pane '#{cursor_flag}')" = 0 ] || fail "a cursor on the request for a larger window"
+t resize-window -t app -x 80 -y 25
+see "Record will be Changed"
+keys Enter
+[ "$(pane '#{cursor_flag}')" = 1 ] || fail "no cursor in the maker's field after the resize"
+for _ in 1 2 3 4 5; do keys Enter; done
 field 250.00
 keys Enter
 keys Enter

@@ -3,7 +3,9 @@
 #include <span>
 
 #include "engine/screen/field_editors.h"
+#include "platform/linux/terminal_picture.h"
 #include "tests/engine/screen/editor_keys.h"
+#include "tests/platform/linux/mini_terminal.h"
 
 namespace velmora::screen::testing {
 namespace {
@@ -211,6 +213,53 @@ TEST_F(TextOnScreen, AFieldAtTheRightEdgeNeverWritesPastColumn80) {
                 EXPECT_EQ(ts.cell(row, column), before[(row - 1) * kColumns + column - 1]);
             }
     EXPECT_EQ(screen_text(5, 77, 4), "abcd");
+}
+
+// With V=1 the screen goes dark in the middle of a field, as a terminal
+// shows it; the key that wakes it is dropped, and the cursor is back in the
+// field with its shape.
+TEST_F(TextOnScreen, AfterTheBlankerTheTerminalShowsTheCursorInTheFieldAgain) {
+    hp.environment.tail = "V=1";
+    ASSERT_TRUE(rt.read_command_line());
+    ts.apply_options();
+    platform::TerminalPicture picture({{platform::ColourDepth::Sixteen, false}, platform::CursorControl::Decscusr, true});
+    platform::testing::MiniTerminal terminal;
+    hp.display.on_present = [&] {
+        picture.set_cells(hp.display.cells(), hp.display.cursor_row, hp.display.cursor_column, hp.display.cursor_shape);
+        terminal.feed(picture.draw());
+    };
+    hp.display.on_blanked = [&](bool blanked) {
+        picture.set_blanked(blanked);
+        terminal.feed(picture.draw());
+    };
+    auto cursor_in_field = [&](int column) {
+        EXPECT_TRUE(terminal.cursor_visible);
+        EXPECT_EQ(terminal.row, 4);
+        EXPECT_EQ(terminal.column, column - 1);
+        EXPECT_EQ(terminal.cursor_style, "3 ");  // the normal shape
+    };
+    std::string text = "abc     ";
+    stops.push_back({[&] { cursor_in_field(10); }, "<Right>"});
+    stops.push_back({[&] { hp.clock.advance_ms(59 * 1000); }, ""});
+    stops.push_back({[&] {
+                         EXPECT_FALSE(ts.blanked());
+                         hp.clock.advance_ms(2 * 1000);
+                     },
+                     ""});
+    stops.push_back({[&] {
+                         EXPECT_TRUE(ts.blanked());
+                         EXPECT_FALSE(terminal.cursor_visible);
+                         EXPECT_EQ(platform::testing::row_text(terminal, 4), std::string(80, ' '));
+                     },
+                     "x"});
+    stops.push_back({[&] {
+                         cursor_in_field(11);
+                         EXPECT_EQ(platform::testing::row_text(terminal, 4).substr(9, 8), "abc     ");
+                     },
+                     "<Enter>"});
+    EXPECT_EQ(edit_text(ctx, rq, text), 3);
+    EXPECT_TRUE(stops.empty());
+    EXPECT_EQ(text, "abc     ");  // the waking key did nothing
 }
 
 }  // namespace

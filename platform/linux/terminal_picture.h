@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+
+#include "platform/linux/terminal_renderer.h"
+
+namespace velmora::platform {
+
+// What the terminal is sent for the engine's screen: its frames, the dark
+// screen of the blanker, and a request for a larger window while the window
+// is smaller than 80 x 25. All of it goes through one renderer, so that the
+// renderer always knows what the terminal shows, the cursor above all.
+class TerminalPicture {
+public:
+    explicit TerminalPicture(ScreenRenderer::Settings settings) : renderer_(settings) {}
+
+    // The engine's latest cells and cursor (row and column 0-based).
+    void set_cells(const CellGrid& cells, int cursor_row, int cursor_column, CursorShape shape);
+    // The window's size in cells; a new size repaints all.
+    void set_size(int rows, int columns);
+    void set_blanked(bool blanked);
+    // The terminal's contents are unknown (after a stop): the next draw repaints all.
+    void invalidate();
+
+    // The bytes that bring the terminal up to date; empty when it is.
+    std::string draw();
+
+private:
+    ScreenRenderer renderer_;
+    CellGrid cells_{};
+    int cursor_row_ = 0;
+    int cursor_column_ = 0;
+    CursorShape shape_{};
+    bool have_cells_ = false;
+    int rows_ = kRows;
+    int columns_ = kColumns;
+    bool blanked_ = false;
+    bool dark_ = false;          // the terminal shows the blanker's dark screen
+    bool notice_shown_ = false;  // the terminal shows the request for a larger window
+};
+
+}  // namespace velmora::platform
