@@ -179,11 +179,9 @@ private:
         else cursor_ = last_visible;
     }
 
+    // At the start (or the end) of the text a word move does nothing.
     void word_left() {
-        if (cursor_ == 0) {
-            beep();
-            return;
-        }
+        if (cursor_ == 0) return;
         int c = cursor_ - 1;
         while (c > 0 && text_[static_cast<std::size_t>(c)] == ' ') --c;
         while (c > 0 && text_[static_cast<std::size_t>(c - 1)] != ' ') --c;
@@ -191,10 +189,7 @@ private:
     }
 
     void word_right() {
-        if (at_end()) {
-            beep();
-            return;
-        }
+        if (at_end()) return;
         int c = cursor_;
         while (c < length_ && text_[static_cast<std::size_t>(c)] != ' ') ++c;
         while (c < length_ && text_[static_cast<std::size_t>(c)] == ' ') ++c;

@@ -68,6 +68,8 @@ const Case kKeyTable[] = {
     {"Ctrl-Right to the next word", "one two three", kNone, "<C-Right><C-Right>X<Enter>", "one two Xhree", +1, 0},
     {"Ctrl-Left to the previous word", "one two three", kNone, "<C-Right><C-Right><C-Left>X<Enter>",
      "one Xwo three", +1, 0},
+    {"Ctrl-Left at the start and Ctrl-Right at the end do nothing", "one two", kNone,
+     "<C-Left>x<C-Right><C-Right><C-Right><C-Left>y<Enter>", "xne ywo", +1, 0},
     {"Ctrl-\\ switches the case", "aB", kNone, "<C-\\><C-\\><Enter>", "Ab", +1, 0},
     {"Ctrl-\\ refused in upper case", "ab", kUpper, "<C-\\><Enter>", "ab", +1, 1},
     {"other keys beep", "ab", kNone, "<PgDn><F2><Enter>", "ab", +1, 2},
