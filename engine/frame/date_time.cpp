@@ -91,7 +91,7 @@ std::string report_date_text(const platform::DateTime& now) {
 
 std::string report_time_text(const platform::DateTime& now) {
     const int hour = (now.hour % 24 + 24) % 24;
-    const int shown = hour % 12 == 0 ? 12 : hour % 12;
+    const int shown = hour > 12 ? hour - 12 : hour;  // 12 o'clock is PM, 0 o'clock 0 AM
     char s[32];
     std::snprintf(s, sizeof s, "%2d:%02d %s", shown, (now.minute % 60 + 60) % 60, hour < 12 ? "AM" : "PM");
     return s;

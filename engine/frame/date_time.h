@@ -52,8 +52,8 @@ std::int32_t todays_date(const platform::DateTime& now);
 std::int32_t time_now(const platform::DateTime& now);
 
 // Texts for reports and the error log: the date as "%2u/%02u/%02u" (month,
-// day, two-digit year) and the time as "%2d:%02d %s" (12-hour clock, "AM" or
-// "PM", always these two texts).
+// day, two-digit year) and the time as "%2d:%02d %s" (hours 0 to 11 with
+// "AM", then 12 and 1 to 11 with "PM", always these two texts).
 std::string report_date_text(const platform::DateTime& now);
 std::string report_time_text(const platform::DateTime& now);
 

@@ -80,7 +80,7 @@ TEST(ClockTexts, TodayAndReportTexts) {
     EXPECT_EQ(todays_date(now), 68674);
     EXPECT_EQ(time_now(now), 7 * 6000 + 1);
     EXPECT_EQ(report_date_text(now), " 1/05/89");
-    EXPECT_EQ(report_time_text(now), "12:07 AM");
+    EXPECT_EQ(report_time_text(now), " 0:07 AM");
     now.hour = 12;
     EXPECT_EQ(report_time_text(now), "12:07 PM");
     now.hour = 21;

@@ -46,7 +46,8 @@ TEST_F(FatalReportTest, TimeOnATwelveHourClock) {
         int hour, minute;
         const char* text;
     };
-    const Case cases[] = {{0, 5, "12:05 AM"}, {9, 30, " 9:30 AM"}, {12, 0, "12:00 PM"}, {23, 59, "11:59 PM"}};
+    const Case cases[] = {{0, 5, " 0:05 AM"}, {9, 30, " 9:30 AM"}, {11, 59, "11:59 AM"}, {12, 0, "12:00 PM"}, {13, 8, " 1:08 PM"},
+                          {23, 59, "11:59 PM"}};
     for (const Case& c : cases) {
         hp.clock.now_.hour = c.hour;
         hp.clock.now_.minute = c.minute;
