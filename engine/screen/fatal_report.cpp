@@ -40,7 +40,8 @@ std::string FatalReport::build(int code, std::string_view context) {
     std::string text;
     text += std::string(frame::kEngineName) + " " + std::string(frame::kEngineVersion) + " " +
             frame::report_date_text(now) + " " + frame::report_time_text(now) + "\r\n";
-    text += std::string(context) + "\r\n";
+    // Without the blanks a message taken from a variable is padded with.
+    text += std::string(context.substr(0, context.find_last_not_of(' ') + 1)) + "\r\n";  // npos + 1 is 0
     text += "ERROR CODE:" + std::to_string(code) + " " + message + "\r\n";
     text += "DOS ERROR :" + std::to_string(e) + " " + dos_message + "\r\n";
     return text;

@@ -3,7 +3,10 @@
 // let the program run without a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/dictionary/household_files.h"
 #include "platform/linux/terminal_renderer.h"
@@ -124,7 +127,8 @@ TEST(Start, TheRebuildLineReachesTheTerminalWhileTheRebuildRuns) {
     EXPECT_NE(terminal.find("Version 1.3"), std::string::npos);  // and then the menu
 }
 
-TEST(Start, AReadOnlyDataFileHaltsWithItsLabelAgainAfterContinue) {
+// The files of a first start, in the run's directory, which the run may only read.
+void read_only_files(AppRun& r) {
     {
         AppRun first;
         first.key(kw::kEsc);
@@ -133,12 +137,16 @@ TEST(Start, AReadOnlyDataFileHaltsWithItsLabelAgainAfterContinue) {
         std::filesystem::copy(first.dir.path, "/tmp/velmora_keep_ro_" + std::to_string(::getpid()),
                               std::filesystem::copy_options::recursive);
     }
-    AppRun r;
     const std::string kept = "/tmp/velmora_keep_ro_" + std::to_string(::getpid());
     for (const auto& e : std::filesystem::directory_iterator(kept))
         std::filesystem::copy(e.path(), r.path(e.path().filename().string()));
     std::filesystem::remove_all(kept);
     r.fs.refuse_writers = true;  // as a file the user may only read
+}
+
+TEST(Start, AReadOnlyDataFileHaltsWithItsLabelAgainAfterContinue) {
+    AppRun r;
+    read_only_files(r);
     std::vector<std::string> dialogs;
     r.when_waiting = [&](Engine&) {
         if (!r.hp.keyboard.empty()) return;
@@ -150,6 +158,30 @@ TEST(Start, AReadOnlyDataFileHaltsWithItsLabelAgainAfterContinue) {
     for (std::size_t i = 0; i < 3; ++i)
         EXPECT_NE(dialogs[i].find("'INVENTOR: FILE OPENED READ-ONLY'"), std::string::npos) << "[" << dialogs[i] << "]" << r.text_row(12) << r.text_row(14);
     EXPECT_FALSE(std::filesystem::exists(r.path("QUENDAL.DMP")));
+}
+
+// Without the stop dialog (option C) the halt is the fatal report, whose
+// context is the message without the blanks its variable pads it with.
+TEST(Start, WithoutTheStopDialogAReadOnlyDataFileEndsWithTheFatalReport) {
+    AppRun r;
+    read_only_files(r);
+    r.hp.environment.tail = "/C";
+    std::vector<std::string> rows;
+    r.when_waiting = [&](Engine&) {
+        if (!r.hp.keyboard.empty() || !rows.empty()) return;
+        for (int row = 10; row <= 17; ++row) rows.push_back(r.text_row(row).substr(11, 59));
+        r.key(kw::kEnter);  // the report waits once at exit
+    };
+    EXPECT_EQ(r.run(), 255);
+    const std::string context = "INVENTOR: FILE OPENED READ-ONLY";
+    const auto at = std::find_if(rows.begin(), rows.end(), [&](const std::string& row) { return row.starts_with(context); });
+    ASSERT_NE(at, rows.end());
+    EXPECT_EQ(*at, context + std::string(59 - context.size(), ' '));
+    ASSERT_NE(at + 1, rows.end());
+    EXPECT_TRUE((at + 1)->starts_with("ERROR CODE:67 FILE OPENED READ-ONLY")) << *(at + 1);
+    std::ifstream in(r.path("QUENDAL.DMP"), std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(log.find("\r\n" + context + "\r\nERROR CODE:67 FILE OPENED READ-ONLY\r\n"), std::string::npos);
 }
 
 }  // namespace
