@@ -60,6 +60,7 @@ public:
     int flushes = 0;
     int create_error = 0;          // every create fails with this DOS error
     std::string error_text = "Input/output error";  // the system's words for an injected failure
+    bool failure_asked = false;  // the failure is put to the failure handler first, as an I/O error is
     // Called before every call that changes a file (write, flush, create,
     // remove, rename, set_size): a crash test stops the process there. When it returns
     // true the write stores half its bytes and after_torn is called.
@@ -161,6 +162,11 @@ private:
         ++writes;
         if (writes_before_failure == 0) {
             writes_before_failure = -1;  // one failure; the fatal report's own writes go through
+            if (failure_asked && failure_handler_ != nullptr) {
+                platform::DeviceFailure failure;
+                failure.write = true;
+                if (failure_handler_->device_failed(failure) == platform::FailureAnswer::Retry) return write(n);
+            }
             injected_ = true;
             if (short_write) {  // as a full disk: part of the bytes, then ENOSPC
                 write(n / 2);

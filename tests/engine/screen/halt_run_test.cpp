@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/frame/error_table.h"
+#include "tests/engine/files/file_fixture.h"
 #include "tests/engine/screen/screen_fixture.h"
 
 namespace velmora::screen {
@@ -15,10 +16,12 @@ struct HaltRun : ::testing::Test {
     velmora::testing::TempDir temp;
     std::string dir = temp.string() + "/";
     platform::HeadlessPlatform hp{dir};
+    files::testing::FaultyFileSystem fs{hp.files};
+    platform::Platform machine{hp.display, hp.keyboard, hp.clock, fs, hp.printer, hp.console, hp.signals, hp.environment};
 
     int run(const std::function<void(Engine&)>& body, std::string tail = "") {
         hp.environment.tail = std::move(tail);
-        Engine engine(hp.platform());
+        Engine engine(machine);
         int dry = 0;
         engine.keyboard.wait_hook = [&] {
             if (hp.keyboard.empty() && ++dry > 200) throw std::runtime_error("the key script ran out");
@@ -89,6 +92,20 @@ TEST_F(HaltRun, CriticalAbortOnThePrinterEndsWithZero) {
     });
     EXPECT_EQ(code, 0);
     EXPECT_EQ(error_code, frame::error::kCriticalAbort);
+}
+
+// The run failed, whatever the answer: Abort in the dialog of a disk that
+// fails while the fatal report writes its log keeps the exit code 255.
+TEST_F(HaltRun, CriticalAbortDuringAFatalReportEndsWith255) {
+    fs.writes_before_failure = 0;  // the log's first write
+    fs.failure_asked = true;
+    hp.keyboard.type("a");          // Abort
+    hp.keyboard.push(kEnterWord);   // the report that waits at exit
+    const int code = run([](Engine& e) { e.rt.fatal(frame::error::kInvalidDataFile, "ERROR IN NEXT PHONE.DAT"); });
+    EXPECT_EQ(code, 255);
+    EXPECT_EQ(error_code, frame::error::kRunTimeHalt);
+    EXPECT_TRUE(hp.keyboard.empty());  // the dialog took its key
+    EXPECT_FALSE(hp.console.raw);
 }
 
 TEST_F(HaltRun, NoDialogIsAskedOnceTheEngineIsGone) {
