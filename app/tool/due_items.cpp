@@ -1,10 +1,10 @@
 #include "app/tool/due_items.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <tuple>
 
 #include "app/tool/field_text.h"
+#include "app/tool/file_labels.h"
 #include "engine/frame/packed_decimal.h"
 
 namespace velmora::app::tool {
@@ -55,11 +55,7 @@ DueFinder::DueFinder(const files::FileDeclaration& file, const DueWindow& window
         wanted_[static_cast<std::size_t>(k)] = true;
         concerned_ = true;
     }
-    auto named = [&](const char* name) {
-        for (const auto& f : file_.fields)
-            if (f.name == name) return &f;
-        return static_cast<const files::FieldDeclaration*>(nullptr);
-    };
+    auto named = [&](const char* name) { return find_field(file_, name); };
     auto pair = [&](DueKind k, const char* date, const char* months) {
         months_after_[static_cast<std::size_t>(k)] = {named(date), named(months)};
         if (!months_after_[static_cast<std::size_t>(k)].date) wanted_[static_cast<std::size_t>(k)] = false;
@@ -71,16 +67,6 @@ DueFinder::DueFinder(const files::FileDeclaration& file, const DueWindow& window
     special_ = named("SPE:DATES");
     if (!expiry_) wanted_[static_cast<std::size_t>(DueKind::Card)] = false;
     if (!special_) wanted_[static_cast<std::size_t>(DueKind::Date)] = false;
-}
-
-const files::FieldDeclaration& DueFinder::field(const char* name) const {
-    for (const auto& f : file_.fields)
-        if (f.name == name) return f;
-    std::abort();  // the names below are the dictionary's
-}
-
-std::string DueFinder::text(const char* name, const std::uint8_t* data) const {
-    return field_to_text(field(name), data);
 }
 
 void DueFinder::record(std::uint32_t number, const std::uint8_t* data, std::vector<DueItem>& out) {
@@ -123,25 +109,26 @@ void DueFinder::yearly(std::uint32_t number, const std::uint8_t* data, std::vect
 
 void DueFinder::add(DueKind kind, Day day, std::uint32_t number, const std::uint8_t* data, std::vector<DueItem>& out) {
     if (day < window_.first() || day > window_.last()) return;
-    out.push_back({day, kind, &file_, number, describe(kind, data)});
+    out.push_back({day, kind, &file_, number, due_description(kind, file_, data)});
 }
 
-std::string DueFinder::describe(DueKind kind, const std::uint8_t* data) const {
+std::string due_description(DueKind kind, const files::FileDeclaration& file, const std::uint8_t* data) {
+    auto text = [&](const char* name) { return field_to_text(*find_field(file, name), data); };
     switch (kind) {
     case DueKind::Warranty:
     case DueKind::ExtendedWarranty: {
-        std::string what = text("INV:ITEM_DESC", data);
-        if (what.empty()) what = joined(text("INV:MANU_NAME", data), " ", text("INV:MODEL_NO", data));
-        const std::string serial = text("INV:SERIAL_NO", data);
+        std::string what = text("INV:ITEM_DESC");
+        if (what.empty()) what = joined(text("INV:MANU_NAME"), " ", text("INV:MODEL_NO"));
+        const std::string serial = text("INV:SERIAL_NO");
         return joined(what, ", ", serial.empty() ? "" : "serial " + serial);
     }
     case DueKind::Renewal:
-        return text("MAG:MAG_NAME", data);
+        return text("MAG:MAG_NAME");
     case DueKind::Card:
-        return joined(text("C_C:CARD_NAME", data), ", ", text("C_C:CARD_BANK", data));
+        return joined(text("C_C:CARD_NAME"), ", ", text("C_C:CARD_BANK"));
     case DueKind::Date:
-        return joined(joined(text("SPE:FIRSTN", data), " ", text("SPE:LASTN", data)), ": ",
-                      text("SPE:COMMENTS", data));
+        return joined(joined(text("SPE:FIRSTN"), " ", text("SPE:LASTN")), ": ",
+                      text("SPE:COMMENTS"));
     }
     return "";
 }

@@ -42,6 +42,11 @@ struct DueItem {
 // Soonest first; on one day by kind, file and record.
 bool sooner(const DueItem& a, const DueItem& b);
 
+// What a record of the kind's file is, for people: the item's description
+// and serial number, the magazine, the card and its bank, the person's
+// names and the occasion.
+std::string due_description(DueKind kind, const files::FileDeclaration& file, const std::uint8_t* data);
+
 // Finds the items of one file's records. Only INVENTOR, MAGS, C_CARDS and
 // SPECIAL have any; the others' records give none.
 class DueFinder {
@@ -62,12 +67,9 @@ private:
     };
     bool wants(DueKind kind) const { return wanted_[static_cast<std::size_t>(kind)]; }
     void add(DueKind kind, Day day, std::uint32_t number, const std::uint8_t* data, std::vector<DueItem>& out);
-    std::string describe(DueKind kind, const std::uint8_t* data) const;
     void months_after(DueKind kind, const MonthsAfter& fields, std::uint32_t number, const std::uint8_t* data,
                       std::vector<DueItem>& out);
     void yearly(std::uint32_t number, const std::uint8_t* data, std::vector<DueItem>& out);
-    std::string text(const char* field, const std::uint8_t* data) const;
-    const files::FieldDeclaration& field(const char* name) const;
 
     const files::FileDeclaration& file_;
     DueWindow window_;

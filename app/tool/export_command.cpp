@@ -1,6 +1,7 @@
 // export: every live record, streamed as it is read.
 #include <ostream>
 
+#include "app/tool/contact_writers.h"
 #include "app/tool/key_encoder.h"
 #include "app/tool/record_writers.h"
 #include "app/tool/tool_commands.h"
@@ -18,7 +19,7 @@ bool is_normal_end(int code) { return code == frame::error::kEndOfFile || code =
 
 struct ExportOptions {
     const files::FileDeclaration* file = nullptr;
-    bool json = false;
+    std::string format = "csv";
     bool record_order = false;
 };
 
@@ -30,14 +31,14 @@ bool read_options(const Invocation& call, ExportOptions& o) {
     }
     o.file = call.file(call.args[0]);
     if (!o.file) return false;
-    std::string format = "csv";
+    std::string& format = o.format;
     for (std::size_t i = 1; i < call.args.size(); ++i) {
         const std::string& a = call.args[i];
         if (a == "--record-order") {
             o.record_order = true;
         } else if (a == "--format" || a.rfind("--format=", 0) == 0) {
             if (a == "--format" && i + 1 == call.args.size()) {
-                call.complain("--format needs a value: csv or json");
+                call.complain("--format needs a value: csv, json, ics (SPECIAL) or vcf (PHONE)");
                 return false;
             }
             format = a == "--format" ? call.args[++i] : a.substr(9);
@@ -46,11 +47,15 @@ bool read_options(const Invocation& call, ExportOptions& o) {
             return false;
         }
     }
-    if (format != "csv" && format != "json") {
-        call.complain("--format takes csv or json, not '" + format + "'");
+    if (format != "csv" && format != "json" && format != "ics" && format != "vcf") {
+        call.complain("--format takes csv, json, ics (SPECIAL) or vcf (PHONE), not '" + format + "'");
         return false;
     }
-    o.json = format == "json";
+    if ((format == "ics" && o.file->label != "SPECIAL") || (format == "vcf" && o.file->label != "PHONE")) {
+        call.complain("--format " + format + " is for " + (format == "ics" ? "SPECIAL, the special dates" : "PHONE, the phone list") +
+                      "; " + o.file->label + " takes csv or json");
+        return false;
+    }
     return true;
 }
 
@@ -67,7 +72,10 @@ int export_file(const Invocation& call) {
     }
     const FileSymbols& sym = s.symbols(f);
     const std::uint8_t* record = s.record(f);
-    const auto writer = o.json ? json_writer(f, call.io.out) : csv_writer(f, call.io.out);
+    const auto writer = o.format == "json"  ? json_writer(f, call.io.out)
+                        : o.format == "ics" ? calendar_writer(f, call.io.out)
+                        : o.format == "vcf" ? vcard_writer(f, call.io.out)
+                                            : csv_writer(f, call.io.out);
     const frame::NationalTexts national;
     const auto has_key = key_encoder(f, national);
     std::vector<std::uint8_t> key(f.keys.front().length());
@@ -87,6 +95,7 @@ int export_file(const Invocation& call) {
         end = s.engine().rt.error_code;
     }, error);
     writer->end();
+    if (const std::string note = writer->note(); !note.empty()) call.io.err << "velmora-tool: " << note << "\n";
     s.engine().files.close_all();
     if (!ran) {
         call.complain(f.label + ": " + error);

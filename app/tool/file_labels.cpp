@@ -15,6 +15,12 @@ const files::FileDeclaration* find_file(std::string_view label) {
     return nullptr;
 }
 
+const files::FieldDeclaration* find_field(const files::FileDeclaration& file, std::string_view name) {
+    for (const auto& f : file.fields)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
 std::string file_label_list() {
     std::string list;
     for (const auto& f : household_files()) list += (list.empty() ? "" : ", ") + f.label;

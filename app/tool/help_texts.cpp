@@ -31,14 +31,18 @@ constexpr std::array kHelp = {
                 "an import's header row, the type, the width (text) or the digits before\n"
                 "and after the point (numbers), and the field's place in the key. Without\n"
                 "FILE, lists the files.\n"},
-    CommandHelp{"export", "export FILE [--format csv|json] [--record-order]",
-                "Writes every live record of FILE to standard output, one column per field\n"
-                "with the field names as headers, in key order: the records whose key is\n"
-                "blank (and so have no key entry) follow the others in record order. With\n"
-                "--record-order, all in record order. CSV (the default) has dates as\n"
-                "2026-12-20, numbers as plain numbers and text without trailing blanks;\n"
-                "JSON writes an array of objects with numbers as JSON numbers, dates as\n"
-                "\"2026-12-20\" strings (null for no date). Reads the files only.\n"},
+    CommandHelp{"export", "export FILE [--format F] [--record-order]",
+                "Writes every live record of FILE to standard output, one column per field with\n"
+                "the field names as headers, in key order: the records whose key is blank (and\n"
+                "so have no key entry) follow the others in record order. With --record-order,\n"
+                "all in record order. F is csv (the default), json, ics (SPECIAL only) or vcf\n"
+                "(PHONE only). CSV has dates as 2026-12-20, numbers as plain numbers and text\n"
+                "without trailing blanks; JSON writes an array of objects with numbers as JSON\n"
+                "numbers, dates as \"2026-12-20\" strings (null for no date). ics writes each\n"
+                "special date as a yearly all-day event for calendar programs (a 29 February on\n"
+                "28 February in other years); vcf writes each entry of the phone list as a\n"
+                "vCard 4.0 for address books, with dialable phone numbers. All are UTF-8. Reads\n"
+                "the files only.\n"},
     CommandHelp{"import", "import FILE CSVFILE|- [--dry-run]",
                 "Adds each row of CSVFILE (- : standard input) to FILE and its key file.\n"
                 "The first row names the fields, in any order and any subset (see\n"

@@ -17,6 +17,8 @@ public:
     // The record's memory, laid out as the declaration's fields.
     virtual void record(const std::uint8_t* data) = 0;
     virtual void end() = 0;
+    // What the reader should know once all is written (records left out), or "".
+    virtual std::string note() const { return ""; }
 };
 
 // A CSV cell: quoted when it holds a comma, a quote, a line end or
