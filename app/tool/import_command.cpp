@@ -180,15 +180,21 @@ int import_file(const Invocation& call) {
     }
 
     StagedFiles staged(call.directory, f);
+    // What is left of the staging directory, for the end of a message.
+    auto left = [&staged] {
+        const std::string text = staged.finish();
+        return text.empty() ? std::string() : "; " + text;
+    };
     if (const std::string problem = staged.prepare(); !problem.empty()) {
-        call.complain(f.label + ": " + problem + refused);
+        call.complain(f.label + ": " + problem + refused + left());
         return kExitFailed;
     }
     auto session = std::make_unique<ToolSession>(staged.directory(), Access::Write);
     bool duplicates = false;
     if (const std::string problem = session->open_or_create(f, ToolSession::KeyFile::KeepSound, duplicates);
         !problem.empty()) {
-        call.complain(f.label + ": " + problem + refused);
+        session.reset();
+        call.complain(f.label + ": " + problem + refused + left());
         return kExitFailed;
     }
     const FileSymbols& sym = session->symbols(f);
@@ -207,15 +213,17 @@ int import_file(const Invocation& call) {
     }, problem);
     session.reset();  // every handle on the copies is given back
     if (!ran || !problem.empty()) {
-        call.complain(source + ": " + problem + refused);
+        call.complain(source + ": " + problem + refused + left());
         return kExitFailed;
     }
     if (const std::string failed = staged.commit(); !failed.empty()) {
-        call.complain(f.label + ": " + failed);
+        call.complain(f.label + ": " + failed + left());
         return kExitFailed;
     }
+    const std::string note = staged.finish();
     call.io.out << "Added " << plural(records, "record", "records") << " to " << f.label << skipped_rows(skipped)
                 << ".\n";
+    if (!note.empty()) call.complain("note: " + note);
     return kExitOk;
 }
 
