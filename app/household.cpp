@@ -10,14 +10,15 @@ frame::Program Household::build() {
     ProgramBuilder b;
     procedures_.clear();
     app_.procedures.clear();
-    auto korb = make_korb(app_);
+    auto korb = make_korb(app_, parts_.first_screen);
     korb->declare_main(b);
     KORB = korb->id();
     procedures_.push_back(std::move(korb));
-    app_.dict = declare_dictionary(b.global());
+    app_.dict = declare_dictionary(b.global(), *parts_.files);
 
     for (auto& p : menu_procedures(app_)) procedures_.push_back(std::move(p));
     for (auto& p : section_procedures(app_)) procedures_.push_back(std::move(p));
+    if (parts_.more_sections) parts_.more_sections(app_, procedures_);
     for (std::size_t i = 1; i < procedures_.size(); ++i) procedures_[i]->declare(b);
 
     const SymbolId main = KORB;

@@ -74,7 +74,7 @@ void seed_files(const std::string& dir, const std::function<void(Engine&, const 
 
 void seed(const std::string& dir, std::size_t n) {
     seed_files(dir, [n](Engine& e, const app::Dictionary& d) {
-        const auto& inv = d.INVENTOR();
+        const auto& inv = d.file("INVENTOR");
         e.files.CREATE(inv.file);
         e.files.set_flush_after_change(inv.file, false);
         std::uint32_t random = 12345;
@@ -175,7 +175,7 @@ Figures measure(const std::string& dir, int keys) {
 
 void seed_special(const std::string& dir, std::size_t n) {
     seed_files(dir, [n](Engine& e, const app::Dictionary& d) {
-        const auto& spe = d.SPECIAL();
+        const auto& spe = d.file("SPECIAL");
         e.files.CREATE(spe.file);
         e.files.set_flush_after_change(spe.file, false);
         std::uint32_t random = 777;

@@ -150,7 +150,7 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     const auto& inv = app::household_files()[0];
     app::tool::ToolSession s(dir.string());
     auto& e = s.engine();
-    const auto& sym = s.household().dict.INVENTOR();
+    const auto& sym = s.household().dict.file("INVENTOR");
     std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
     std::string error;
     s.run([&] { e.files.CREATE(sym.file); }, error);
@@ -427,7 +427,7 @@ int build_only(const char* dir, std::size_t sort_ceiling, std::size_t runs) {
     std::string error;
     std::vector<double> times;
     for (std::size_t i = 0; i < std::max<std::size_t>(1, runs) && error.empty(); ++i)
-        times.push_back(seconds_of([&] { s.run([&] { e.files.BUILD(s.household().dict.INVENTOR().file); }, error); }));
+        times.push_back(seconds_of([&] { s.run([&] { e.files.BUILD(s.household().dict.file("INVENTOR").file); }, error); }));
     e.files.close_all();
     std::printf("%.1f %d", peak_mib(), e.files.last_build_spilled ? 1 : 0);
     if (runs) std::printf(" %.4f", median(times));
@@ -445,7 +445,7 @@ int add_only(const char* dir, std::size_t n, bool flush) {
     const auto& inv = app::household_files()[0];
     app::tool::ToolSession s(dir);
     auto& e = s.engine();
-    const auto& sym = s.household().dict.INVENTOR();
+    const auto& sym = s.household().dict.file("INVENTOR");
     std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
     const auto images = record_images(inv, items);
     std::string error;

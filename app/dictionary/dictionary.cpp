@@ -79,10 +79,11 @@ const FileSymbols& Dictionary::file(std::string_view label) const {
     throw std::out_of_range("no such file: " + std::string(label));
 }
 
-Dictionary declare_dictionary(frame::TableBuilder& b) {
+Dictionary declare_dictionary(frame::TableBuilder& b) { return declare_dictionary(b, household_files()); }
+
+Dictionary declare_dictionary(frame::TableBuilder& b, const std::vector<files::FileDeclaration>& table) {
     Dictionary d;
-    const auto& decls = household_files();
-    for (std::size_t i = 0; i < decls.size(); ++i) d.files[i] = declare_file(b, decls[i]);
+    for (const auto& decl : table) d.files.push_back(declare_file(b, decl));
 
     d.G_ACTION = b.short_variable(b.data(2));
     std::vector<std::uint8_t> shared(64, 0);

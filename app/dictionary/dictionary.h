@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +28,7 @@ struct FileSymbols {
 
 // Every global declaration of the application's data.
 struct Dictionary {
-    std::array<FileSymbols, 11> files;
+    std::vector<FileSymbols> files;  // in the order of the file table
     SymbolId G_ACTION = frame::kNoSymbol;
     SymbolId G_SHARED = frame::kNoSymbol;  // the 64-byte group of the next four
     SymbolId G_MESSAGE = frame::kNoSymbol;
@@ -37,22 +36,13 @@ struct Dictionary {
     SymbolId G_LINE = frame::kNoSymbol;
     SymbolId G_DEVICE = frame::kNoSymbol;
 
+    // The file by its label ("INVENTOR"); std::out_of_range when none.
     const FileSymbols& file(std::string_view label) const;
-    const FileSymbols& INVENTOR() const { return files[0]; }
-    const FileSymbols& VCR_TAPE() const { return files[1]; }
-    const FileSymbols& MAGS() const { return files[2]; }
-    const FileSymbols& AUTO() const { return files[3]; }
-    const FileSymbols& PHONE() const { return files[4]; }
-    const FileSymbols& C_CARDS() const { return files[5]; }
-    const FileSymbols& WATER() const { return files[6]; }
-    const FileSymbols& GAS() const { return files[7]; }
-    const FileSymbols& TELEPHON() const { return files[8]; }
-    const FileSymbols& ELECT() const { return files[9]; }
-    const FileSymbols& SPECIAL() const { return files[10]; }
 };
 
-// Appends the declarations of all eleven files and the shared working
-// variables to the global table.
+// Appends the declarations of every file of the table (the household's
+// eleven unless given) and the shared working variables to the global table.
 Dictionary declare_dictionary(frame::TableBuilder& global);
+Dictionary declare_dictionary(frame::TableBuilder& global, const std::vector<files::FileDeclaration>& table);
 
 }  // namespace velmora::app

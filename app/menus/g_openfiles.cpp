@@ -1,16 +1,14 @@
-#include <array>
 #include <string>
+#include <vector>
 
 #include "app/menus/menus.h"
+#include "engine/frame/error_table.h"
 
 namespace velmora::app {
 
 namespace {
 
-constexpr int kKeyFileMustBeRebuilt = 46;
-constexpr int kFileNotFound = 2;
-
-// Opens the eleven record files in turn, creating a missing data file and
+// Opens the record files of the dictionary in turn, creating a missing data file and
 // rebuilding stale key files; any other failure halts, without end.
 class GOpenFiles final : public Procedure {
 public:
@@ -22,10 +20,10 @@ private:
     };
 
     void declare_locals(frame::TableBuilder& local) override {
-        for (std::size_t i = 0; i < dict().files.size(); ++i) {
-            const std::string label = dict().files[i].declaration->label;
-            texts_[i] = {text("OPENING FILE: " + label), text("REBUILDING KEY FILES FOR " + label),
-                         text(label + ": ")};
+        for (const auto& f : dict().files) {
+            const std::string& label = f.declaration->label;
+            texts_.push_back({text("OPENING FILE: " + label), text("REBUILDING KEY FILES FOR " + label),
+                              text(label + ": ")});
         }
         for (int n : {0, 1, 7, 25, 80}) number(static_cast<std::int16_t>(n));
         halt_message_ = local.string_variable(local.data(std::vector<std::uint8_t>(64, ' ')), 64);
@@ -43,16 +41,16 @@ private:
             const SymbolId file = dict().files[i].file;
             bottom_line(texts_[i].opening);
             e_.files.OPEN(file);
-            if (error_text().find_first_not_of(' ') == std::string::npos) continue;
+            if (succeeded()) continue;
             switch (error_number()) {
-                case kKeyFileMustBeRebuilt:
+                case frame::error::kKeyFileMustBeRebuilt:
                     text.SET_COLOURS(number(0), number(7), frame::kNoSymbol);
                     bottom_line(texts_[i].rebuilding);
                     e_.files.BUILD(file);
                     text.SET_COLOURS(number(7), number(0), frame::kNoSymbol);
                     blank_area(number(25), number(1), number(1), number(80));
                     break;
-                case kFileNotFound: e_.files.CREATE(file); break;
+                case frame::error::kFileNotFound: e_.files.CREATE(file); break;
                 default: halt(texts_[i].halt_prefix);
             }
         }
@@ -76,7 +74,7 @@ private:
         }
     }
 
-    std::array<FileTexts, 11> texts_{};
+    std::vector<FileTexts> texts_;  // one per file, in the dictionary's order
     SymbolId halt_message_ = frame::kNoSymbol;
 };
 

@@ -7,7 +7,7 @@ namespace {
 // The main procedure: colours, the opening of the files, the main menu.
 class Korb final : public Procedure {
 public:
-    explicit Korb(AppContext& app) : Procedure(app, "KORB") {}
+    Korb(AppContext& app, std::string first_screen) : Procedure(app, "KORB"), first_screen_(std::move(first_screen)) {}
 
 private:
     void declare_locals(frame::TableBuilder&) override {
@@ -21,12 +21,16 @@ private:
         blank_area(frame::kNoSymbol, frame::kNoSymbol, frame::kNoSymbol, frame::kNoSymbol);
         call("G_OPENFILES");
         text.SET_COLOURS(frame::kNoSymbol, frame::kNoSymbol, frame::kNoSymbol);
-        call("MAIN");
+        call(first_screen_);
     }
+
+    std::string first_screen_;
 };
 
 }  // namespace
 
-std::unique_ptr<Procedure> make_korb(AppContext& app) { return std::make_unique<Korb>(app); }
+std::unique_ptr<Procedure> make_korb(AppContext& app, std::string first_screen) {
+    return std::make_unique<Korb>(app, std::move(first_screen));
+}
 
 }  // namespace velmora::app

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/templates/procedure.h"
@@ -8,7 +9,8 @@ namespace velmora::app {
 
 // The application's top: the main procedure, the opening of the files, the
 // main menu and the small windows it reaches.
-std::unique_ptr<Procedure> make_korb(AppContext& app);
+// KORB: the colours, G_OPENFILES, then the first screen (MAIN).
+std::unique_ptr<Procedure> make_korb(AppContext& app, std::string first_screen);
 std::unique_ptr<Procedure> make_g_openfiles(AppContext& app);
 std::unique_ptr<Procedure> make_main_menu(AppContext& app);
 std::unique_ptr<Procedure> make_help_me(AppContext& app);

@@ -46,7 +46,7 @@ ListSection auto_list() {
                  {"AUT:MILAGE", 72, "number 7 [###,###]", ""},
                  {"AUT:AUTO_COST", 0, "", "number 9.2"}};
     s.key_fields = {"AUT:CAR", "AUT:AUTO_DATE"};
-    s.calls = {{0x805, "AUTO_PRINT"}};
+    s.calls = {{key::f(5), "AUTO_PRINT"}};
     s.date = {2, 4};
     s.date_look = {0x1F};
     s.bookkeeping = [] {
@@ -62,7 +62,7 @@ FormSection upd_auto() {
     s.action_field = 7;
     s.pause_field = 8;
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& aut = d.AUTO();
+        const auto& aut = d.file("AUTO");
         const Look base{0x2F};
         const FormFields fields(aut, pictures, 0x2F);
         const screen::FieldSpec date = fields("AUT:AUTO_DATE", "date style 1");
@@ -103,7 +103,7 @@ PrintSection auto_print() {
     s.name = "AUTO_PRINT";
     s.file = "AUTO";
     s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& aut = c.dict.AUTO();
+        const auto& aut = c.dict.file("AUTO");
         const SymbolId date = c.pictures("date style 1");
         const SymbolId number7 = c.pictures("number 7");
         const SymbolId cost = c.pictures("number 7.2");

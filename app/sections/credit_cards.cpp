@@ -56,7 +56,7 @@ FormSection upd_cards() {
     // and the message line sends the phone number to the comments.
     s.notes = {{kLostCardField, "Phone no. goes in COMMENTS"}};
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& cc = d.C_CARDS();
+        const auto& cc = d.file("C_CARDS");
         const Look base{0x5F};
         const FormFields fields(cc, pictures, 0x5F);
         struct Entry {

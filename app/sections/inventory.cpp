@@ -48,7 +48,7 @@ ListSection item_list() {
                  {"INV:SERIAL_NO", 51, "text 18", ""},
                  {"INV:COST", 70, "number 9.2 [##,###.##]", ""}};
     s.key_fields = {"INV:DATE_PURCH", "INV:SERIAL_NO", "INV:COST"};
-    s.calls = {{0x805, "ITEM_PRINT"}};
+    s.calls = {{key::f(5), "ITEM_PRINT"}};
     s.date = {2, 5};
     s.date_look = {0x1A};
     s.bookkeeping = [] {
@@ -64,7 +64,7 @@ FormSection upd_list() {
     s.action_field = 11;
     s.pause_field = 12;
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& inv = d.INVENTOR();
+        const auto& inv = d.file("INVENTOR");
         const SymbolId date = pictures("date style 1");
         const SymbolId text26 = pictures("text 26");
         const SymbolId text18 = pictures("text 18");
@@ -116,7 +116,7 @@ PrintSection item_print() {
     s.name = "ITEM_PRINT";
     s.file = "INVENTOR";
     s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& inv = c.dict.INVENTOR();
+        const auto& inv = c.dict.file("INVENTOR");
         const SymbolId date = c.pictures("date style 1");
         const SymbolId number3 = c.pictures("number 3");
         const SymbolId cost = c.pictures("number 9.2 [##,###.##]");

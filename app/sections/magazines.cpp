@@ -50,7 +50,7 @@ FormSection upd_mag() {
     s.action_field = 5;
     s.pause_field = 6;
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& mag = d.MAGS();
+        const auto& mag = d.file("MAGS");
         const SymbolId date = pictures("date style 1");
         const SymbolId text32 = pictures("text 32");
         const SymbolId text2 = pictures("text 2");

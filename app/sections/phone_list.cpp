@@ -54,7 +54,7 @@ FormSection upd_phone() {
     s.action_field = 11;
     s.pause_field = 12;
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& pho = d.PHONE();
+        const auto& pho = d.file("PHONE");
         const Look base{0x1F};
         const FormFields fields(pho, pictures, 0x1F);
         struct Row {

@@ -108,7 +108,7 @@ FormSection up_spec() {
     s.action_field = 6;
     s.pause_field = 7;
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& spe = d.SPECIAL();
+        const auto& spe = d.file("SPECIAL");
         const Look base{0x1F};
         const Look yellow{0x1E};
         const Look grey{0x17};
@@ -153,7 +153,7 @@ PrintSection print_mes() {
     s.name = "PRINT_MES";
     s.file = "SPECIAL";
     s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& spe = c.dict.SPECIAL();
+        const auto& spe = c.dict.file("SPECIAL");
         const SymbolId date = c.pictures("date style 1");
         const SymbolId pattern = c.pictures("pattern ##/##/##");
         const SymbolId number3 = c.pictures("number 3");

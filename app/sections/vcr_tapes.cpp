@@ -48,7 +48,7 @@ ListSection vcr_tape() {
                  {"VCR:VCR_REC_DATE", 30, "date style 1", ""}, {"VCR:VCR_MODE", 42, "text 1", ""},
                  {"VCR:VCR_STEREO", 47, "text 3", ""},        {"VCR:VCR_DOLBY", 55, "text 3", ""}};
     s.key_fields = {"VCR:TAPE_NO", "VCR:TAPE_NAME"};
-    s.calls = {{0x805, "VCR_PRINT"}, {0x801, "VCR_PRTLIST"}};
+    s.calls = {{key::f(5), "VCR_PRINT"}, {key::f(1), "VCR_PRTLIST"}};
     s.date = {3, 3};
     s.date_look = {0x70};
     return s;
@@ -67,7 +67,7 @@ FormSection upd_vcr() {
     s.action_field = 24;
     s.pause_field = 25;
     s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& vcr = d.VCR_TAPE();
+        const auto& vcr = d.file("VCR_TAPE");
         const SymbolId date = pictures("date style 1");
         const SymbolId number3 = pictures("number 3");
         const SymbolId text18 = pictures("text 18");
@@ -143,7 +143,7 @@ PrintSection vcr_print() {
     s.file = "VCR_TAPE";
     s.group_field = "VCR:TAPE_NO";
     s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& vcr = c.dict.VCR_TAPE();
+        const auto& vcr = c.dict.file("VCR_TAPE");
         const SymbolId number3 = c.pictures("number 3");
         const SymbolId no = vcr.field("VCR:TAPE_NO");
         const SymbolId name = vcr.field("VCR:TAPE_NAME");
@@ -208,7 +208,7 @@ PrintSection vcr_prtlist() {
     s.name = "VCR_PRTLIST";
     s.file = "VCR_TAPE";
     s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& vcr = c.dict.VCR_TAPE();
+        const auto& vcr = c.dict.file("VCR_TAPE");
         const SymbolId date = c.pictures("date style 1");
         const SymbolId number3 = c.pictures("number 3");
         const std::string nl = "\n\r";

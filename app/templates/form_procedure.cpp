@@ -50,14 +50,14 @@ void FormProcedure::body() {
         const std::int32_t field = current_field();
         const std::int32_t key = last_key();
         if (field == 1) {
-            if (key == kEsc) return;
+            if (key == key::kEsc) return;
             if (long_value(action) == 3) select_field(number(static_cast<std::int16_t>(s_.pause_field)));
         } else if (field == s_.action_field) {
             if (!act()) return;
             v.ASSIGN_LITERAL(0, action);
             return;
         } else if (field == s_.pause_field) {
-            if (key == kEnter || key == kCtrlEnter) select_field(number(static_cast<std::int16_t>(s_.action_field)));
+            if (key == key::kEnter || key == key::kCtrlEnter) select_field(number(static_cast<std::int16_t>(s_.action_field)));
             else e_.screen.text.SOUND_TONE(frame::kNoSymbol, frame::kNoSymbol);
         }
     }
@@ -83,7 +83,7 @@ bool FormProcedure::act() {
         case 3: e_.files.DELETE(f_->file); break;
         default: return false;
     }
-    if (error_text().find_first_not_of(' ') == std::string::npos) return true;
+    if (succeeded()) return true;
     frame::error_text_operation(e_.rt);
     e_.values.STOP_PROGRAM(frame::kStringTop);
     return false;

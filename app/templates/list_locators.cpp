@@ -1,14 +1,13 @@
 #include <string>
 
 #include "app/templates/list_parts.h"
+#include "engine/screen/key_codes.h"
 
 namespace velmora::app {
 
 namespace {
 
-constexpr std::int32_t kBackspace = 0x102;
-
-bool typing(std::int32_t key) { return (key >= 32 && key <= 254) || key == kBackspace; }
+bool typing(std::int32_t key) { return (key >= 32 && key <= 254) || key == screen::key::kBackspace; }
 
 std::string digits_of(const std::string& text) {
     std::string d;
@@ -73,7 +72,7 @@ bool TypedLocator::key(std::int32_t key, const std::function<void()>& position) 
         show();
         return false;
     }
-    if (key == kBackspace) {
+    if (key == screen::key::kBackspace) {
         if (typed() > 0) {
             v.DECREMENT(typed_);
             v.SUBSTRING(text_, parts_->number(1), typed_);

@@ -41,8 +41,8 @@ void ListProcedure::declare_locals(frame::TableBuilder& local) {
     add_pending_ = long_var();
     colour_ = long_var();
     entry_number_ = long_var();
-    quarter_ = local.real_constant(0.25);
-    for (int n : {-16385, -1, 0, 1, 2, kListField, s_.page_size, s_.page_size + 1, s_.list_width})
+    budget_share_ = local.real_constant(kBudgetShare);
+    for (int n : {screen::kPreviousField, -1, 0, 1, 2, kListField, s_.page_size, s_.page_size + 1, s_.list_width})
         number(static_cast<std::int16_t>(n));
     for (const auto& c : s_.calls) number(c.key);
 
@@ -123,7 +123,7 @@ void ListProcedure::declare_screen(frame::TableBuilder& local, Pictures& picture
                            : frame::kNoSymbol);
     screen::FieldSpec point;
     point.use = current_row_;
-    point.back = number(-16385);
+    point.back = number(static_cast<std::int16_t>(screen::kPreviousField));
     point.look = {s_.bar_base, screen::element::flag::kSelectedReverse};
     b.point(s_.rows.row, s_.rows.column, 1, s_.list_width, point);
     b.end_group();
@@ -143,14 +143,14 @@ void ListProcedure::body() {
     e_.screen.screens.FIELD_COL(number(kListField));
     v.POP_LONG(list_col_);
     set(may_stay_, 1);
-    e_.files.CACHE(f_->key, quarter_);
+    e_.files.CACHE(f_->key, budget_share_);
     v.CLEAR_VALUE(f_->record, number(-1));
     set(entry_record_, 0);
     if (book_) {
         e_.screen.text.BACK_COLOUR_AT(list_row_, list_col_);
         v.POP_LONG(colour_);
         e_.screen.text.SET_COLOURS(colour_, colour_, frame::kNoSymbol);
-        e_.files.BUFFER(f_->file, quarter_);
+        e_.files.BUFFER(f_->file, budget_share_);
         e_.files.SET(f_->file);
         while (!eof(f_->file)) {
             e_.rt.break_poll();
@@ -188,10 +188,10 @@ void ListProcedure::body() {
         }
         if (called) continue;
         if (field == 1) {
-            if (key == kEsc || value(may_stay_) == 0) break;
+            if (key == key::kEsc || value(may_stay_) == 0) break;
         } else if (field == 2) {
-            if (locator_) locator_->entered(key == kEsc);
-            select_field(number(key == kEsc ? 1 : kListField));
+            if (locator_) locator_->entered(key == key::kEsc);
+            select_field(number(key == key::kEsc ? 1 : kListField));
         } else if (field == kListField) {
             if (table_count(table_) == 0) {
                 add_record(true);
@@ -214,9 +214,9 @@ bool ListProcedure::list_key(std::int32_t key) {
         return true;
     auto& v = e_.values;
     switch (key) {
-        case kIns: add_record(false); break;
-        case kEnter:
-        case kCtrlEnter:
+        case key::kIns: add_record(false); break;
+        case key::kEnter:
+        case key::kCtrlEnter:
             if (!read_highlighted()) {
                 e_.files.POINTER(f_->file);
                 v.POP_LONG(wanted_);
@@ -236,7 +236,7 @@ bool ListProcedure::list_key(std::int32_t key) {
             v.POP_LONG(wanted_);
             locate();
             break;
-        case kDel:
+        case key::kDel:
             if (!read_highlighted()) break;
             v.ASSIGN_LITERAL(3, dict().G_ACTION);
             set(add_pending_, 3);
@@ -249,7 +249,7 @@ bool ListProcedure::list_key(std::int32_t key) {
             refresh_from_first_row();
             v.ASSIGN(kept_row_, current_row_);
             break;
-        case kDown:
+        case key::kDown:
             position_after_last_row();
             if (read_forward()) {
                 scroll_area(list_row_, list_col_, number(static_cast<std::int16_t>(s_.page_size)),
@@ -257,7 +257,7 @@ bool ListProcedure::list_key(std::int32_t key) {
                 show_entry_in_row(table_count(table_));
             }
             break;
-        case kUp:
+        case key::kUp:
             position_before_first_row();
             if (read_backward()) {
                 scroll_area(list_row_, list_col_, number(static_cast<std::int16_t>(s_.page_size)),
@@ -265,19 +265,19 @@ bool ListProcedure::list_key(std::int32_t key) {
                 show_entry_in_row(1);
             }
             break;
-        case kPgDn:
+        case key::kPgDn:
             position_after_last_row();
             page_down();
             break;
-        case kPgUp:
+        case key::kPgUp:
             position_before_first_row();
             page_up();
             break;
-        case kCtrlPgDn:
+        case key::kCtrlPgDn:
             fill_last_page();
             set_long(current_row_, table_count(table_));
             break;
-        case kCtrlPgUp:
+        case key::kCtrlPgUp:
             fill_first_page();
             set(current_row_, 1);
             break;
@@ -313,7 +313,7 @@ void ListProcedure::add_record(bool from_empty_list) {
 bool ListProcedure::read_highlighted() {
     get_table(table_, current_row_);
     e_.files.GET(f_->file, entry_record_);
-    return error_text().find_first_not_of(' ') == std::string::npos;
+    return succeeded();
 }
 
 void ListProcedure::copy_record_to_entry() {

@@ -15,16 +15,10 @@ class ListProcedure final : public Procedure {
 public:
     ListProcedure(AppContext& app, ListSection section);
 
-    static constexpr std::int16_t kBackspace = 0x102;
-    static constexpr std::int16_t kUp = 0x106;
-    static constexpr std::int16_t kPgUp = 0x107;
-    static constexpr std::int16_t kDown = 0x10D;
-    static constexpr std::int16_t kPgDn = 0x10E;
-    static constexpr std::int16_t kIns = 0x10F;
-    static constexpr std::int16_t kDel = 0x110;
-    static constexpr std::int16_t kCtrlPgUp = 0x11C;
-    static constexpr std::int16_t kCtrlPgDn = 0x120;
     static constexpr int kListField = 3;
+    // The share of the free memory the list asks for its key cache and
+    // for the read-ahead buffer of its start-up scan.
+    static constexpr double kBudgetShare = 0.25;
 
 private:
     void declare_locals(frame::TableBuilder& local) override;
@@ -75,7 +69,7 @@ private:
     SymbolId saved_action_ = frame::kNoSymbol, may_stay_ = frame::kNoSymbol, add_pending_ = frame::kNoSymbol;
     SymbolId colour_ = frame::kNoSymbol, remembered_row_ = frame::kNoSymbol, kept_row_ = frame::kNoSymbol;
     SymbolId entry_number_ = frame::kNoSymbol;
-    SymbolId quarter_ = frame::kNoSymbol;
+    SymbolId budget_share_ = frame::kNoSymbol;
     SymbolId screen_ = frame::kNoSymbol, date_ = frame::kNoSymbol;
 };
 

@@ -48,9 +48,9 @@ void MenuProcedure::body() {
         const std::int32_t key = last_key();
         switch (current_field()) {
             case 1:
-                if (key == kEsc) return;
+                if (key == key::kEsc) return;
                 break;
-            case 2: select_field(number(key == kEsc ? 1 : 3)); break;
+            case 2: select_field(number(key == key::kEsc ? 1 : 3)); break;
             case 3: {
                 const std::int32_t n = chosen_item();
                 if (n < 1 || n > static_cast<std::int32_t>(s_.items.size())) break;

@@ -21,10 +21,10 @@ void PauseWindow::body() {
         const std::int32_t key = last_key();
         switch (current_field()) {
             case 1:
-                if (key == kEsc) return;
+                if (key == key::kEsc) return;
                 break;
             case 2:
-                if (key != kEnter && key != kCtrlEnter && key != 0) {
+                if (key != key::kEnter && key != key::kCtrlEnter && key != 0) {
                     e_.screen.text.SOUND_TONE(frame::kNoSymbol, frame::kNoSymbol);
                     select_field(number(2));
                 }

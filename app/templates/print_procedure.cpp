@@ -71,7 +71,7 @@ bool PrintProcedure::read_next() {
 bool PrintProcedure::aborted() {
     while (key_waiting() != 0) {
         e_.keyboard.ASK();
-        if (last_key() != kCtrlEsc) continue;
+        if (last_key() != key::kCtrlEsc) continue;
         remove_plus();
         e_.reports.CLOSE_REPORT(bands_.list_report);
         return true;

@@ -18,8 +18,8 @@ void Procedure::declare(ProgramBuilder& b) {
     app_.procedures[name_] = id_;
     frame::TableBuilder local(*unit.table);
     local_ = &local;
-    number(kCtrlEsc);
-    number(kCtrlEnter);
+    number(key_constant(key::kCtrlEsc));
+    number(key_constant(key::kCtrlEnter));
     declare_locals(local);
     local_ = nullptr;
 }
@@ -28,8 +28,8 @@ void Procedure::declare_main(ProgramBuilder& b) {
     id_ = b.add_main_procedure(name_, [this] { run(); });
     app_.procedures[name_] = id_;
     local_ = &b.global();
-    number(kCtrlEsc);
-    number(kCtrlEnter);
+    number(key_constant(key::kCtrlEsc));
+    number(key_constant(key::kCtrlEnter));
     declare_locals(b.global());
     local_ = nullptr;
 }
@@ -57,6 +57,8 @@ std::string Procedure::error_text() {
     frame::error_text_operation(e_.rt);
     return pop_string();
 }
+
+bool Procedure::succeeded() { return error_text().find_first_not_of(' ') == std::string::npos; }
 
 bool Procedure::eof(SymbolId file) {
     e_.files.EOF_(file);
@@ -124,14 +126,14 @@ void Procedure::scroll_area(SymbolId row, SymbolId column, SymbolId height, Symb
 Procedure::Pass Procedure::accept_pass(const std::vector<std::int16_t>& keys,
                                        const std::function<bool(int)>& ctrl_enter_applies) {
     e_.keyboard.ALERT_KEYS(frame::kNoSymbol, frame::kNoSymbol);
-    e_.keyboard.ALERT_KEYS(number(kCtrlEsc), frame::kNoSymbol);
-    e_.keyboard.ALERT_KEYS(number(kCtrlEnter), frame::kNoSymbol);
+    e_.keyboard.ALERT_KEYS(number(key_constant(key::kCtrlEsc)), frame::kNoSymbol);
+    e_.keyboard.ALERT_KEYS(number(key_constant(key::kCtrlEnter)), frame::kNoSymbol);
     for (std::int16_t k : keys) e_.keyboard.ALERT_KEYS(number(k), frame::kNoSymbol);
     accept();
     const std::int32_t key = last_key();
-    if (key == kCtrlEsc) return Pass::Return;
+    if (key == key::kCtrlEsc) return Pass::Return;
     const int field = current_field();
-    if (key == kCtrlEnter && (!ctrl_enter_applies || ctrl_enter_applies(field))) {
+    if (key == key::kCtrlEnter && (!ctrl_enter_applies || ctrl_enter_applies(field))) {
         update_fields();
         push_current_field();
         select_field(frame::kLongTop);

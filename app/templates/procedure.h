@@ -9,8 +9,14 @@
 #include "app/dictionary/dictionary.h"
 #include "app/program_builder.h"
 #include "engine/engine.h"
+#include "engine/screen/key_codes.h"
 
 namespace velmora::app {
+
+namespace key = screen::key;
+
+// A key code as the constant a procedure declares for it.
+constexpr std::int16_t key_constant(screen::KeyCode code) { return static_cast<std::int16_t>(code); }
 
 // What every procedure of the application shares: the engine it runs on,
 // the global declarations and the procedures it may call by name.
@@ -55,6 +61,8 @@ protected:
     std::string pop_string() { return e_.rt.pop_string(); }
     std::int32_t error_number();
     std::string error_text();
+    // The last operation left no error (its error text is blank).
+    bool succeeded();
     bool eof(SymbolId file);
     bool bof(SymbolId file);
     std::int32_t pointer(SymbolId file_or_key);
@@ -97,10 +105,6 @@ protected:
     enum class Pass { Return, Next, Branch };
     Pass accept_pass(const std::vector<std::int16_t>& keys = {},
                      const std::function<bool(int field)>& ctrl_enter_applies = {});
-    static constexpr std::int16_t kCtrlEsc = 0x117;
-    static constexpr std::int16_t kCtrlEnter = 0x118;
-    static constexpr std::int16_t kEsc = 0x100;
-    static constexpr std::int16_t kEnter = 0x101;
 
     // CALL_PROCEDURE by name, no arguments. A body's RETURN is its end.
     void call(std::string_view procedure);

@@ -149,7 +149,7 @@ int ScreenStack::field_number(int n) {
     if (s == nullptr) return 0;
     if (n > 0) return n;
     if (n == 0) return s->selected;
-    return s->selected + n + 16384;
+    return s->selected + n - relative_field(0);
 }
 
 int ScreenStack::field_number_of(SymbolId id) {

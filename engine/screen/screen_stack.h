@@ -28,6 +28,11 @@ std::string format_number(frame::Runtime& rt, const std::uint8_t* picture, doubl
 // Any value assigned through a picture record, as into a pictured variable.
 std::string format_through(frame::Runtime& rt, const std::uint8_t* picture, frame::Operand& source);
 
+// Field numbers relative to the selected one, as the field-number rule
+// reads them (a negative n is the field at n + 16384 from the selected one).
+inline constexpr int relative_field(int offset) { return offset - 16384; }
+inline constexpr int kPreviousField = relative_field(-1);
+
 // The open screens, newest on top, and the display operations on them.
 // Screen fields are live through it (the values layer asks it).
 class ScreenStack final : public frame::ScreenFieldAccess {

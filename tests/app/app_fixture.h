@@ -106,9 +106,10 @@ public:
     std::deque<std::function<void()>> steps;
     void then(std::function<void()> step) { steps.push_back(std::move(step)); }
 
-    int run() {
+    // The household's program, or the build the parts give.
+    int run(ProgramParts parts = {}) {
         engine = std::make_unique<Engine>(machine);
-        household = std::make_unique<Household>(*engine);
+        household = std::make_unique<Household>(*engine, std::move(parts));
         int dry = 0;
         engine->keyboard.wait_hook = [this, &dry] {
             if (when_waiting) when_waiting(*engine);
@@ -166,7 +167,7 @@ inline void with_household_files(const std::string& directory,
 // engine's ADD, before the program runs there.
 inline void seed_inventory(const std::string& directory, const std::vector<Item>& items) {
     with_household_files(directory, [&](Engine& e, const Dictionary& d) {
-        const auto& inv = d.INVENTOR();
+        const auto& inv = d.file("INVENTOR");
         e.files.CREATE(inv.file);
         e.files.set_flush_after_change(inv.file, false);
         for (const auto& item : items) {

@@ -67,7 +67,7 @@ TEST_F(Layout, ModuleOfAProcedureWithoutParametersBeginsWithA7ByteHeader) {
 }
 
 TEST_F(Layout, InventoryKeyEntry) {
-    const auto& inv = household.dict.INVENTOR();
+    const auto& inv = household.dict.file("INVENTOR");
     const auto key = at(inv.key);
     EXPECT_EQ(key.kind(), frame::kind::kKey);
     EXPECT_EQ(frame::entry_size(key.bytes), 16u);
@@ -89,7 +89,7 @@ TEST_F(Layout, InventoryKeyEntry) {
 }
 
 TEST_F(Layout, WalkingTheMembersOfARecordVisitsItsFields) {
-    const auto& inv = household.dict.INVENTOR();
+    const auto& inv = household.dict.file("INVENTOR");
     const auto record = at(inv.record);
     ASSERT_EQ(record.kind(), frame::kind::kGroup);
     EXPECT_EQ(get16(record.bytes + 4), 115);
@@ -186,15 +186,15 @@ TEST_F(Layout, EveryFileAsTheDictionaryDeclaresIt) {
 }
 
 TEST_F(Layout, DecimalAndPicturedFieldDescriptors) {
-    const auto& phone = household.dict.PHONE();
+    const auto& phone = household.dict.file("PHONE");
     const auto phone1 = at(phone.field("PHO:PHO_PHONE1"));
     ASSERT_EQ(phone1.kind(), frame::kind::kPicturedVariable);
     const auto picture = at(static_cast<frame::SymbolId>(get16(phone1.bytes + 4)));
     ASSERT_EQ(picture.kind(), frame::kind::kPicture);
     EXPECT_EQ(picture.bytes[1], 24);  // display width of "(###)-###-#### ext #####"
-    const auto cost = at(household.dict.INVENTOR().field("INV:COST"));
+    const auto cost = at(household.dict.file("INVENTOR").field("INV:COST"));
     ASSERT_EQ(cost.kind(), frame::kind::kDecimalVariable);
     EXPECT_EQ(cost.bytes[4], 7);
     EXPECT_EQ(cost.bytes[5], 2);
-    EXPECT_EQ(cost.data_offset(), household.dict.INVENTOR().record_offset + 110);
+    EXPECT_EQ(cost.data_offset(), household.dict.file("INVENTOR").record_offset + 110);
 }

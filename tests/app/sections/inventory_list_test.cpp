@@ -148,7 +148,7 @@ TEST(InventoryList, AHighlightedRecordDeletedBehindItsBack) {
         r.then([&] { r.key(kw::kDown); });  // the bar on ITEM 01
         r.then([&] {
             Engine& e = *r.engine;
-            const auto& inv = r.household->dict.INVENTOR();
+            const auto& inv = r.household->dict.file("INVENTOR");
             e.rt.push_long(2);
             e.files.GET(inv.file, frame::kLongTop);
             e.files.DELETE(inv.file);

@@ -55,7 +55,7 @@ TEST(Create, NewInventoryFileIsHeaderAndDescriptorsAndItsKeyFileTwoBlocks) {
     rt.load(std::move(program));
     FileEngine fe(rt);
 
-    ASSERT_EQ(fe.CREATE(d.INVENTOR().file), 0);
+    ASSERT_EQ(fe.CREATE(d.file("INVENTOR").file), 0);
     const auto data = testing::file_bytes(dir.path + "INVENTOR.DAT");
     const auto key = testing::file_bytes(dir.path + "INVENTOR.K01");
     ASSERT_EQ(data.size(), 365u);

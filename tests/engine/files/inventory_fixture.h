@@ -32,7 +32,7 @@ protected:
     }
 
     Engine& engine() { return session.engine(); }
-    const app::FileSymbols& inv() { return session.household().dict.INVENTOR(); }
+    const app::FileSymbols& inv() { return session.household().dict.file("INVENTOR"); }
     const files::FileDeclaration& decl() { return app::household_files()[0]; }
 
     void set(std::uint32_t day, const std::string& serial, const std::string& cost) {

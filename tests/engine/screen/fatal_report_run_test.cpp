@@ -34,7 +34,7 @@ TEST(FatalReportRun, DiskFullDuringAddEndsTheRunWithTheReport) {
         d = app::declare_dictionary(b);
         auto& m = p.new_module("MAIN", t);
         m.start_entry = [&] {
-            const auto& inv = d.INVENTOR();
+            const auto& inv = d.file("INVENTOR");
             ASSERT_EQ(e.files.CREATE(inv.file), 0);
             std::uint8_t* serial = e.rt.global_table().data_at(inv.record_offset + 83);
             std::memcpy(serial, "FIRST", 5);
