@@ -11,6 +11,8 @@
 #include <ctime>
 
 #include "platform/linux/cp437.h"
+#include "platform/linux/pdf_file.h"
+#include "platform/linux/pdf_pages.h"
 #include "platform/linux/posix_file_system.h"
 #include "platform/linux/print_command.h"
 
@@ -52,6 +54,7 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size, int& error) {
 PrinterDestination PrinterDestination::from_setting(const char* setting) {
     const std::string value = setting != nullptr ? setting : "";
     if (value.empty()) return {Kind::File, "velmora.prn"};
+    if (value.starts_with("pdf:")) return {Kind::Pdf, value.substr(4)};
     if (value.front() != '|') return {Kind::File, value};
     const auto start = value.find_first_not_of(' ', 1);
     return {Kind::Command, start == std::string::npos ? "" : value.substr(start)};
@@ -65,6 +68,12 @@ PrinterSettings PrinterSettings::from_environment() {
     if (name == "utf-8" || name == "utf8") s.charset = PrinterCharset::Utf8;
     else if (!name.empty() && name != "cp437")
         s.problem = "VELMORA_PRINTER_CHARSET is \"" + std::string(charset) + "\"; it can be cp437 (the default) or utf-8";
+    if (s.destination.kind == PrinterDestination::Kind::Pdf && s.problem.empty()) {
+        const std::string why = s.destination.target.empty() ? "it names no directory" : pdf_problem();
+        if (!why.empty())
+            s.problem = "VELMORA_PRINTER is \"" + std::string(std::getenv("VELMORA_PRINTER")) +
+                        "\", a PDF printer (pdf:DIR), but " + why;
+    }
     if (char* here = ::getcwd(nullptr, 0)) {
         s.log_path = std::string(here) + (std::strcmp(here, "/") == 0 ? "" : "/") + s.log_path;
         std::free(here);
@@ -88,6 +97,7 @@ PrinterDevice::~PrinterDevice() {
 
 int PrinterDevice::write(std::span<const std::uint8_t> bytes) {
     if (settings_.destination.kind == PrinterDestination::Kind::File) return write_file(bytes);
+    if (job_.empty()) job_started_ = std::time(nullptr);
     job_.insert(job_.end(), bytes.begin(), bytes.end());
     return 0;
 }
@@ -104,6 +114,10 @@ void PrinterDevice::finish_job() {
 }
 
 std::string PrinterDevice::send_job(const std::vector<std::uint8_t>& job) {
+    return settings_.destination.kind == PrinterDestination::Kind::Pdf ? pdf_job(job) : pipe_job(job);
+}
+
+std::string PrinterDevice::pipe_job(const std::vector<std::uint8_t>& job) {
     std::vector<std::uint8_t> converted;
     std::span<const std::uint8_t> bytes = job;
     if (settings_.charset == PrinterCharset::Utf8) {
@@ -115,6 +129,18 @@ std::string PrinterDevice::send_job(const std::vector<std::uint8_t>& job) {
     if (outcome.ok) return "";
     log_failure("print command \"" + settings_.destination.target + "\": " + outcome.failure, outcome.errors);
     return outcome.failure;
+}
+
+std::string PrinterDevice::pdf_job(const std::vector<std::uint8_t>& job) {
+    PdfDocument document;
+    document.pages = read_as_line_printer(job);
+    if (document.pages.empty()) return "";  // nothing printed on any sheet
+    document.title = job_file_stem(job_name());
+    document.paper = system_paper();
+    std::string path;
+    const std::string failure = write_pdf_file(settings_.destination.target, document, job_started_, path);
+    if (!failure.empty()) log_failure("pdf:" + settings_.destination.target + ": " + failure);
+    return failure;
 }
 
 int PrinterDevice::write_file(std::span<const std::uint8_t> bytes) {

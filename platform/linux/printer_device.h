@@ -1,4 +1,5 @@
 #pragma once
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -8,12 +9,13 @@ namespace velmora::platform {
 
 // Where the standard printer's bytes go, from the setting VELMORA_PRINTER:
 // "|command" pipes each print job to the command's standard input (through
-// /bin/sh -c); anything else names a file or device, opened for appending
-// for each job; unset or empty, "velmora.prn" in the current directory.
+// /bin/sh -c); "pdf:DIR" writes each job as a PDF file into DIR; anything
+// else names a file or device, opened for appending for each job; unset or
+// empty, "velmora.prn" in the current directory.
 struct PrinterDestination {
-    enum class Kind : std::uint8_t { File, Command };
+    enum class Kind : std::uint8_t { File, Command, Pdf };
     Kind kind = Kind::File;
-    std::string target;  // the path or the command
+    std::string target;  // the path, the command or the directory
 
     static PrinterDestination from_setting(const char* setting);
 };
@@ -67,11 +69,14 @@ private:
     void close_file();
     // Sends a whole job; "" or why it failed (also logged).
     std::string send_job(const std::vector<std::uint8_t>& job);
+    std::string pipe_job(const std::vector<std::uint8_t>& job);
+    std::string pdf_job(const std::vector<std::uint8_t>& job);
     void log_failure(const std::string& what, const std::string& details = "") const;
 
     PrinterSettings settings_;
     int fd_ = -1;
     std::vector<std::uint8_t> job_;
+    std::time_t job_started_ = 0;  // when the job's first byte came
 };
 
 }  // namespace velmora::platform

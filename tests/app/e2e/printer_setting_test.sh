@@ -16,4 +16,5 @@ check() {  # NAME=VALUE, a text the message must hold
     if [ -n "$(ls -A)" ]; then echo "FAIL $1: files made: $(ls -A)"; fail=1; fi
 }
 check VELMORA_PRINTER_CHARSET=latin1 'VELMORA_PRINTER_CHARSET is "latin1"'
+check VELMORA_PRINTER=pdf: 'it names no directory'
 exit $fail

@@ -59,6 +59,11 @@ ended() {
     "$tool" -C "$data" check > "$work/check.txt" 2>&1 || { fail "velmora-tool check"; cat "$work/check.txt"; }
 }
 
-t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$data" \
-    "env TERM=tmux-256color VELMORA_PRINTER='$work/printout.txt' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'" ||
-    exit 1
+# Starts velmora in the pane with the printer setting given (the printout
+# file when none); a test that sets E2E_START_LATER starts it itself.
+start() {
+    rm -f "$work/exit.txt"
+    t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$data" \
+        "env TERM=tmux-256color VELMORA_PRINTER='${1:-$work/printout.txt}' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'"
+}
+[ -n "${E2E_START_LATER:-}" ] || start || exit 1
