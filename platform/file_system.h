@@ -45,12 +45,24 @@ enum class SeekFrom : std::uint8_t { Start, Current, End };
 
 // Files as the DOS file services offered them. Every call returns 0 or a
 // DOS error number and remembers the last failure for the fatal report.
+// Only regular files are opened: anything else is refused with access
+// denied and its kind named in last_error_text ("X is a FIFO, not a regular
+// file"); a link that leads nowhere is path not found ("X is a link to T,
+// which does not exist").
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
     virtual int open(const std::string& path, OpenMode mode, Handle& out) = 0;
     // Create or truncate; new files are private to the user (mode 0600).
     virtual int create(const std::string& path, Handle& out) = 0;
+    // A file the engine names itself in the data directory (a key file, a
+    // work file, the error log, the default printout): as open and create,
+    // but written through a final symbolic link only when the link and the
+    // file it leads to belong to the user running the program; otherwise
+    // access denied, the link named in last_error_text. Reading follows
+    // links as open does.
+    virtual int open_own(const std::string& path, OpenMode mode, Handle& out) { return open(path, mode, out); }
+    virtual int create_own(const std::string& path, Handle& out) { return create(path, out); }
     virtual int read(Handle h, void* buffer, std::size_t size, std::size_t& got) = 0;
     virtual int write(Handle h, const void* buffer, std::size_t size, std::size_t& written) = 0;
     virtual int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) = 0;
@@ -97,6 +109,8 @@ public:
     // DOS's extended error for the last failure: 32 when an access denied
     // came from another process's hold on the file.
     virtual int extended_error() const { return last_error(); }
+    // The file the last failing open or create named ("" when unknown).
+    virtual std::string last_error_path() const { return ""; }
 
     // Asked what to do when the device fails (read-only file system, I/O error).
     void set_failure_handler(DeviceFailureHandler* handler) { failure_handler_ = handler; }

@@ -7,6 +7,7 @@
 #include "app/tool/file_labels.h"
 #include "app/tool/key_encoder.h"
 #include "app/tool/read_only_files.h"
+#include "app/tool/refusal_text.h"
 #include "app/tool/staged_files.h"
 #include "app/tool/tool_commands.h"
 #include "engine/files/file_check.h"
@@ -38,6 +39,20 @@ struct ReadingFiles {
     ReadOnlyFiles files{posix};
 };
 
+// Whether the data file can be read: "" when it can, "missing" when there
+// is no file of that name, else the system's reason (a FIFO, a link that
+// leads nowhere, a permission).
+std::string unreadable(ReadingFiles& r, const files::FileDeclaration& f) {
+    platform::Handle h = platform::kNoHandle;
+    const int e = r.files.open(f.disk_name, platform::OpenMode::ReadOnly, h);
+    if (e == 0) {
+        r.files.close(h);
+        return "";
+    }
+    if (e == platform::dos::kFileNotFound) return "missing";
+    return refusal_text(r.files, f.disk_name);
+}
+
 files::FileCheckReport check_one(ReadingFiles& r, const files::FileDeclaration& f, const frame::NationalTexts& national) {
     return files::check_record_file(r.files, f, f.disk_name, key_file_name(f), key_encoder(f, national));
 }
@@ -53,8 +68,8 @@ int list_files(const Invocation& call) {
                   "NO KEY", "DEPTH", "NODES", "CHANGED");
     call.io.out << line;
     for (const auto& f : household_files()) {
-        if (!r.files.exists(f.disk_name)) {
-            std::snprintf(line, sizeof line, "%-9s %s\n", f.label.c_str(), "missing");
+        if (const std::string why = unreadable(r, f); !why.empty()) {
+            std::snprintf(line, sizeof line, "%-9s %s\n", f.label.c_str(), why.c_str());
             call.io.out << line;
             continue;
         }
@@ -87,8 +102,12 @@ int check_files(const Invocation& call) {
             call.io.out << f->label << ": " << call.directory << staging_name(f->label)
                         << "/ is left from an import that was stopped; the next import of " << f->label
                         << " removes it, or remove it yourself\n";
-        if (!r.files.exists(f->disk_name)) {
+        if (const std::string why = unreadable(r, *f); why == "missing") {
             call.io.out << f->label << ": missing (velmora creates it empty at its start)\n";
+            continue;
+        } else if (!why.empty()) {
+            all_well = false;
+            call.io.out << f->label << ": " << why << "\n";
             continue;
         }
         const auto c = check_one(r, *f, national);

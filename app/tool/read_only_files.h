@@ -37,6 +37,7 @@ public:
     int last_error() const override { return refused_ ? platform::dos::kAccessDenied : inner_.last_error(); }
     std::string last_error_text() const override;
     int extended_error() const override { return refused_ ? platform::dos::kAccessDenied : inner_.extended_error(); }
+    std::string last_error_path() const override { return refused_ ? "" : inner_.last_error_path(); }
 
 private:
     int refuse();

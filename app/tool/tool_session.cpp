@@ -1,6 +1,7 @@
 #include "app/tool/tool_session.h"
 
 #include "app/dictionary/household_files.h"
+#include "app/tool/refusal_text.h"
 #include "engine/frame/error_table.h"
 
 namespace velmora::app::tool {
@@ -88,8 +89,7 @@ std::string ToolSession::open_for_reading(const files::FileDeclaration& f) {
     if (code == 0 || code == err::kOpenedReadOnly) return "";
     if (code == err::kFileNotFound)
         return "there is no " + f.disk_name + " in " + directory_ + " (velmora creates it empty at its start)";
-    if (code == err::kAccessDenied)
-        return f.disk_name + " is held by another program (velmora?); try again when it has ended";
+    if (code == err::kAccessDenied) return refusal_text(files_, f.disk_name);
     return error_text(f, code);
 }
 
@@ -112,8 +112,7 @@ std::string ToolSession::open_or_create(const files::FileDeclaration& f, KeyFile
     if (code == err::kDuplicateKey) duplicates = true;
     if (code == 0 || code == err::kDuplicateKey) return "";
     if (code == err::kOpenedReadOnly) return f.disk_name + " can only be read (the file or its directory is write-protected)";
-    if (code == err::kAccessDenied)
-        return f.disk_name + " is held by another program (velmora?); try again when it has ended";
+    if (code == err::kAccessDenied) return refusal_text(files_, f.disk_name);
     return error_text(f, code);
 }
 

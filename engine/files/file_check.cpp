@@ -89,7 +89,7 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
     FileCheckReport& r = c.report;
     platform::Handle h = platform::kNoHandle;
     if (files.open(key_path, platform::OpenMode::ReadOnly, h) != 0) {
-        c.problem("the key file " + key_path + " is missing or cannot be read");
+        c.problem("the key file " + key_path + " is missing or cannot be read (" + files.last_error_text() + ")");
         return;
     }
     r.key_present = true;
@@ -278,7 +278,7 @@ FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclara
     Checker c{report};
     platform::Handle h = platform::kNoHandle;
     if (files.open(data_path, platform::OpenMode::ReadOnly, h) != 0) {
-        c.problem("the data file " + data_path + " is missing or cannot be read");
+        c.problem("the data file " + data_path + " is missing or cannot be read (" + files.last_error_text() + ")");
         return report;
     }
     Reader in(files, h);

@@ -21,7 +21,7 @@ int DuplicatesReport::duplicate(const std::string& key_path, bool first_of_value
                                 std::uint32_t record) {
     bool first_key = false;
     if (!opened_) {
-        if (const int e = files_.create(path_, handle_)) return e;
+        if (const int e = files_.create_own(path_, handle_)) return e;
         opened_ = true;
         first_key = true;
     }
@@ -59,7 +59,7 @@ namespace {
 int open_for_build(platform::FileSystem& files, const std::string& path, platform::Handle& key,
                    std::uint64_t& existing) {
     existing = 0;
-    if (files.open(path, platform::OpenMode::ReadWriteDenyWrite, key) != 0) return files.create(path, key);
+    if (files.open_own(path, platform::OpenMode::ReadWriteDenyWrite, key) != 0) return files.create_own(path, key);
     int error = files.size(key, existing);
     if (!error && existing > 0) {
         static constexpr std::uint8_t kVoid[kKeyNodeBytes] = {};

@@ -70,7 +70,7 @@ KeyFile::KeyFile(frame::Runtime& rt, FileIo& io, std::string path, std::uint16_t
 int KeyFile::create(FileIo& io, const std::string& path, std::uint8_t flags, std::uint8_t components,
                     std::uint16_t key_length) {
     platform::Handle h = platform::kNoHandle;
-    if (const int e = io.fs().create(path, h)) return e;
+    if (const int e = io.fs().create_own(path, h)) return e;
     std::vector<std::uint8_t> blocks(2 * kKeyNodeBytes, 0);
     const auto header = KeyHeader::fresh(flags, components, key_length).encode();
     std::memcpy(blocks.data(), header.data(), header.size());
@@ -83,7 +83,7 @@ int KeyFile::create(FileIo& io, const std::string& path, std::uint8_t flags, std
 int KeyFile::open(bool read_only, std::uint8_t declared_flags) {
     using platform::OpenMode;
     platform::Handle h = platform::kNoHandle;
-    const int e = io_.fs().open(path_, read_only ? OpenMode::ReadOnlyDenyWrite : OpenMode::ReadWriteDenyWrite, h);
+    const int e = io_.fs().open_own(path_, read_only ? OpenMode::ReadOnlyDenyWrite : OpenMode::ReadWriteDenyWrite, h);
     if (e != 0) {
         rt_.last_dos_error = e;
         return e == platform::dos::kFileNotFound ? frame::error::kKeyFileMustBeRebuilt : e;

@@ -131,7 +131,7 @@ void KeySort::sort_buffer() {
 int KeySort::spill() {
     if (used_ == 0) return 0;
     if (run_file_ == platform::kNoHandle) {
-        const int error = files_.create(run_path_, run_file_);
+        const int error = files_.create_own(run_path_, run_file_);
         if (error) return error;
     }
     sort_buffer();

@@ -48,7 +48,7 @@ bool SwapStores::reserve(Store& store, platform::FileSystem& files, std::uint32_
     }
     if (path.empty()) return false;
     platform::Handle h = platform::kNoHandle;
-    if (files.create(path, h) != 0) return false;
+    if (files.create_own(path, h) != 0) return false;
     std::int64_t size = static_cast<std::int64_t>(store.setting.kilobytes) * 1024;
     bool reserved = false;
     while (size >= 10'240) {

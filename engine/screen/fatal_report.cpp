@@ -120,8 +120,8 @@ void FatalReport::show_pending() {
 void FatalReport::append_to_log(std::string_view text) {
     auto& files = rt_.platform.files;
     platform::Handle h = platform::kNoHandle;
-    if (files.open(rt_.error_log_name, platform::OpenMode::ReadWrite, h) != 0) {
-        if (files.exists(rt_.error_log_name) || files.create(rt_.error_log_name, h) != 0) return;
+    if (files.open_own(rt_.error_log_name, platform::OpenMode::ReadWrite, h) != 0) {
+        if (files.exists(rt_.error_log_name) || files.create_own(rt_.error_log_name, h) != 0) return;
     }
     std::uint64_t end = 0;
     std::size_t written = 0;

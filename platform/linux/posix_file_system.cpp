@@ -143,6 +143,14 @@ int PosixFileSystem::fail(int error) {
     return last_error_;
 }
 
+int PosixFileSystem::fail(const OpenResult& refusal, const std::string& full) {
+    if (refusal.reason.empty()) return fail(missing_part(full, refusal.error));
+    // A link that leads nowhere: the path is missing, not the file.
+    fail(refusal.dangling ? ENOTDIR : refusal.error);
+    last_text_ = refusal.reason;
+    return last_error_;
+}
+
 std::string PosixFileSystem::resolve(const std::string& path) const {
     if (!path.empty() && path.front() == '/') return path;
     return directory_ + path;
@@ -165,20 +173,29 @@ void PosixFileSystem::sync_directory_of(const std::string& full) {
 }
 
 int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
+    return open_with(path, mode, LinkRule::Follow, out);
+}
+
+int PosixFileSystem::open_own(const std::string& path, OpenMode mode, Handle& out) {
+    return open_with(path, mode, LinkRule::OwnOnly, out);
+}
+
+int PosixFileSystem::create(const std::string& path, Handle& out) { return create_with(path, LinkRule::Follow, out); }
+
+int PosixFileSystem::create_own(const std::string& path, Handle& out) {
+    return create_with(path, LinkRule::OwnOnly, out);
+}
+
+int PosixFileSystem::open_with(const std::string& path, OpenMode mode, LinkRule rule, Handle& out) {
     out = kNoHandle;
     const std::string full = resolve(path);
+    last_path_ = full;
     const bool read_only = mode == OpenMode::ReadOnly || mode == OpenMode::ReadOnlyDenyWrite;
-    const int flags = (read_only ? O_RDONLY : O_RDWR) | O_CLOEXEC;
     // Reading a record need not stamp the file: no access time where the
     // system allows that (only for the file's owner).
-    int fd = ::open(full.c_str(), flags | O_NOATIME);
-    if (fd < 0 && errno == EPERM) fd = ::open(full.c_str(), flags);
-    if (fd < 0) return fail(missing_part(full, errno));
-    struct stat st{};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return fail(EACCES);
-    }
+    const OpenResult opened = open_file(full, (read_only ? O_RDONLY : O_RDWR) | O_NOATIME, 0, rule);
+    if (opened.fd < 0) return fail(opened, full);
+    const int fd = opened.fd;
     // Deny-write as advisory locks: a writer holds the file exclusively, a
     // deny-write reader shares it with other readers only.
     const int lock = mode == OpenMode::ReadWriteDenyWrite  ? LOCK_EX
@@ -190,33 +207,25 @@ int PosixFileSystem::open(const std::string& path, OpenMode mode, Handle& out) {
         // Another process holds the file open for writing: DOS's sharing refusal.
         return error == EWOULDBLOCK ? sharing_refusal() : fail(error);
     }
-    if (mode == OpenMode::ReadWriteDenyWrite && S_ISREG(st.st_mode))
-        hold(fd, static_cast<std::uint64_t>(st.st_size));
+    if (mode == OpenMode::ReadWriteDenyWrite) {
+        struct stat st{};
+        if (::fstat(fd, &st) == 0) hold(fd, static_cast<std::uint64_t>(st.st_size));
+    }
     out = fd;
     return dos::kOk;
 }
 
-int PosixFileSystem::create(const std::string& path, Handle& out) {
+int PosixFileSystem::create_with(const std::string& path, LinkRule rule, Handle& out) {
     out = kNoHandle;
     const std::string full = resolve(path);
-    int fd = -1;
-    bool made = false;  // a new name in the directory
+    last_path_ = full;
+    OpenResult opened;
     for (;;) {
-        fd = ::open(full.c_str(), O_RDWR | O_CLOEXEC);
-        if (fd >= 0) break;
-        int error = errno;
-        if (error == ENOENT) {
-            fd = ::open(full.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-            if (fd >= 0) {
-                made = true;
-                break;
-            }
-            error = errno;
-            if (error == EEXIST) continue;
-        }
-        if (error == EINTR) continue;
-        if (!retry_after(error, true)) return fail(missing_part(full, error));
+        opened = open_file(full, O_RDWR | O_CREAT, 0600, rule);
+        if (opened.fd >= 0) break;
+        if (!opened.reason.empty() || !retry_after(opened.error, true)) return fail(opened, full);
     }
+    const int fd = opened.fd;
     // Never truncate a file that another process holds open for writing.
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::ftruncate(fd, 0) != 0) {
         const int error = errno;
@@ -225,7 +234,7 @@ int PosixFileSystem::create(const std::string& path, Handle& out) {
     }
     // A new name must survive a crash: make the directory entry durable (an
     // existing file's entry is already there).
-    if (made) sync_directory_of(full);
+    if (opened.created) sync_directory_of(full);
     hold(fd, 0);
     out = fd;
     return dos::kOk;

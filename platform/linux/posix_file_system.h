@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/linux/open_rules.h"
 
 namespace velmora::platform {
 
@@ -20,6 +21,8 @@ public:
 
     int open(const std::string& path, OpenMode mode, Handle& out) override;
     int create(const std::string& path, Handle& out) override;
+    int open_own(const std::string& path, OpenMode mode, Handle& out) override;
+    int create_own(const std::string& path, Handle& out) override;
     int read(Handle h, void* buffer, std::size_t size, std::size_t& got) override;
     int write(Handle h, const void* buffer, std::size_t size, std::size_t& written) override;
     int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) override;
@@ -38,9 +41,14 @@ public:
     int last_error() const override { return last_error_; }
     std::string last_error_text() const override { return last_text_; }
     int extended_error() const override { return extended_error_; }
+    std::string last_error_path() const override { return last_path_; }
 
 private:
     int fail(int error);
+    // A refusal of open_file: its reason in place of the system's words.
+    int fail(const OpenResult& refusal, const std::string& full);
+    int open_with(const std::string& path, OpenMode mode, LinkRule rule, Handle& out);
+    int create_with(const std::string& path, LinkRule rule, Handle& out);
     // A device failure (read-only file system, I/O error) put to the handler:
     // true when the user chose Retry.
     bool retry_after(int error, bool writing);
@@ -74,6 +82,7 @@ private:
     int last_error_ = 0;
     int extended_error_ = 0;
     std::string last_text_;
+    std::string last_path_;
 };
 
 }  // namespace velmora::platform
