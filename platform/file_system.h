@@ -63,6 +63,21 @@ public:
     // links as open does.
     virtual int open_own(const std::string& path, OpenMode mode, Handle& out) { return open(path, mode, out); }
     virtual int create_own(const std::string& path, Handle& out) { return create(path, out); }
+    // A destination the user names (a report's output): created or emptied
+    // as create does, or opened for appending at its end; a character device
+    // (a printer port, /dev/null) is taken as it is, written and never
+    // emptied or locked.
+    virtual int open_destination(const std::string& path, bool append, Handle& out) {
+        if (!append) return create(path, out);
+        if (const int e = open(path, OpenMode::ReadWrite, out)) return e;
+        std::uint64_t end = 0;
+        if (const int e = seek(out, 0, SeekFrom::End, end)) {
+            close(out);
+            out = kNoHandle;
+            return e;
+        }
+        return dos::kOk;
+    }
     virtual int read(Handle h, void* buffer, std::size_t size, std::size_t& got) = 0;
     virtual int write(Handle h, const void* buffer, std::size_t size, std::size_t& written) = 0;
     virtual int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) = 0;

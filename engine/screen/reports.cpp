@@ -189,16 +189,8 @@ void Reports::open_file(Report& r, std::string name) {
         return;
     }
     platform::Handle h = platform::kNoHandle;
-    int rc = 1;
-    if (append) {
-        rc = fs.open(name, platform::OpenMode::ReadWrite, h);
-        std::uint64_t position = 0;
-        if (rc == 0 && fs.seek(h, 0, platform::SeekFrom::End, position) != 0) {
-            fs.close(h);
-            rc = 1;
-        }
-    }
-    if (rc != 0) rc = fs.create(name, h);
+    int rc = append ? fs.open_destination(name, true, h) : 1;
+    if (rc != 0) rc = fs.open_destination(name, false, h);
     if (rc != 0) {
         rt_.error_code = rc;
         r.set_printer();

@@ -186,6 +186,22 @@ int PosixFileSystem::create_own(const std::string& path, Handle& out) {
     return create_with(path, LinkRule::OwnOnly, out);
 }
 
+int PosixFileSystem::open_destination(const std::string& path, bool append, Handle& out) {
+    out = kNoHandle;
+    const std::string full = resolve(path);
+    struct stat st{};
+    if (::stat(full.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return FileSystem::open_destination(path, append, out);
+    last_path_ = full;
+    int fd = -1;
+    do fd = ::open(full.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return fail(errno);
+    // Writes to the device wait as it needs: the flag only served the open.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    out = fd;
+    return dos::kOk;
+}
+
 int PosixFileSystem::open_with(const std::string& path, OpenMode mode, LinkRule rule, Handle& out) {
     out = kNoHandle;
     const std::string full = resolve(path);

@@ -23,6 +23,7 @@ public:
     int create(const std::string& path, Handle& out) override;
     int open_own(const std::string& path, OpenMode mode, Handle& out) override;
     int create_own(const std::string& path, Handle& out) override;
+    int open_destination(const std::string& path, bool append, Handle& out) override;
     int read(Handle h, void* buffer, std::size_t size, std::size_t& got) override;
     int write(Handle h, const void* buffer, std::size_t size, std::size_t& written) override;
     int seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) override;
