@@ -66,8 +66,13 @@ int export_file(const Invocation& call) {
     if (!read_options(call, o)) return kExitUsage;
     const files::FileDeclaration& f = *o.file;
     ToolSession s(call.directory, Access::Read);
-    if (const std::string problem = s.open_for_reading(f); !problem.empty()) {
-        call.complain(f.label + ": " + problem);
+    int open_code = 0;
+    const auto keys = o.record_order ? ToolSession::Keys::Leave : ToolSession::Keys::Open;
+    if (const std::string problem = s.open_for_reading(f, keys, &open_code); !problem.empty()) {
+        const bool key_file = open_code == frame::error::kKeyFileMustBeRebuilt;
+        call.complain(f.label + ": " + problem +
+                      (key_file ? "\n  'velmora-tool export " + f.label + " --record-order' reads the records without it."
+                                : ""));
         return kExitFailed;
     }
     const FileSymbols& sym = s.symbols(f);
@@ -81,17 +86,45 @@ int export_file(const Invocation& call) {
     std::vector<std::uint8_t> key(f.keys.front().length());
     int end = 0;
     std::string error;
+    // Key order: the records written, so that the pass in record order
+    // finds those the key file lacks (or names twice).
+    std::vector<bool> written;
+    std::uint32_t missing = 0, first_missing = 0, twice = 0;
     writer->begin();
     const bool ran = s.run(f, [&] {
         auto& files = s.engine().files;
-        files.SET(o.record_order ? sym.file : sym.key);
-        while (files.NEXT(sym.file) == 0) writer->record(record);
+        auto current = [&] {
+            files.POINTER(sym.file);
+            return static_cast<std::uint32_t>(s.engine().rt.pop_long());
+        };
+        if (o.record_order) {
+            files.SET(sym.file);
+            while (files.NEXT(sym.file) == 0) writer->record(record);
+            end = s.engine().rt.error_code;
+            return;
+        }
+        files.SET(sym.key);
+        while (files.NEXT(sym.file) == 0) {
+            const std::uint32_t n = current();
+            if (n >= written.size()) written.resize(std::size_t{n} + 1, false);
+            if (written[n]) {
+                ++twice;
+                continue;
+            }
+            written[n] = true;
+            writer->record(record);
+        }
         end = s.engine().rt.error_code;
-        if (o.record_order || !is_normal_end(end)) return;
-        // The records without a key entry, in record order.
+        if (!is_normal_end(end)) return;
+        // The records without a key entry, in record order; a record with a
+        // key that the key file lacks follows too, and is reported.
         files.SET(sym.file);
-        while (files.NEXT(sym.file) == 0)
-            if (!has_key(record, key.data())) writer->record(record);
+        while (files.NEXT(sym.file) == 0) {
+            const std::uint32_t n = current();
+            if (n < written.size() && written[n]) continue;
+            if (has_key(record, key.data()) && missing++ == 0) first_missing = n;
+            writer->record(record);
+        }
         end = s.engine().rt.error_code;
     }, error);
     writer->end();
@@ -107,6 +140,17 @@ int export_file(const Invocation& call) {
     }
     if (!call.io.out) {
         call.complain(f.label + ": the export could not be written whole (disk full, or the reader went away)");
+        return kExitFailed;
+    }
+    if (missing != 0 || twice != 0) {
+        if (missing != 0)
+            call.complain(f.label + ": the key file lacks " + std::to_string(missing) +
+                          " of the live records (the first: record " + std::to_string(first_missing) +
+                          "); they are exported after the others, in record order");
+        if (twice != 0)
+            call.complain(f.label + ": the key file names records more than once (" + std::to_string(twice) +
+                          " entries too many); each record is exported once");
+        call.complain(f.label + ": 'velmora-tool rebuild " + f.label + "' writes the key file anew from the data file.");
         return kExitFailed;
     }
     return kExitOk;

@@ -122,8 +122,13 @@ int check_files(const Invocation& call) {
         if (c.ok()) continue;
         all_well = false;
         for (const auto& p : c.problems) call.io.out << f->label << ": " << p << "\n";
-        call.io.out << f->label << ": 'velmora-tool rebuild " << f->label
-                    << "' writes the key file anew from the data file\n";
+        if (c.key_mismatch)
+            call.io.out << f->label << ": the key file does not describe " << f->disk_name
+                        << " (it belongs to another data file, or is an older copy); velmora rebuilds it at its next"
+                        << " start, 'velmora-tool rebuild " << f->label << "' does it now\n";
+        else
+            call.io.out << f->label << ": 'velmora-tool rebuild " << f->label
+                        << "' writes the key file anew from the data file\n";
     }
     if (all_well) call.io.out << (which.size() == 1 ? which.front()->label + " is sound.\n" : "All files are sound.\n");
     return all_well ? kExitOk : kExitFailed;

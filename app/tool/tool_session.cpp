@@ -81,11 +81,14 @@ std::string ToolSession::error_text(const files::FileDeclaration& f, int code, c
     return text;
 }
 
-std::string ToolSession::open_for_reading(const files::FileDeclaration& f) {
+std::string ToolSession::open_for_reading(const files::FileDeclaration& f, Keys keys, int* code_out) {
     const FileSymbols& sym = symbols(f);
     int code = 0;
     std::string error;
-    if (!run(f, [&] { code = engine_->files.OPEN(sym.file); }, error)) return error;
+    auto& files = engine_->files;
+    const bool ran = run(f, [&] { code = keys == Keys::Open ? files.OPEN(sym.file) : files.open_records(sym.file); }, error);
+    if (code_out != nullptr) *code_out = code;
+    if (!ran) return error;
     if (code == 0 || code == err::kOpenedReadOnly) return "";
     if (code == err::kFileNotFound)
         return "there is no " + f.disk_name + " in " + directory_ + " (velmora creates it empty at its start)";

@@ -39,8 +39,12 @@ public:
     // The same where no one file is concerned.
     bool run(const std::function<void()>& f, std::string& error);
 
-    // Opens the file for reading; "" or why it cannot be read.
-    std::string open_for_reading(const files::FileDeclaration& file);
+    // Opens the file for reading; "" or why it cannot be read. Without its
+    // key file it can be read in record order only, and needs no rebuild
+    // after a stop in the middle of a change.
+    enum class Keys : std::uint8_t { Open, Leave };
+    // code, when given, receives OPEN's error code.
+    std::string open_for_reading(const files::FileDeclaration& file, Keys keys = Keys::Open, int* code = nullptr);
     // Opens the file for changes as the program's start does: a missing
     // data file is created, a key file that must be rebuilt is rebuilt, and
     // with KeyFile::Rebuild a sound one too. "" or why it cannot be opened;

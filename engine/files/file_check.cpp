@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/files/data_header.h"
+#include "engine/files/entry_sum.h"
 #include "engine/frame/bytes.h"
 
 namespace velmora::files {
@@ -62,27 +63,6 @@ std::vector<std::uint8_t> expected_descriptors(const FileDeclaration& d) {
 }
 
 using Entry = std::pair<std::vector<std::uint8_t>, std::uint32_t>;  // value, record
-
-// A multiset of entries summed up without holding it: two independent
-// hashes added over every entry, and the count. Equal sums mean equal sets
-// but for a chance far below any disk's error rate; unequal sums send the
-// check to its detailed comparison, which holds the entries.
-struct EntrySum {
-    std::uint64_t count = 0, first = 0, second = 0;
-    static std::uint64_t mix(std::uint64_t z) {
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    void add(const std::uint8_t* value, std::size_t length, std::uint32_t record) {
-        std::uint64_t h = 0xCBF29CE484222325ull;
-        for (std::size_t i = 0; i < length; ++i) h = (h ^ value[i]) * 0x100000001B3ull;
-        ++count;
-        first += mix(h ^ (std::uint64_t{record} << 1));
-        second += mix(h + 0x9E3779B97F4A7C15ull * (std::uint64_t{record} + 1));
-    }
-    bool operator==(const EntrySum&) const = default;
-};
 
 void check_key(platform::FileSystem& files, const FileDeclaration& decl, const std::string& key_path,
                const EntrySum& expected_sum, const std::function<std::multiset<Entry>()>& expected, Checker& c) {
@@ -260,6 +240,7 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
             std::vector<Entry> missing, extra;
             std::set_difference(wanted.begin(), wanted.end(), found.begin(), found.end(), std::back_inserter(missing));
             std::set_difference(found.begin(), found.end(), wanted.begin(), wanted.end(), std::back_inserter(extra));
+            r.key_mismatch = !missing.empty() || !extra.empty();
             if (!missing.empty())
                 c.problem(num(missing.size()) + " live records have no key entry (the first: record " + num(missing.front().second) + ")");
             if (!extra.empty())

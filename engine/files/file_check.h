@@ -24,6 +24,10 @@ struct FileCheckReport {
     // The key file carries the changing mark: a program has it open for
     // changes, or stopped in the middle of one (OPEN then asks for a rebuild).
     bool key_changing = false;
+    // The key tree is whole but its entries are not those of the live
+    // records: a key file of another data file, or an older copy (OPEN
+    // then asks for a rebuild).
+    bool key_mismatch = false;
     KeyHeader key;
     std::uint32_t nodes_in_tree = 0;
     bool ok() const { return problems.empty(); }

@@ -295,7 +295,11 @@ void FileEngine::set_file_path(SymbolId file, const std::string& path) {
 
 int FileEngine::OPEN(SymbolId file) { return open_file(file, operation::kOpen, "ERROR IN OPEN"); }
 
-int FileEngine::open_file(SymbolId id, int code, const char* context) {
+int FileEngine::open_records(SymbolId file) { return open_file(file, operation::kOpen, "ERROR IN OPEN", false); }
+
+int FileEngine::open_file(SymbolId id, int code, const char* context) { return open_file(id, code, context, true); }
+
+int FileEngine::open_file(SymbolId id, int code, const char* context, bool with_keys) {
     rt_.error_code = 0;
     RecordFile& f = record_file(id, "ERROR IN OPEN");
     auto give = [&](int e, const std::string& text) -> int {
@@ -320,12 +324,15 @@ int FileEngine::open_file(SymbolId id, int code, const char* context) {
     }
     take_header(f, header);
     check_descriptors(f, record);
-    if (code != operation::kBuild && !data_file_consistent(f)) {
+    const bool keys = with_keys && code != operation::kBuild;
+    if (keys && !data_file_consistent(f)) {
         Fcb{f.fcb}.set8(fcb::kOpenState, kOpenExclusive);
         close_data(f, "ERROR IN CLOSE");
         return give(err::kKeyFileMustBeRebuilt, context);
     }
-    if (const int ke = code == operation::kBuild ? 0 : open_key_files(f, read_only)) {
+    int ke = keys ? open_key_files(f, read_only) : 0;
+    if (ke == 0 && keys && compare_keys_at_open && !keys_describe_data(f)) ke = err::kKeyFileMustBeRebuilt;
+    if (ke != 0) {
         Fcb{f.fcb}.set8(fcb::kOpenState, kOpenExclusive);
         close_data(f, "ERROR IN CLOSE");
         return give(ke, context);

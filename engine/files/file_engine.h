@@ -156,6 +156,14 @@ public:
     std::size_t sort_ceiling_bytes = 0;
     bool last_build_spilled = false;
 
+    // OPEN compares each key file with its data file (a key file of another
+    // data file, or an older copy, must be rebuilt): a file of up to this
+    // many slots entry by entry, a larger one at its ends and at samples.
+    std::uint32_t whole_key_check_records = 100000;
+    // Off only in tests of damage that OPEN cannot see (it comes later, or a
+    // large file's samples miss it).
+    bool compare_keys_at_open = true;
+
     // The data file (and so its key files and work files) is opened and
     // created at this path instead of under the declared name in the current
     // directory, from the next OPEN or CREATE on; a relative path is taken
@@ -166,6 +174,11 @@ public:
     // OPEN with an operation code: 9 returns failures, any other halts with
     // the context text.
     int open_file(frame::SymbolId file, int operation_code, const char* context);
+    // OPEN for reading in record order alone: the data file's own checks,
+    // no key file opened or compared, and no look at what a stop in the
+    // middle of a change left for BUILD to mend (record order reads every
+    // slot the header counts). Failures are returned as OPEN's.
+    int open_records(frame::SymbolId file);
 
     // The table of open files for the fatal report.
     std::vector<frame::OpenFileEntry> open_files() const override;
@@ -205,6 +218,8 @@ private:
     // Waits while another program holds the file (lock bit or log marker).
     DataFileHeader read_header(RecordFile& f);
     void write_header(RecordFile& f);
+    // OPEN; with_keys false leaves the key files out (open_records).
+    int open_file(frame::SymbolId file, int operation_code, const char* context, bool with_keys);
     // The steps of OPEN.
     int open_data_handle(RecordFile& f, bool& read_only);
     void take_header(RecordFile& f, const DataFileHeader& header);
@@ -241,6 +256,9 @@ private:
 
     // keys
     int open_key_files(RecordFile& f, bool read_only);
+    // Whether the open key files hold exactly the live records' entries.
+    bool keys_describe_data(RecordFile& f);
+    bool key_describes_data(RecordFile& f, int key);
     void close_key_files(RecordFile& f);
     // Before a change reaches the data file, its key files are marked as
     // changing (and the mark made durable).

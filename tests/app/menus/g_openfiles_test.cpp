@@ -96,6 +96,31 @@ TEST(Start, ADeletedKeyFileIsRebuiltUnderItsOwnLineInBlackOnLightGrey) {
         }
 }
 
+// The items seeded in one directory beside the (empty) key file of another.
+TEST(Start, AKeyFileOfAnotherDataFileIsRebuiltAtTheStart) {
+    AppRun first;
+    first.key(kw::kEsc);
+    first.key(kw::kEsc);
+    ASSERT_EQ(first.run(), 0);
+    AppRun r;
+    std::vector<Item> items;
+    for (int i = 0; i < 23; ++i) items.push_back({0, "ITEM " + std::to_string(i), "SN" + std::to_string(i), 1.0 + i});
+    seed_inventory(r.dir.path, items);
+    std::filesystem::copy_file(first.path("INVENTOR.K01"), r.path("INVENTOR.K01"),
+                               std::filesystem::copy_options::overwrite_existing);
+    BottomLines bottom;
+    bottom.watch(r);
+    r.key(kw::kEsc);
+    r.key(kw::kEsc);
+    EXPECT_EQ(r.run(), 0) << r.hp.console.err;
+    bool rebuilt = false;
+    for (const auto& l : bottom.lines) rebuilt = rebuilt || l.find(centred("REBUILDING KEY FILES FOR INVENTOR")) != std::string::npos;
+    EXPECT_TRUE(rebuilt);
+    const auto key = files::testing::file_bytes(r.path("INVENTOR.K01"));
+    ASSERT_GE(key.size(), 8u);
+    EXPECT_EQ(frame::get32(&key[4]), 23u);  // one entry a record
+}
+
 TEST(Start, TheRebuildLineReachesTheTerminalWhileTheRebuildRuns) {
     AppRun r;
     std::vector<Item> items;

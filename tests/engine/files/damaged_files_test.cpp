@@ -37,6 +37,33 @@ struct Damaged {
     std::vector<std::uint8_t> key;
 };
 
+// Damage of a tree, or of a data file beside its key file, that OPEN's
+// comparison of the two answers with a rebuild; where it comes later (or a
+// large file's samples miss it), using the file halts.
+void child_beyond_the_nodes(Damaged& d) { frame::put32(&d.key[512 * frame::get32(&d.key[0]) + 13], 77); }
+void leaf_count_above_capacity(Damaged& d) { d.key[512 * frame::get32(&d.key[12])] = 200; }
+void leaf_links_in_a_loop(Damaged& d) {
+    const std::uint32_t last = frame::get32(&d.key[12]);
+    const std::uint32_t left = frame::get32(&d.key[512 * last + 5]);
+    frame::put32(&d.key[512 * last + 1], left);
+}
+void deleted_chain_through_a_live_slot(Damaged& d) {
+    // Record 40 deleted, its link naming live record 3.
+    const std::size_t slot = d.data.size() - 17;
+    d.data[slot] |= 0x10;
+    frame::put32(&d.data[slot + 1], 3);
+    frame::put32(&d.data[33], 40);
+    frame::put32(&d.data[9], 2);
+    frame::put32(&d.data[25], 39);
+}
+void entry_naming_another_record(Damaged& d) {
+    // Record 1's entry names record 41.
+    const std::uint32_t root = frame::get32(&d.key[0]);
+    for (std::uint32_t n = 1; n <= frame::get32(&d.key[8]); ++n)
+        for (int i = 0; n != root && i < d.key[512 * n]; ++i)
+            if (frame::get32(&d.key[512 * n + 13 + 16 * i]) == 1) frame::put32(&d.key[512 * n + 13 + 16 * i], 41);
+}
+
 struct OpenCase {
     const char* what;
     std::function<void(Damaged&)> damage;
@@ -70,6 +97,11 @@ TEST(DamagedFiles, OpenEndsWithTheErrorOfTheDamage) {
         {"last slot cut short", [](Damaged& d) { d.data.resize(d.data.size() - 3); }, 46, 0, ""},
         {"deleted head on a live slot", [](Damaged& d) { frame::put32(&d.data[33], 3); }, 46, 0, ""},
         {"last live on a deleted slot", [](Damaged& d) { d.data[d.data.size() - 17] |= 0x10; }, 46, 0, ""},
+        {"child beyond the nodes", child_beyond_the_nodes, 46, 0, ""},
+        {"leaf count above capacity", leaf_count_above_capacity, 46, 0, ""},
+        {"leaf links in a loop", leaf_links_in_a_loop, 46, 0, ""},
+        {"deleted slot keeping its entry", deleted_chain_through_a_live_slot, 46, 0, ""},
+        {"entry naming another record", entry_naming_another_record, 46, 0, ""},
     };
     for (const auto& c : cases) {
         Damaged d;
@@ -113,44 +145,16 @@ TEST(DamagedFiles, ReadingAndChangingDamagedFilesHalts) {
         }
     };
     const UseCase cases[] = {
-        {"child beyond the nodes", [](Damaged& d) { frame::put32(&d.key[512 * frame::get32(&d.key[0]) + 13], 77); },
-         scan, 38},
-        {"leaf count above capacity", [](Damaged& d) { d.key[512 * frame::get32(&d.key[12])] = 200; }, scan, 38},
-        {"leaf links in a loop",
-         [](Damaged& d) {
-             const std::uint32_t last = frame::get32(&d.key[12]);
-             const std::uint32_t left = frame::get32(&d.key[512 * last + 5]);
-             frame::put32(&d.key[512 * last + 1], left);
-         },
-         [&](Harness& h) {
-             h.fe.SET(h.at(0).key);
-             for (int i = 0; i < 200 && h.fe.NEXT(h.at(0).file) == 0; ++i) {
-             }
-         },
-         38},
-        {"deleted chain through a live slot",
-         [](Damaged& d) {
-             // Record 40 deleted, its link naming live record 3.
-             const std::size_t slot = d.data.size() - 17;
-             d.data[slot] |= 0x10;
-             frame::put32(&d.data[slot + 1], 3);
-             frame::put32(&d.data[33], 40);
-             frame::put32(&d.data[9], 2);
-             frame::put32(&d.data[25], 39);
-         },
+        {"child beyond the nodes", child_beyond_the_nodes, scan, 38},
+        {"leaf count above capacity", leaf_count_above_capacity, scan, 38},
+        {"leaf links in a loop", leaf_links_in_a_loop, scan, 38},
+        {"deleted chain through a live slot", deleted_chain_through_a_live_slot,
          [](Harness& h) {
              h.fe.ADD(h.at(0).file);
              h.fe.ADD(h.at(0).file);
          },
          36},
-        {"entry missing from the key",
-         [](Damaged& d) {
-             // Record 1's entry names another record.
-             const std::uint32_t root = frame::get32(&d.key[0]);
-             for (std::uint32_t n = 1; n <= frame::get32(&d.key[8]); ++n)
-                 for (int i = 0; n != root && i < d.key[512 * n]; ++i)
-                     if (frame::get32(&d.key[512 * n + 13 + 16 * i]) == 1) frame::put32(&d.key[512 * n + 13 + 16 * i], 41);
-         },
+        {"entry naming another record", entry_naming_another_record,
          [](Harness& h) {
              h.fe.GET(h.at(0).file, h.number(1));
              h.fe.DELETE(h.at(0).file);
@@ -161,6 +165,7 @@ TEST(DamagedFiles, ReadingAndChangingDamagedFilesHalts) {
         Damaged d;
         c.damage(d);
         d.save();
+        d.h.fe.compare_keys_at_open = false;
         ASSERT_EQ(d.h.fe.OPEN(d.h.at(0).file), 0) << c.what;
         EXPECT_EQ(d.h.fatal_code([&] { c.use(d.h); }), c.fatal) << c.what;
     }
