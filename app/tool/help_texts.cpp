@@ -25,7 +25,9 @@ constexpr std::array kHelp = {
                 "declaration, the deleted chain, the first and last live records, every\n"
                 "invariant of the key tree, and exactly one key entry for each live record\n"
                 "with a non-blank key. Reads the files only. Exit 0 when all is well, 1\n"
-                "otherwise; a damaged key file is mended by 'velmora-tool rebuild FILE'.\n"},
+                "otherwise; a damaged key file, or one that does not describe its data\n"
+                "file (another file's, an older copy), is mended by 'velmora-tool rebuild\n"
+                "FILE', and velmora rebuilds the latter at its next start.\n"},
     CommandHelp{"fields", "fields [FILE]",
                 "Lists the fields of FILE as the program declares them: the name to use in\n"
                 "an import's header row, the type, the width (text) or the digits before\n"
@@ -34,15 +36,17 @@ constexpr std::array kHelp = {
     CommandHelp{"export", "export FILE [--format F] [--record-order]",
                 "Writes every live record of FILE to standard output, one column per field with\n"
                 "the field names as headers, in key order: the records whose key is blank (and\n"
-                "so have no key entry) follow the others in record order. With --record-order,\n"
-                "all in record order. F is csv (the default), json, ics (SPECIAL only) or vcf\n"
-                "(PHONE only). CSV has dates as 2026-12-20, numbers as plain numbers and text\n"
-                "without trailing blanks; JSON writes an array of objects with numbers as JSON\n"
-                "numbers, dates as \"2026-12-20\" strings (null for no date). ics writes each\n"
-                "special date as a yearly all-day event for calendar programs (a 29 February on\n"
-                "28 February in other years); vcf writes each entry of the phone list as a\n"
-                "vCard 4.0 for address books, with dialable phone numbers. All are UTF-8. Reads\n"
-                "the files only.\n"},
+                "so have no key entry) follow the others in record order; a key file that must\n"
+                "be rebuilt is refused, and a live record the key file lacks follows too, with\n"
+                "exit 1. With --record-order, all in record order without the key file (also\n"
+                "after a stop, before a rebuild). F is csv (the default), json, ics (SPECIAL\n"
+                "only) or vcf (PHONE only). CSV has dates as 2026-12-20, numbers as plain\n"
+                "numbers and text without trailing blanks; JSON writes an array of objects with\n"
+                "numbers as JSON numbers, dates as \"2026-12-20\" strings (null for no date). ics\n"
+                "writes each special date as a yearly all-day event for calendar programs (a 29\n"
+                "February on 28 February in other years); vcf writes each entry of the phone\n"
+                "list as a vCard 4.0 for address books, with dialable phone numbers. All are\n"
+                "UTF-8. Reads the files only.\n"},
     CommandHelp{"import", "import FILE CSVFILE|- [--dry-run]",
                 "Adds each row of CSVFILE (- : standard input) to FILE and its key file.\n"
                 "The first row names the fields, in any order and any subset (see\n"

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace velmora::files {
 
@@ -16,8 +17,16 @@ struct EntrySum {
         return z ^ (z >> 31);
     }
     void add(const std::uint8_t* value, std::size_t length, std::uint32_t record) {
+        // Eight bytes a step, the high bits folded back down after each product.
         std::uint64_t h = 0xCBF29CE484222325ull;
-        for (std::size_t i = 0; i < length; ++i) h = (h ^ value[i]) * 0x100000001B3ull;
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, value + i, sizeof word);
+            h = (h ^ word) * 0x100000001B3ull;
+            h ^= h >> 29;
+        }
+        for (; i < length; ++i) h = (h ^ value[i]) * 0x100000001B3ull;
         ++count;
         first += mix(h ^ (std::uint64_t{record} << 1));
         second += mix(h + 0x9E3779B97F4A7C15ull * (std::uint64_t{record} + 1));

@@ -27,8 +27,8 @@ constexpr std::uint32_t kSampledSlots = 256;
 // The newest slots are where a data file grew past an older key file.
 constexpr std::uint32_t kNewestSlots = 64;
 
-// A key file's nodes, read a window of consecutive nodes at a time (a built
-// tree's leaves lie in order).
+// A key file's nodes: one at a time, and a window of the nodes that follow
+// once reads go from a node to the next (a built tree's leaves lie in order).
 class NodeReader {
 public:
     NodeReader(FileIo& io, const KeyFile& key)
@@ -41,7 +41,7 @@ public:
     const KeyNode* node(std::uint32_t n) {
         if (n < 1 || n > header_.nodes) return nullptr;
         if (n < first_ || n >= first_ + held_) {
-            const std::uint32_t span = static_cast<std::uint32_t>(kWindowBytes / kKeyNodeBytes);
+            const std::uint32_t span = n == last_ + 1 ? static_cast<std::uint32_t>(kWindowBytes / kKeyNodeBytes) : 1;
             const std::uint32_t want = std::min(span, header_.nodes - n + 1);
             window_.resize(want);
             const std::size_t got = io_.read_at(key_.handle(), std::uint64_t{kKeyNodeBytes} * n, window_.data(),
@@ -50,6 +50,7 @@ public:
             held_ = static_cast<std::uint32_t>(got / kKeyNodeBytes);
             if (held_ == 0) return nullptr;
         }
+        last_ = n;
         const KeyNode& node = window_[n - first_];
         return node.count() <= header_.capacity ? &node : nullptr;
     }
@@ -107,6 +108,7 @@ private:
     std::vector<KeyNode> window_;
     std::uint32_t first_ = 0;
     std::uint32_t held_ = 0;
+    std::uint32_t last_ = 0;  // the node asked for last
 };
 
 // A data file's slots and one key's values of them.
