@@ -53,7 +53,7 @@ void make_inventory(const fs::path& dir, std::size_t n) {
     const auto& inv = app::household_files()[0];
     app::tool::ToolSession s(dir.string() + "/");
     auto& e = s.engine();
-    const auto& sym = s.household().dict.INVENTOR();
+    const auto& sym = s.household().dict.file("INVENTOR");
     std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
     std::mt19937 random(42);
     std::string error;
@@ -92,7 +92,7 @@ double open_close(const fs::path& dir, Compare compare, bool cold) {
     }
     app::tool::ToolSession s(dir.string() + "/");
     auto& e = s.engine();
-    const auto& sym = s.household().dict.INVENTOR();
+    const auto& sym = s.household().dict.file("INVENTOR");
     e.files.compare_keys_at_open = compare != Compare::Off;
     if (compare == Compare::Whole) e.files.whole_key_check_records = UINT32_MAX;
     int code = -1;

@@ -1,7 +1,8 @@
-// OPEN and a scan in key order and in record order of a data file and a
-// key file made from the input: a valid pair of files patched byte by byte
-// (or cut short) as the input says, or (first byte 0xFF) raw input bytes. Every outcome must be an error
-// code or the fatal stop, never a crash or an access out of bounds.
+// OPEN (with its comparison of the two files) and a scan in key order and
+// in record order of a data file and a key file made from the input: a
+// valid pair of files patched byte by byte (or cut short) as the input says,
+// or (first byte 0xFF) raw input bytes. Every outcome must be an error code
+// or the fatal stop, never a crash or an access out of bounds.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -77,8 +78,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     h.rt.break_callback = [&] {
         if (++polls > 3) h.rt.end_run(0);
     };
+    // The comparison of the key file with the data file, whole or at
+    // samples as the input's length says; a pair it refuses is opened again
+    // without it, so the statements below meet the damage too.
+    h.fe.whole_key_check_records = size % 2 ? 0 : 100000;
     int rc = -1;
     guarded(h, [&] { rc = h.fe.OPEN(file); });
+    if (rc == frame::error::kKeyFileMustBeRebuilt) {
+        h.fe.compare_keys_at_open = false;
+        guarded(h, [&] { rc = h.fe.OPEN(file); });
+    }
     if (rc != 0 && rc != 67) return 0;
     guarded(h, [&] {
         h.fe.SET(key);
