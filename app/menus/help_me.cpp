@@ -6,9 +6,6 @@ namespace velmora::app {
 
 namespace {
 
-using screen::Line;
-using screen::Look;
-
 struct HelpText {
     int row, column;
     const char* text;
@@ -55,29 +52,27 @@ const Paint kPaints[] = {
     {0x2E, 18, 4, 1, 70}, {0x2E, 19, 4, 3, 76}, {0x0A, 22, 2, 3, 78},
 };
 
-SymbolId declare_help(screen::ScreenBuilder& b, SymbolId prompt) {
-    const Look base{0x20};
-    const Look painted{0x20, screen::element::flag::kColourFromScreen};
-    b.full_screen({base});
-    b.frame(1, 1, 25, 80, base, Line::Single);
-    b.divider(3, 1, 80, base, Line::Single, Line::Single);
-    b.paint(2, 29, 1, 21, {0x0A});
-    b.label(2, 30, "VELMORA HELP WINDOW", {0x0A});
-    for (const auto& p : kPaints) b.paint(p.row, p.column, p.height, p.width, {p.colour});
-    for (const auto& t : kTexts) b.label(t.row, t.column, t.text, painted);
-    b.hidden();
-    screen::FieldSpec pause;
-    pause.use = prompt;
-    pause.look = base;
-    b.pause(2, 3, pause);
-    b.hidden();
-    return b.end();
+PauseSection help() {
+    PauseSection s;
+    s.name = "HELP_ME";
+    s.window = {0, 0, {.look = {0x20}}, Line::Single};
+    s.draw = [](screen::ScreenBuilder& b) {
+        const Look painted{0x20, screen::element::flag::kColourFromScreen};
+        b.divider(3, 1, 80, {0x20}, Line::Single, Line::Single);
+        draw_title(b, {{2, 30}, "VELMORA HELP WINDOW", {0x0A}});
+        for (const auto& p : kPaints) b.paint(p.row, p.column, p.height, p.width, {p.colour});
+        for (const auto& t : kTexts) b.label(t.row, t.column, t.text, painted);
+    };
+    s.pause = {2, 3};
+    s.pause_look = {0x20};
+    s.prompt = "Press Enter to Exit";
+    return s;
 }
 
 }  // namespace
 
 std::unique_ptr<Procedure> make_help_me(AppContext& app) {
-    return std::make_unique<PauseWindow>(app, "HELP_ME", PauseWindowScreen{declare_help, "Press Enter to Exit"});
+    return std::make_unique<PauseWindow>(app, help());
 }
 
 }  // namespace velmora::app

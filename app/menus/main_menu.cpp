@@ -10,22 +10,19 @@ namespace velmora::app {
 
 namespace {
 
-using screen::Line;
-
 // The main menu: twelve items in fifteen boxes; Esc or Exit ends the program.
 MenuSection main_menu() {
     MenuSection s;
     s.name = "MAIN";
-    s.screen.look = {0x0E};
-    s.declare_screen = [](screen::ScreenBuilder& b) {
+    s.window.spec.look = {0x0E};
+    s.draw = [](screen::ScreenBuilder& b) {
         const Look base{0x0E};
         b.frame(1, 1, 25, 79, base, Line::Double);
         b.divider(5, 1, 79, base, Line::Double, Line::Double);
         b.divider(7, 1, 79, base, Line::Double, Line::Double);
         b.divider(23, 1, 79, base, Line::Double, Line::Single);
         b.line(24, 2, 77, base, Line::Single);
-        b.paint(3, 32, 1, 13, {0x0D});
-        b.label(3, 33, "Version " + std::string(kVersion), {0x0D});
+        draw_title(b, {{3, 33}, "Version " + std::string(kVersion), {0x0D}});
         b.paint(8, 2, 15, 77, {0x09});
         for (int box_row : {8, 11, 14, 17, 20})
             for (int box_column : {9, 32, 55}) b.box(box_row, box_column, 3, 17, {0x09}, Line::Single);

@@ -1,7 +1,6 @@
 // The household item inventory: the list with the total replacement cost,
 // the entry form and the printed inventory.
 #include "app/sections/sections.h"
-#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/print_procedure.h"
@@ -10,22 +9,18 @@ namespace velmora::app {
 
 namespace {
 
-using screen::Line;
-
 ListSection item_list() {
     ListSection s;
     s.name = "ITEM_LIST";
     s.file = "INVENTOR";
     s.form = "UPD_LIST";
-    s.screen.look = {0x1B};
-    s.declare_screen = [](screen::ScreenBuilder& b) {
+    s.window = {0, 0, {.look = {0x1B}}, Line::Double};
+    s.draw = [](screen::ScreenBuilder& b) {
         const Look base{0x1B};
-        b.frame(1, 1, 25, 80, base, Line::Double);
         b.divider(3, 1, 80, base, Line::Double, Line::Double);
         b.divider(5, 1, 80, base, Line::Double, Line::Single);
         b.divider(22, 1, 80, base, Line::Double, Line::Single);
-        b.paint(2, 30, 1, 23, {0x0B});
-        b.label(2, 31, "Inventory Update List", {0x0B});
+        draw_title(b, {{2, 31}, "Inventory Update List", {0x0B}});
         b.label(2, 61, "F5 - Print List", base);
         b.paint(4, 4, 1, 73, {0x1F});
         b.label(4, 4, "Purchased  Item Description" + std::string(20, ' ') + "Serial No." + std::string(10, ' ') + "Amount",
@@ -36,8 +31,6 @@ ListSection item_list() {
         b.paint(24, 54, 1, 14, {0x1C});
         b.label(24, 15, "Total Replacement Cost for All Items:", {0x1C});
         b.label(24, 55, "$", {0x1C});
-        b.hidden();
-        b.hidden();
     };
     s.rows = {6, 3};
     s.page_size = 16;
@@ -57,32 +50,18 @@ ListSection item_list() {
     return s;
 }
 
+constexpr std::uint8_t kWhite = 0x4F;  // the extended warranty's part of the form
+
 FormSection upd_list() {
     FormSection s;
     s.name = "UPD_LIST";
     s.file = "INVENTOR";
-    s.action_field = 11;
-    s.pause_field = 12;
-    s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& inv = d.file("INVENTOR");
-        const SymbolId date = pictures("date style 1");
-        const SymbolId text26 = pictures("text 26");
-        const SymbolId text18 = pictures("text 18");
-        const SymbolId text34 = pictures("text 34");
-        const SymbolId number3 = pictures("number 3");
-        const SymbolId cost = pictures("number 9.2 [##,###.##]");
+    s.window = {16, 52, {.look = {0x40}}, Line::Double};
+    s.title = {{2, 14}, "New Item Data Entry Window", {0x0B}};
+    s.message = {3, 12};
+    s.draw = [](screen::ScreenBuilder& b) {
         const Look base{0x40};
-        const Look white{0x4F};
-        const FormFields on_red(inv, pictures, base.colour), on_white(inv, pictures, white.colour);
-
-        screen::ScreenBuilder b(t);
-        FormScreen w;
-        w.header = b.window(16, 52, {base});
-        b.frame(1, 1, 16, 52, base, Line::Double);
-        b.paint(2, 13, 1, 28, {0x0B});
-        b.label(2, 14, "New Item Data Entry Window", {0x0B});
-        w.message = b.field(3, 12, 30, base);
-        b.paint(13, 4, 2, 34, white);
+        b.paint(13, 4, 2, 34, {kWhite});
         b.label(5, 4, "DATE PURCH:", base);
         b.label(6, 4, "MANU NAME :", base);
         b.label(7, 4, "MODEL NO  :", base);
@@ -91,23 +70,20 @@ FormSection upd_list() {
         b.label(10, 4, "ORIGINAL WARRANTY :", base);
         b.label(10, 28, "Months", base);
         b.label(11, 4, "ORIGINAL COST  :  $", base);
-        b.label(13, 4, "EXT WARR PURCHASE DATE     :", white);
-        b.label(14, 4, "EXT WARR MONTHS FROM ABOVE :", white);
-        b.hidden();                                                                    // 1
-        b.entry(5, 16, on_red("INV:DATE_PURCH", date));                                // 2
-        b.entry(6, 16, on_red("INV:MANU_NAME", text26));                               // 3
-        b.entry(7, 16, on_red("INV:MODEL_NO", text18));                                // 4
-        b.entry(8, 16, on_red("INV:ITEM_DESC", text34));                               // 5
-        b.entry(9, 16, on_red("INV:SERIAL_NO", text18));                               // 6
-        b.entry(10, 24, on_red("INV:WARR", number3));                                  // 7
-        b.entry(11, 24, on_red("INV:COST", cost));                                     // 8
-        b.entry(13, 33, on_white("INV:EXTWARRDATE", date));                            // 9
-        b.entry(14, 33, on_white("INV:EXTWARRANTY", number3));                         // 10
-        b.hidden();                                                                    // 11: the action
-        b.pause(14, 36, on_white.none());                                              // 12: delete confirmation
-        b.end();
-        return w;
+        b.label(13, 4, "EXT WARR PURCHASE DATE     :", {kWhite});
+        b.label(14, 4, "EXT WARR MONTHS FROM ABOVE :", {kWhite});
     };
+    s.entries = {{{5, 16}, "INV:DATE_PURCH", "date style 1"},
+                 {{6, 16}, "INV:MANU_NAME", "text 26"},
+                 {{7, 16}, "INV:MODEL_NO", "text 18"},
+                 {{8, 16}, "INV:ITEM_DESC", "text 34"},
+                 {{9, 16}, "INV:SERIAL_NO", "text 18"},
+                 {{10, 24}, "INV:WARR", "number 3"},
+                 {{11, 24}, "INV:COST", "number 9.2 [##,###.##]"},
+                 FormEntry({13, 33}, "INV:EXTWARRDATE", "date style 1").in(kWhite),
+                 FormEntry({14, 33}, "INV:EXTWARRANTY", "number 3").in(kWhite)};
+    s.pause = {14, 36};
+    s.pause_look = Look{kWhite, screen::element::flag::kSelectedReverse};
     return s;
 }
 
@@ -115,37 +91,26 @@ PrintSection item_print() {
     PrintSection s;
     s.name = "ITEM_PRINT";
     s.file = "INVENTOR";
-    s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& inv = c.dict.file("INVENTOR");
+    s.bands = [](const PrintContext& c) {
         const SymbolId date = c.pictures("date style 1");
         const SymbolId number3 = c.pictures("number 3");
         const SymbolId cost = c.pictures("number 9.2 [##,###.##]");
+        const auto field = [&c](const char* name) { return c.file.field(name); };
         PrintBands p;
-        p.title_report = r.report({.device = c.dict.G_DEVICE, .page_length = 59});
-        screen::Band title;
-        title.text(4, "Household VELMORA").text(34, "ITEM INVENTORY").text(61, "as of").pictured(67, c.today, date);
-        title.end("\n\r").text(4, std::string(76, '.')).end("\r\n\n\r");
-        p.title = r.item(p.title_report, title);
-
-        p.list_report =
-            r.report({.line = c.dict.G_LINE, .page = c.dict.G_PAGE, .device = c.dict.G_DEVICE, .page_length = 55});
-        screen::Band header;
-        header.text(2, "Description").text(38, "Manufactures Name").text(64, "Date Purch. War.").end("\n\r");
-        header.text(27, "Cost").text(38, "Model Number").text(57, "Serial Number").end("\r\n\n\r");
-        r.header(p.list_report, header);
-        screen::Band detail;
-        detail.field(2, inv.field("INV:ITEM_DESC"), 34)
-            .field(38, inv.field("INV:MANU_NAME"), 26)
-            .pictured(66, inv.field("INV:DATE_PURCH"), date)
-            .pictured(76, inv.field("INV:WARR"), number3)
+        p.title.text(4, "Household VELMORA").text(34, "ITEM INVENTORY").text(61, "as of").pictured(67, c.today, date);
+        p.title.end("\n\r").text(4, std::string(76, '.')).end("\r\n\n\r");
+        p.header.text(2, "Description").text(38, "Manufactures Name").text(64, "Date Purch. War.").end("\n\r");
+        p.header.text(27, "Cost").text(38, "Model Number").text(57, "Serial Number").end("\r\n\n\r");
+        p.detail.field(2, field("INV:ITEM_DESC"), 34)
+            .field(38, field("INV:MANU_NAME"), 26)
+            .pictured(66, field("INV:DATE_PURCH"), date)
+            .pictured(76, field("INV:WARR"), number3)
             .end("\n\r");
-        detail.pictured(24, inv.field("INV:COST"), cost)
-            .field(38, inv.field("INV:MODEL_NO"), 18)
-            .field(57, inv.field("INV:SERIAL_NO"), 18)
+        p.detail.pictured(24, field("INV:COST"), cost)
+            .field(38, field("INV:MODEL_NO"), 18)
+            .field(57, field("INV:SERIAL_NO"), 18)
             .end("\r\n\n\r");
-        p.detail = r.item(p.list_report, detail);
-        p.end = r.item(p.list_report, screen::Band().end("\r"));
-        r.footer(p.list_report, screen::Band().end("\r\n\r\f\r"));
+        p.footer.end("\r\n\r\f\r");
         return p;
     };
     return s;

@@ -1,7 +1,6 @@
 // Special dates: the menu, the two views with their "Find" locators (by
 // date and by last name), the form and the printed list with page numbers.
 #include "app/sections/sections.h"
-#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/menu_procedure.h"
@@ -18,15 +17,10 @@ constexpr std::uint8_t kBase = 0x1B;
 MenuSection special() {
     MenuSection s;
     s.name = "SPECIAL";
-    s.height = 18;
-    s.width = 33;
-    s.screen.look = {0x2F};
-    s.declare_screen = [](screen::ScreenBuilder& b) {
-        const Look base{0x2F};
-        b.frame(1, 1, 18, 33, base, Line::Double);
-        b.paint(2, 10, 1, 15, {0x4E});
-        b.label(2, 11, "SPECIAL DATES", {0x4E});
-        b.label(4, 7, "Todays Date:", base);
+    s.window = {18, 33, {.look = {0x2F}}, Line::Double};
+    s.draw = [](screen::ScreenBuilder& b) {
+        draw_title(b, {{2, 11}, "SPECIAL DATES", {0x4E}});
+        b.label(4, 7, "Todays Date:", {0x2F});
         for (int row : {6, 9, 12, 15}) b.box(row, 7, 3, 21, {0x2A}, Line::Single);
     };
     s.date = {4, 20};
@@ -57,21 +51,15 @@ ListSection view(const View& w) {
     s.name = w.name;
     s.file = "SPECIAL";
     s.form = "UP_SPEC";
-    s.screen.look = {kBase};
-    s.declare_screen = [w](screen::ScreenBuilder& b) {
+    s.window = {0, 0, {.look = {kBase}}, Line::Double};
+    s.draw = [w](screen::ScreenBuilder& b) {
         const Look base{kBase};
-        const std::string key_line = w.key_line;
-        b.frame(1, 1, 25, 80, base, Line::Double);
         b.label(2, 3, "Find :", base);
-        b.paint(2, w.title_column - 1, 1, 15, {0x4E});
-        b.label(2, w.title_column, "Special Dates", {0x4E});
+        draw_title(b, {{2, w.title_column}, "Special Dates", {0x4E}});
         b.label(2, 55, "Todays Date :", base);
         b.paint(4, w.headings_from, 1, w.headings_to - w.headings_from + 1, {0x1F});
         for (const auto& [column, text] : w.headings) b.label(4, column, text, {0x1F});
-        b.paint(24, w.key_line_column, 1, static_cast<int>(key_line.size()), {0x17});
-        b.label(24, w.key_line_column, key_line, {0x17});
-        b.hidden();
-        b.hidden();
+        draw_title(b, {{24, w.key_line_column}, w.key_line, {0x17}, 0});
     };
     s.rows = {6, 2};
     s.page_size = 17;
@@ -105,46 +93,27 @@ FormSection up_spec() {
     FormSection s;
     s.name = "UP_SPEC";
     s.file = "SPECIAL";
-    s.action_field = 6;
-    s.pause_field = 7;
-    s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& spe = d.file("SPECIAL");
-        const Look base{0x1F};
+    s.window = {12, 47, {.look = {0x1F}}, Line::Double};
+    s.message = {2, 10};
+    s.draw = [](screen::ScreenBuilder& b) {
         const Look yellow{0x1E};
         const Look grey{0x17};
-        const FormFields fields(spe, pictures, base.colour);
-        const screen::FieldSpec last = fields("SPE:LASTN", "text 18");
-        const screen::FieldSpec first = fields("SPE:FIRSTN", "text 12");
-        const screen::FieldSpec date = fields("SPE:DATES", "pattern ##/##/##");
-        const screen::FieldSpec comments = fields("SPE:COMMENTS", "text 32");
-
-        screen::ScreenBuilder b(t);
-        FormScreen w;
-        w.header = b.window(12, 47, {base});
-        b.frame(1, 1, 12, 47, base, Line::Double);
-        w.message = b.field(2, 10, 30, base);
         b.paint(5, 4, 4, 6, yellow);
         b.paint(6, 9, 3, 9, yellow);
         b.paint(6, 11, 1, 28, grey);
         b.label(5, 4, "Name :", yellow);
-        b.label(5, 29, ",", base);
+        b.label(5, 29, ",", {0x1F});
         b.label(6, 11, "(Last)", grey);
         b.label(6, 31, "(First)", grey);
         b.label(8, 4, "Special Date :", yellow);
-        b.paint(11, 20, 1, 10, grey);
-        b.label(11, 20, "(Comments)", grey);
-        b.hidden();                 // 1
-        b.entry(5, 11, last);       // 2
-        b.entry(5, 31, first);      // 3
-        b.entry(8, 19, date);       // 4
-        b.entry(10, 9, comments);   // 5
-        b.hidden();                 // 6: the action
-        screen::FieldSpec pause;
-        pause.look = base;
-        b.pause(10, 41, pause);     // 7: delete confirmation
-        b.end();
-        return w;
+        draw_title(b, {{11, 20}, "(Comments)", grey, 0});
     };
+    s.entries = {{{5, 11}, "SPE:LASTN", "text 18"},
+                 {{5, 31}, "SPE:FIRSTN", "text 12"},
+                 {{8, 19}, "SPE:DATES", "pattern ##/##/##"},
+                 {{10, 9}, "SPE:COMMENTS", "text 32"}};
+    s.pause = {10, 41};
+    s.pause_look = Look{0x1F};
     return s;
 }
 
@@ -152,35 +121,22 @@ PrintSection print_mes() {
     PrintSection s;
     s.name = "PRINT_MES";
     s.file = "SPECIAL";
-    s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& spe = c.dict.file("SPECIAL");
+    s.bands = [](const PrintContext& c) {
         const SymbolId date = c.pictures("date style 1");
         const SymbolId pattern = c.pictures("pattern ##/##/##");
         const SymbolId number3 = c.pictures("number 3");
+        const auto field = [&c](const char* name) { return c.file.field(name); };
         const std::string line_end = "\r\n\n\r";
         PrintBands p;
-        p.title_report = r.report({.device = c.dict.G_DEVICE, .page_length = 59});
-        screen::Band title;
-        title.text(6, "Household VELMORA").text(33, "Special Dates List").pictured(64, c.today, date).end(line_end);
-        p.title = r.item(p.title_report, title);
-
-        p.list_report =
-            r.report({.line = c.dict.G_LINE, .page = c.dict.G_PAGE, .device = c.dict.G_DEVICE, .page_length = 55});
-        screen::Band header;
-        header.text(1, "Dates").text(10, "Name Last").text(31, "First").text(43, "Comments").end(line_end);
-        r.header(p.list_report, header);
-        screen::Band detail;
-        detail.pictured(1, spe.field("SPE:DATES"), pattern)
-            .field(11, spe.field("SPE:LASTN"), 18)
+        p.title.text(6, "Household VELMORA").text(33, "Special Dates List").pictured(64, c.today, date).end(line_end);
+        p.header.text(1, "Dates").text(10, "Name Last").text(31, "First").text(43, "Comments").end(line_end);
+        p.detail.pictured(1, field("SPE:DATES"), pattern)
+            .field(11, field("SPE:LASTN"), 18)
             .text(29, ",")
-            .field(30, spe.field("SPE:FIRSTN"), 12)
-            .field(43, spe.field("SPE:COMMENTS"), 32)
+            .field(30, field("SPE:FIRSTN"), 12)
+            .field(43, field("SPE:COMMENTS"), 32)
             .end(line_end);
-        p.detail = r.item(p.list_report, detail);
-        p.end = r.item(p.list_report, screen::Band().end("\r"));
-        screen::Band footer;
-        footer.end("\n\r").text(67, "PAGE").pictured(72, c.dict.G_PAGE, number3).end("\r\n\r\f\r");
-        r.footer(p.list_report, footer);
+        p.footer.end("\n\r").text(67, "PAGE").pictured(72, c.dict.G_PAGE, number3).end("\r\n\r\f\r");
         return p;
     };
     return s;

@@ -4,7 +4,6 @@
 #include <array>
 
 #include "app/sections/sections.h"
-#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/menu_procedure.h"
@@ -18,15 +17,10 @@ using screen::Line;
 MenuSection utilities() {
     MenuSection s;
     s.name = "UTILITIES";
-    s.height = 21;
-    s.width = 39;
-    s.screen.look = {0x0F};
-    s.declare_screen = [](screen::ScreenBuilder& b) {
-        const Look base{0x0F};
-        b.frame(1, 1, 21, 39, base, Line::Double);
-        b.paint(3, 12, 1, 17, {0x03});
-        b.label(3, 14, "UTILTIES MENU", {0x03});
-        for (int row : {5, 8, 11, 14, 17}) b.box(row, 9, 3, 21, base, Line::Single);
+    s.window = {21, 39, {.look = {0x0F}}, Line::Double};
+    s.draw = [](screen::ScreenBuilder& b) {
+        draw_title(b, {{3, 14}, "UTILTIES MENU", {0x03}, 2});
+        for (int row : {5, 8, 11, 14, 17}) b.box(row, 9, 3, 21, {0x0F}, Line::Single);
     };
     s.menu = {3, 27};
     s.items = {{"Water Bills", 6, 15, {0x0B}, "WATER", false},
@@ -51,19 +45,18 @@ struct Log {
     // The form.
     int form_width;
     int message_column;
-    int hidden_column;
     std::array<int, 3> field_columns;  // days, date, amount
     std::array<int, 3> label_columns;
-    int action_column;
+    int pause_column;
 };
 
 const std::array<Log, 4> kLogs{{
-    {"WATER", "UPD_WATER", "WATER", "WAT", "Utilities - Water", 18, "Averages", 37, 13, 40, 6, 36, {25, 25, 25},
+    {"WATER", "UPD_WATER", "WATER", "WAT", "Utilities - Water", 18, "Averages", 37, 13, 40, 6, {25, 25, 25},
      {10, 10, 8}, 34},
-    {"GAS", "UPD_GAS", "GAS", "GAS", "Utilities - Gas", 19, "Average", 38, 12, 36, 4, 34, {23, 23, 23}, {8, 8, 6}, 32},
-    {"TELE", "UPD_TEL", "TELEPHON", "TEL", "Utilities - Telephone", 16, "Average", 38, 13, 36, 4, 34, {24, 23, 23},
+    {"GAS", "UPD_GAS", "GAS", "GAS", "Utilities - Gas", 19, "Average", 38, 12, 36, 4, {23, 23, 23}, {8, 8, 6}, 32},
+    {"TELE", "UPD_TEL", "TELEPHON", "TEL", "Utilities - Telephone", 16, "Average", 38, 13, 36, 4, {24, 23, 23},
      {9, 8, 6}, 32},
-    {"ELECT", "UPD_ELE", "ELECT", "ELE", "Utilities - Electric", 16, "Averages", 37, 12, 36, 4, 34, {23, 23, 23},
+    {"ELECT", "UPD_ELE", "ELECT", "ELE", "Utilities - Electric", 16, "Averages", 37, 12, 36, 4, {23, 23, 23},
      {8, 8, 6}, 32},
 }};
 
@@ -74,15 +67,11 @@ ListSection bill_list(const Log& g) {
     s.name = g.list;
     s.file = g.file;
     s.form = g.form;
-    s.screen.look = {0x1F};
-    s.height = 21;
-    s.width = 50;
-    s.declare_screen = [g](screen::ScreenBuilder& b) {
+    s.window = {21, 50, {.look = {0x1F}}, std::nullopt};
+    s.draw = [g](screen::ScreenBuilder& b) {
         const Look base{0x1F};
         const Look magenta{0x15};
-        const std::string title = g.title;
-        b.paint(2, g.title_column, 1, static_cast<int>(title.size()), {0x1B});
-        b.label(2, g.title_column, title, {0x1B});
+        draw_title(b, {{2, g.title_column}, g.title, {0x1B}, 0});
         b.paint(5, 4, 1, 25, {0x1E});
         b.label(5, 4, "Days", {0x1E});
         b.label(5, 11, "Bill", {0x1E});
@@ -91,12 +80,8 @@ ListSection bill_list(const Log& g) {
         b.label(8, 39, "Days", base);
         b.label(g.amount_row, 38, "Amount", base);
         int row = 18;
-        for (const char* line : {"Ins - To add New", "Del - Remove", "Enter - Change"}) {
-            b.paint(row, 33, 1, static_cast<int>(std::string(line).size()), magenta);
-            b.label(row++, 33, line, magenta);
-        }
-        b.hidden();
-        b.hidden();
+        for (const char* line : {"Ins - To add New", "Del - Remove", "Enter - Change"})
+            draw_title(b, {{row++, 33}, line, magenta, 0});
     };
     s.rows = {7, 4};
     s.page_size = 14;
@@ -116,36 +101,21 @@ ListSection bill_list(const Log& g) {
 }
 
 FormSection bill_form(const Log& g) {
+    static const std::array<const char*, 3> kLabels{"Billing Days :", "Billing Date :", "Amount of Bill :"};
+    static const std::array<const char*, 3> kFields{"DAYS", "BILLING", "AMOUNT"};
+    static const std::array<const char*, 3> kPictures{"number 3", "pattern ##/##", "number 9.2 [$#,###.##]"};
     FormSection s;
     s.name = g.form;
     s.file = g.file;
-    s.action_field = 5;
-    s.pause_field = 6;
-    s.declare_window = [g](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& f = d.file(g.file);
-        const Look base{0x1B};
-        const FormFields in_form(f, pictures, base.colour);
-        const std::array<screen::FieldSpec, 3> fields{in_form(field(g, "DAYS"), "number 3"),
-                                                      in_form(field(g, "BILLING"), "pattern ##/##"),
-                                                      in_form(field(g, "AMOUNT"), "number 9.2 [$#,###.##]")};
-        static const std::array<const char*, 3> kLabels{"Billing Days :", "Billing Date :", "Amount of Bill :"};
-
-        screen::ScreenBuilder b(t);
-        FormScreen w;
-        w.header = b.window(11, g.form_width, {base});
-        b.frame(1, 1, 11, g.form_width, base, Line::Double);
-        w.message = b.field(2, g.message_column, 30, base);
-        for (std::size_t i = 0; i < 3; ++i) b.label(5 + 2 * static_cast<int>(i), g.label_columns[i], kLabels[i], base);
-        b.hidden();                                                                        // 1
-        for (std::size_t i = 0; i < 3; ++i)                                                // 2-4
-            b.entry(5 + 2 * static_cast<int>(i), g.field_columns[i], fields[i]);
-        b.hidden();                                                                        // 5: the action
-        screen::FieldSpec pause;
-        pause.look = base;
-        b.pause(9, g.action_column, pause);                                                // 6
-        b.end();
-        return w;
+    s.window = {11, g.form_width, {.look = {0x1B}}, Line::Double};
+    s.message = {2, g.message_column};
+    s.draw = [g](screen::ScreenBuilder& b) {
+        for (std::size_t i = 0; i < 3; ++i) b.label(5 + 2 * static_cast<int>(i), g.label_columns[i], kLabels[i], {0x1B});
     };
+    for (std::size_t i = 0; i < 3; ++i)
+        s.entries.push_back({{5 + 2 * static_cast<int>(i), g.field_columns[i]}, field(g, kFields[i]), kPictures[i]});
+    s.pause = {9, g.pause_column};
+    s.pause_look = Look{0x1B};
     return s;
 }
 

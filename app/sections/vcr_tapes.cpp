@@ -3,7 +3,6 @@
 #include <array>
 
 #include "app/sections/sections.h"
-#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/print_procedure.h"
@@ -19,25 +18,17 @@ ListSection vcr_tape() {
     s.name = "VCR_TAPE";
     s.file = "VCR_TAPE";
     s.form = "UPD_VCR";
-    s.screen.look = {0x70};
-    s.height = 25;
-    s.width = 60;
-    s.declare_screen = [](screen::ScreenBuilder& b) {
+    s.window = {25, 60, {.look = {0x70}}, std::nullopt};
+    s.draw = [](screen::ScreenBuilder& b) {
         const Look yellow{0x7E};
-        b.paint(3, 21, 1, 20, {0x0D});
-        b.label(3, 22, "VCR TAPE INVENTORY", {0x0D});
+        draw_title(b, {{3, 22}, "VCR TAPE INVENTORY", {0x0D}});
         b.paint(6, 3, 1, 57, yellow);
-        b.label(6, 4, "No.", yellow);
-        b.label(6, 10, "Movie Type", yellow);
-        b.label(6, 32, "Date", yellow);
-        b.label(6, 40, "Mode", yellow);
-        b.label(6, 46, "Stereo", yellow);
-        b.label(6, 54, "Dolby", yellow);
+        for (const auto& [text, column] :
+             {std::pair{"No.", 4}, {"Movie Type", 10}, {"Date", 32}, {"Mode", 40}, {"Stereo", 46}, {"Dolby", 54}})
+            b.label(6, column, text, yellow);
         b.paint(23, 4, 2, 47, yellow);
         b.label(23, 21, "F1 - Print Tape List", yellow);
         b.label(24, 14, "F5 - Print Tape Label (highlighted)", yellow);
-        b.hidden();
-        b.hidden();
     };
     s.rows = {8, 3};
     s.page_size = 14;
@@ -54,42 +45,15 @@ ListSection vcr_tape() {
     return s;
 }
 
-struct MenuField {
-    int row, column;
-    const char* variable;
-    std::vector<std::pair<const char*, int>> items;  // text and column
-};
-
 FormSection upd_vcr() {
     FormSection s;
     s.name = "UPD_VCR";
     s.file = "VCR_TAPE";
-    s.action_field = 24;
-    s.pause_field = 25;
-    s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const auto& vcr = d.file("VCR_TAPE");
-        const SymbolId date = pictures("date style 1");
-        const SymbolId number3 = pictures("number 3");
-        const SymbolId text18 = pictures("text 18");
-        const SymbolId text34 = pictures("text 34");
-        const SymbolId text4 = pictures("text 4");
-        const SymbolId text3 = pictures("text 3");
-        const SymbolId text1 = pictures("text 1");
-        const SymbolId topic = t.string_constant("VRC_NHLP");
+    s.window = {25, 72, {.look = {0x60}}, Line::Double};
+    s.title = {{2, 25}, "VCR Tape New/Update File", {0x0D}};
+    s.message = {3, 22};
+    s.draw = [](screen::ScreenBuilder& b) {
         const Look base{0x60};
-        const FormFields fields(vcr, pictures, 0x60);
-        const auto menu = [&](screen::ScreenBuilder& b, const MenuField& m, SymbolId picture) {
-            b.menu(m.row, m.column, static_cast<std::uint16_t>(m.items.size()), fields(m.variable, picture));
-            for (const auto& [text, column] : m.items) b.menu_item(m.row, column, text, fields.none());
-        };
-
-        screen::ScreenBuilder b(t);
-        FormScreen w;
-        w.header = b.window(25, 72, {base});
-        b.frame(1, 1, 25, 72, base, Line::Double);
-        b.paint(2, 24, 1, 26, {0x0D});
-        b.label(2, 25, "VCR Tape New/Update File", {0x0D});
-        w.message = b.field(3, 22, 30, base);
         b.label(6, 5, "TAPE NO :", base);
         b.label(6, 34, "MOVIE TYPE  :", base);
         b.label(7, 44, "(Home-Horror-Sports-Etc.)", base);
@@ -105,35 +69,26 @@ FormSection upd_vcr() {
         b.label(23, 19, "HR MODE", base);
         b.label(23, 37, "STEREO ON:", base);
         b.label(24, 37, "DOLBY ON :", base);
-
-        b.hidden();                                           // 1
-        b.entry(6, 15, fields("VCR:TAPE_NO", number3));        // 2
-        screen::FieldSpec name = fields("VCR:TAPE_NAME", text18);
-        name.help = topic;
-        b.entry(6, 48, name);                                 // 3
-        b.entry(7, 20, fields("VCR:VCR_REC_DATE", date));      // 4
-        static const std::array<const char*, 4> kItem{"VCR:VCR_ITEM1", "VCR:VCR_ITEM2", "VCR:VCR_ITEM3", "VCR:VCR_ITEM4"};
-        static const std::array<const char*, 4> kRating{"VCR:ITEM1_RAT", "VCR:ITEM2_RAT", "VCR:ITEM3_RAT", "VCR:ITEM4_RAT"};
-        static const std::array<const char*, 4> kDate{"VCR:REC1_DATE", "VCR:REC2_DATE", "VCR:REC3_DATE", "VCR:REC4_DATE"};
-        static const std::array<const char*, 4> kFrom{"VCR:REC1_FROM", "VCR:REC2_FROM", "VCR:REC3_FROM", "VCR:REC4_FROM"};
-        for (int n = 0; n < 4; ++n) {                         // 5-8, 9-12, 13-16, 17-20
-            const int row = 10 + 3 * n;
-            b.entry(row, 15, fields(kItem[n], text34));
-            b.entry(row, 52, fields(kRating[n], text4));
-            b.entry(row, 61, fields(kDate[n], date));
-            menu(b, {row + 1, 21, kFrom[n], {{"TV", 27}, {"Tape", 30}, {"Disc", 35}, {"Cabl", 40}, {"Othr", 45}}},
-                 text4);
-        }
-        menu(b, {23, 17, "VCR:VCR_MODE", {{"2", 27}, {"4", 29}, {"6", 31}}}, text1);  // 21
-        menu(b, {23, 48, "VCR:VCR_STEREO", {{"YES", 59}, {"NO", 63}}}, text3);         // 22
-        menu(b, {24, 48, "VCR:VCR_DOLBY", {{"YES", 59}, {"NO", 63}}}, text3);          // 23
-        b.hidden();                                                                      // 24: the action
-        screen::FieldSpec pause;
-        pause.look = base;
-        b.pause(24, 65, pause);                                                          // 25
-        b.end();
-        return w;
     };
+    s.entries = {{{6, 15}, "VCR:TAPE_NO", "number 3"},
+                 FormEntry({6, 48}, "VCR:TAPE_NAME", "text 18").with_help("VRC_NHLP"),
+                 {{7, 20}, "VCR:VCR_REC_DATE", "date style 1"}};
+    for (int n = 1; n <= 4; ++n) {
+        const std::string i = std::to_string(n);
+        const int row = 7 + 3 * n;
+        s.entries.push_back({{row, 15}, "VCR:VCR_ITEM" + i, "text 34"});
+        s.entries.push_back({{row, 52}, "VCR:ITEM" + i + "_RAT", "text 4"});
+        s.entries.push_back({{row, 61}, "VCR:REC" + i + "_DATE", "date style 1"});
+        s.entries.push_back({{row + 1, 21},
+                             "VCR:REC" + i + "_FROM",
+                             "text 4",
+                             {{"TV", 27}, {"Tape", 30}, {"Disc", 35}, {"Cabl", 40}, {"Othr", 45}}});
+    }
+    s.entries.push_back({{23, 17}, "VCR:VCR_MODE", "text 1", {{"2", 27}, {"4", 29}, {"6", 31}}});
+    s.entries.push_back({{23, 48}, "VCR:VCR_STEREO", "text 3", {{"YES", 59}, {"NO", 63}}});
+    s.entries.push_back({{24, 48}, "VCR:VCR_DOLBY", "text 3", {{"YES", 59}, {"NO", 63}}});
+    s.pause = {24, 65};
+    s.pause_look = Look{0x60};
     return s;
 }
 
@@ -142,8 +97,8 @@ PrintSection vcr_print() {
     s.name = "VCR_PRINT";
     s.file = "VCR_TAPE";
     s.group_field = "VCR:TAPE_NO";
-    s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& vcr = c.dict.file("VCR_TAPE");
+    s.bands = [](const PrintContext& c) {
+        const auto& vcr = c.file;
         const SymbolId number3 = c.pictures("number 3");
         const SymbolId no = vcr.field("VCR:TAPE_NO");
         const SymbolId name = vcr.field("VCR:TAPE_NAME");
@@ -151,12 +106,10 @@ PrintSection vcr_print() {
         const std::string dots56(56, '.'), dots36(36, '.'), dots63(63, '.');
         const std::string side61 = "." + std::string(61, ' ') + ".";
         PrintBands p;
-        p.title_report = r.report({.device = c.dict.G_DEVICE, .page_length = 59});
-        p.title = r.item(p.title_report, screen::Band().end("\r"));
-        p.list_report =
-            r.report({.line = c.dict.G_LINE, .page = c.dict.G_PAGE, .device = c.dict.G_DEVICE, .page_length = 59});
-        r.header(p.list_report, screen::Band().end("\r"));
-        screen::Band l;
+        p.title.end("\r");
+        p.header.end("\r");
+        p.page_length = 59;
+        screen::Band& l = p.detail;
         l.text(4, "CUT OUT ALONG DOTTED LINE AND").end(nl).end(nl);
         l.text(4, "Tape this portion to the edge of the tape where label belongs or").end(nl);
         l.text(4, "on bottom of box.").end(nl).end(nl);
@@ -195,9 +148,7 @@ PrintSection vcr_print() {
         l.text(4, dots63).end(nl).end(nl);
         l.text(4, "A good way of attaching the labels is to use a stick glue like").end(nl);
         l.text(4, "Elmers Glue Stick. This kind of glue can be removed if needed.").end("\r\n\r");
-        p.detail = r.item(p.list_report, l);
-        p.end = r.item(p.list_report, screen::Band().end("\r"));
-        r.footer(p.list_report, screen::Band().end("\r"));
+        p.footer.end("\r");
         return p;
     };
     return s;
@@ -207,24 +158,20 @@ PrintSection vcr_prtlist() {
     PrintSection s;
     s.name = "VCR_PRTLIST";
     s.file = "VCR_TAPE";
-    s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& vcr = c.dict.file("VCR_TAPE");
+    s.bands = [](const PrintContext& c) {
+        const auto& vcr = c.file;
         const SymbolId date = c.pictures("date style 1");
         const SymbolId number3 = c.pictures("number 3");
         const std::string nl = "\n\r";
         PrintBands p;
-        p.title_report = r.report({.device = c.dict.G_DEVICE, .page_length = 59});
-        screen::Band title;
+        screen::Band& title = p.title;
         title.end(nl).text(10, "VCR Tape Movie List").text(60, "Printed :").pictured(70, c.today, date);
         title.end(nl).end(nl).end(nl).end(nl);
-        p.title = r.item(p.title_report, title);
-        p.list_report =
-            r.report({.line = c.dict.G_LINE, .page = c.dict.G_PAGE, .device = c.dict.G_DEVICE, .page_length = 57});
-        screen::Band header;
+        p.page_length = 57;
+        screen::Band& header = p.header;
         header.text(6, "No.  Movie Type     Movie List").text(60, "Rated").text(67, "From").text(74, "Date");
         header.end(nl).end(nl).end(nl);
-        r.header(p.list_report, header);
-        screen::Band d;
+        screen::Band& d = p.detail;
         d.pictured(6, vcr.field("VCR:TAPE_NO"), number3)
             .field(11, vcr.field("VCR:TAPE_NAME"), 18)
             .text(39, "Tape in")
@@ -244,9 +191,7 @@ PrintSection vcr_prtlist() {
                 .end(nl);
         }
         d.end(nl).end(nl);
-        p.detail = r.item(p.list_report, d);
-        p.end = r.item(p.list_report, screen::Band().end("\r"));
-        r.footer(p.list_report, screen::Band().end("\r"));
+        p.footer.end("\r");
         return p;
     };
     return s;

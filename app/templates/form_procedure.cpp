@@ -1,5 +1,7 @@
 #include "app/templates/form_procedure.h"
 
+#include "app/templates/form_fields.h"
+
 namespace velmora::app {
 
 namespace {
@@ -19,48 +21,87 @@ FormProcedure::FormProcedure(AppContext& app, FormSection section)
 
 void FormProcedure::declare_locals(frame::TableBuilder& local) {
     f_ = &dict().file(s_.file);
-    for (int n : {1, 30, s_.action_field, s_.pause_field}) number(static_cast<std::int16_t>(n));
+    for (int n : {1, 30}) number(static_cast<std::int16_t>(n));
     for (const char* t : {kAdded, kChanged, kDelete}) text(t);
     for (const auto& note : s_.notes) notes_[note.field] = text(centred(note.text));
+    declare_window(local);
+    number(static_cast<std::int16_t>(action_field_));
+    number(static_cast<std::int16_t>(pause_field_));
+}
+
+// Every picture and help topic the fields name is declared before the
+// header, since the screen's elements follow each other in the table.
+void FormProcedure::declare_window(frame::TableBuilder& local) {
     Pictures pictures(local);
-    screen_ = s_.declare_window(local, pictures, dict());
+    const std::uint8_t colour = s_.window.spec.look.colour;
+    std::vector<screen::FieldSpec> specs;
+    for (const auto& e : s_.entries) {
+        const FormFields fields(*f_, pictures, e.colour != 0 ? e.colour : colour);
+        screen::FieldSpec spec = fields(e.field, e.picture);
+        if (!e.help.empty()) spec.help = text(e.help);
+        specs.push_back(spec);
+    }
+    const FormFields fields(*f_, pictures, colour);
+    const screen::FieldSpec none = fields.none();
+
+    screen::ScreenBuilder b(local);
+    header_ = open_window(b, s_.window);
+    if (s_.title.given()) draw_title(b, s_.title);
+    message_ = b.field(s_.message.row, s_.message.column, static_cast<int>(kMessageWidth), s_.window.spec.look);
+    if (s_.draw) s_.draw(b);
+    b.hidden();
+    for (std::size_t i = 0; i < s_.entries.size(); ++i) {
+        const FormEntry& e = s_.entries[i];
+        if (e.items.empty()) {
+            b.entry(e.at.row, e.at.column, specs[i]);
+            continue;
+        }
+        b.menu(e.at.row, e.at.column, static_cast<std::uint16_t>(e.items.size()), specs[i]);
+        screen::FieldSpec item = none;
+        item.look.colour = specs[i].look.colour;
+        for (const auto& [label, column] : e.items) b.menu_item(e.at.row, column, label, item);
+    }
+    b.hidden();
+    action_field_ = b.fields();
+    screen::FieldSpec pause = none;
+    if (s_.pause_look) pause.look = *s_.pause_look;
+    b.pause(s_.pause.row, s_.pause.column, pause);
+    pause_field_ = b.fields();
+    b.end();
 }
 
 void FormProcedure::body() {
     auto& v = e_.values;
     const SymbolId action = dict().G_ACTION;
     const SymbolId message = dict().G_MESSAGE;
-    open_screen(screen_.header);
+    open_screen(header_);
     hide_cursor();
     display_fields();
-    for (;;) {
+    const auto before_pass = [&] {
         v.CENTRED_TEXT(message, number(30));
         v.POP_STRING(message);
         const std::int32_t current = current_field();
         const bool passing_through = current > 1 && last_key() == 0 && field_position() > current;
-        if (!passing_through) {
-            const auto note = notes_.find(field_position());
-            v.ASSIGN(note != notes_.end() ? note->second : message, screen_.message);
-        }
-
-        const Pass pass = accept_pass();
-        if (pass == Pass::Return) return;
-        if (pass == Pass::Next) continue;
+        if (passing_through) return;
+        const auto note = notes_.find(field_position());
+        v.ASSIGN(note != notes_.end() ? note->second : message, message_);
+    };
+    accept_loop(before_pass, [&](std::int32_t field, std::int32_t key) {
         set_message();
-        const std::int32_t field = current_field();
-        const std::int32_t key = last_key();
         if (field == 1) {
-            if (key == key::kEsc) return;
-            if (long_value(action) == 3) select_field(number(static_cast<std::int16_t>(s_.pause_field)));
-        } else if (field == s_.action_field) {
-            if (!act()) return;
-            v.ASSIGN_LITERAL(0, action);
-            return;
-        } else if (field == s_.pause_field) {
-            if (key == key::kEnter || key == key::kCtrlEnter) select_field(number(static_cast<std::int16_t>(s_.action_field)));
-            else e_.screen.text.SOUND_TONE(frame::kNoSymbol, frame::kNoSymbol);
+            if (key == key::kEsc) return false;
+            if (long_value(action) == 3) select_field(number(static_cast<std::int16_t>(pause_field_)));
+        } else if (field == action_field_) {
+            if (act()) v.ASSIGN_LITERAL(0, action);
+            return false;
+        } else if (field == pause_field_) {
+            if (key == key::kEnter || key == key::kCtrlEnter)
+                select_field(number(static_cast<std::int16_t>(action_field_)));
+            else
+                e_.screen.text.SOUND_TONE(frame::kNoSymbol, frame::kNoSymbol);
         }
-    }
+        return true;
+    });
 }
 
 void FormProcedure::set_message() {

@@ -17,6 +17,7 @@ public:
 
 private:
     void declare_locals(frame::TableBuilder& local) override;
+    void declare_window(frame::TableBuilder& local);
     void body() override;
     void set_message();
     // The record action; false when it failed and the user chose to go on.
@@ -24,7 +25,10 @@ private:
 
     FormSection s_;
     const FileSymbols* f_ = nullptr;
-    FormScreen screen_;
+    SymbolId header_ = frame::kNoSymbol;
+    SymbolId message_ = frame::kNoSymbol;  // the message line
+    int action_field_ = 0;                 // the hidden field that acts
+    int pause_field_ = 0;                  // the delete confirmation
     std::map<std::int32_t, SymbolId> notes_;  // field number: its note's text
 };
 

@@ -111,8 +111,10 @@ void ListProcedure::declare_screen(frame::TableBuilder& local, Pictures& picture
     const SymbolId date_picture = s_.date.given() ? pictures("date style 1") : frame::kNoSymbol;
 
     screen::ScreenBuilder b(local);
-    screen_ = s_.height == 0 ? b.full_screen(s_.screen) : b.window(s_.height, s_.width, s_.screen);
-    s_.declare_screen(b);
+    screen_ = open_window(b, s_.window);
+    if (s_.draw) s_.draw(b);
+    b.hidden();
+    b.hidden();
     if (s_.date.given()) date_ = b.pictured(s_.date.row, s_.date.column, date_picture, s_.date_look);
     if (book_) book_->declare_screen(b);
     if (locator_) locator_->declare_screen(b);
@@ -166,18 +168,15 @@ void ListProcedure::body() {
 
     std::vector<std::int16_t> alerts;
     for (const auto& c : s_.calls) alerts.push_back(c.key);
-    for (;;) {
+    const auto before_pass = [&] {
         v.ASSIGN(saved_action_, dict().G_ACTION);
         if (book_) book_->show();
         if (date_ != frame::kNoSymbol) {
             v.TODAYS_DATE();
             v.ASSIGN(frame::kLongTop, date_);
         }
-        const Pass pass = accept_pass(alerts, [](int field) { return field != kListField; });
-        if (pass == Pass::Return) break;
-        if (pass == Pass::Next) continue;
-        const std::int32_t key = last_key();
-        const int field = current_field();
+    };
+    const auto on_field = [&](std::int32_t field, std::int32_t key) {
         bool called = false;
         for (const auto& c : s_.calls) {
             if (key != c.key) continue;
@@ -186,20 +185,21 @@ void ListProcedure::body() {
             refresh_from_first_row();
             called = true;
         }
-        if (called) continue;
-        if (field == 1) {
-            if (key == key::kEsc || value(may_stay_) == 0) break;
-        } else if (field == 2) {
+        if (called) return true;
+        if (field == 1) return key != key::kEsc && value(may_stay_) != 0;
+        if (field == 2) {
             if (locator_) locator_->entered(key == key::kEsc);
             select_field(number(key == key::kEsc ? 1 : kListField));
         } else if (field == kListField) {
             if (table_count(table_) == 0) {
                 add_record(true);
-                continue;
+                return true;
             }
-            if (!list_key(key)) break;
+            return list_key(key);
         }
-    }
+        return true;
+    };
+    accept_loop(before_pass, on_field, alerts, [](int field) { return field != kListField; });
     free_table(table_);
 }
 

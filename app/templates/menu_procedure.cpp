@@ -12,8 +12,8 @@ void MenuProcedure::declare_locals(frame::TableBuilder& local) {
     const SymbolId date_picture = s_.date.given() ? pictures("date style 1") : frame::kNoSymbol;
 
     screen::ScreenBuilder b(local);
-    screen_ = s_.height ? b.window(s_.height, s_.width, s_.screen) : b.full_screen(s_.screen);
-    s_.declare_screen(b);
+    screen_ = open_window(b, s_.window);
+    if (s_.draw) s_.draw(b);
     if (s_.date.given()) date_ = b.pictured(s_.date.row, s_.date.column, date_picture, s_.date_look);
     b.hidden();
     b.hidden();
@@ -41,21 +41,15 @@ void MenuProcedure::show() {
 void MenuProcedure::body() {
     e_.values.CLEAR_VALUE(choice_);
     show();
-    for (;;) {
-        const Pass pass = accept_pass();
-        if (pass == Pass::Return) return;
-        if (pass == Pass::Next) continue;
-        const std::int32_t key = last_key();
-        switch (current_field()) {
-            case 1:
-                if (key == key::kEsc) return;
-                break;
+    accept_loop({}, [this](std::int32_t field, std::int32_t key) {
+        switch (field) {
+            case 1: return key != key::kEsc;
             case 2: select_field(number(key == key::kEsc ? 1 : 3)); break;
             case 3: {
                 const std::int32_t n = chosen_item();
                 if (n < 1 || n > static_cast<std::int32_t>(s_.items.size())) break;
                 const MenuEntry& item = s_.items[static_cast<std::size_t>(n - 1)];
-                if (item.procedure.empty()) return;
+                if (item.procedure.empty()) return false;
                 call(item.procedure);
                 // A full screen closes every window under it: this one is drawn again.
                 if (item.full_screen) show();
@@ -63,7 +57,8 @@ void MenuProcedure::body() {
             }
             default: break;
         }
-    }
+        return true;
+    });
 }
 
 }  // namespace velmora::app

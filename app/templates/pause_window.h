@@ -1,8 +1,6 @@
 #pragma once
-#include <functional>
-
 #include "app/templates/procedure.h"
-#include "engine/screen/screen_builder.h"
+#include "app/templates/section.h"
 
 namespace velmora::app {
 
@@ -10,22 +8,15 @@ namespace velmora::app {
 // prompt, hidden field 3. Esc returns; on the prompt any key but Enter or
 // Ctrl-Enter beeps and stays; going on past it returns with G_ACTION 0.
 // The help window, the future-additions window and the credits are these.
-struct PauseWindowScreen {
-    // Declares the window; `prompt` is the pause field's use variable.
-    std::function<SymbolId(screen::ScreenBuilder&, SymbolId prompt)> declare;
-    std::string prompt;
-};
-
 class PauseWindow final : public Procedure {
 public:
-    PauseWindow(AppContext& app, std::string name, PauseWindowScreen screen)
-        : Procedure(app, std::move(name)), s_(std::move(screen)) {}
+    PauseWindow(AppContext& app, PauseSection section) : Procedure(app, section.name), s_(std::move(section)) {}
 
 private:
     void declare_locals(frame::TableBuilder& local) override;
     void body() override;
 
-    PauseWindowScreen s_;
+    PauseSection s_;
     SymbolId screen_ = frame::kNoSymbol;
 };
 

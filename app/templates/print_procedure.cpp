@@ -16,8 +16,16 @@ void PrintProcedure::declare_locals(frame::TableBuilder& local) {
     }
     added_ = local.byte_variable(local.data(1));
     Pictures pictures(local);
-    screen::ReportBuilder reports(local);
-    bands_ = s_.declare_reports(reports, PrintContext{dict(), pictures, today_});
+    const PrintBands bands = s_.bands(PrintContext{dict(), *f_, pictures, today_});
+    screen::ReportBuilder r(local);
+    title_report_ = r.report({.device = dict().G_DEVICE, .page_length = bands.title_page_length});
+    title_ = r.item(title_report_, bands.title);
+    list_report_ = r.report(
+        {.line = dict().G_LINE, .page = dict().G_PAGE, .device = dict().G_DEVICE, .page_length = bands.page_length});
+    r.header(list_report_, bands.header);
+    detail_ = r.item(list_report_, bands.detail);
+    end_ = r.item(list_report_, screen::Band().end("\r"));
+    r.footer(list_report_, bands.footer);
 }
 
 void PrintProcedure::body() {
@@ -29,8 +37,8 @@ void PrintProcedure::body() {
     if (group_ != frame::kNoSymbol) v.ASSIGN(group_value_, group_);
     v.TODAYS_DATE();
     v.POP_LONG(today_);
-    r.PRINT_ITEM(bands_.title);
-    r.CLOSE_REPORT(bands_.title_report);
+    r.PRINT_ITEM(title_);
+    r.CLOSE_REPORT(title_report_);
 
     if (group_ != frame::kNoSymbol) e_.files.SET(f_->key, f_->key);
     else e_.files.SET(f_->key);
@@ -44,15 +52,15 @@ void PrintProcedure::body() {
         v.POP_STRING(device);
         v.ASSIGN_LITERAL(1, added_);
     }
-    r.OPEN_REPORT(bands_.list_report);
+    r.OPEN_REPORT(list_report_);
     while (!done) {
-        r.PRINT_ITEM(bands_.detail);
+        r.PRINT_ITEM(detail_);
         if (aborted()) return;
         done = !read_next();
     }
-    r.PRINT_ITEM(bands_.end);
+    r.PRINT_ITEM(end_);
     if (aborted()) return;
-    r.CLOSE_REPORT(bands_.list_report);
+    r.CLOSE_REPORT(list_report_);
     remove_plus();
 }
 
@@ -73,7 +81,7 @@ bool PrintProcedure::aborted() {
         e_.keyboard.ASK();
         if (last_key() != key::kCtrlEsc) continue;
         remove_plus();
-        e_.reports.CLOSE_REPORT(bands_.list_report);
+        e_.reports.CLOSE_REPORT(list_report_);
         return true;
     }
     return false;

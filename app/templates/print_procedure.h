@@ -22,7 +22,8 @@ private:
 
     PrintSection s_;
     const FileSymbols* f_ = nullptr;
-    PrintBands bands_;
+    SymbolId title_report_ = frame::kNoSymbol, title_ = frame::kNoSymbol;
+    SymbolId list_report_ = frame::kNoSymbol, detail_ = frame::kNoSymbol, end_ = frame::kNoSymbol;
     SymbolId today_ = frame::kNoSymbol;
     SymbolId added_ = frame::kNoSymbol;
     SymbolId group_ = frame::kNoSymbol;        // the record field the printout keeps to

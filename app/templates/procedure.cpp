@@ -143,6 +143,19 @@ Procedure::Pass Procedure::accept_pass(const std::vector<std::int16_t>& keys,
     return Pass::Branch;
 }
 
+void Procedure::accept_loop(const std::function<void()>& before,
+                            const std::function<bool(std::int32_t, std::int32_t)>& on_field,
+                            const std::vector<std::int16_t>& keys, const std::function<bool(int)>& ctrl_enter_applies) {
+    for (;;) {
+        if (before) before();
+        const Pass pass = accept_pass(keys, ctrl_enter_applies);
+        if (pass == Pass::Return) return;
+        if (pass == Pass::Next) continue;
+        const std::int32_t key = last_key();
+        if (!on_field(current_field(), key)) return;
+    }
+}
+
 void Procedure::call(std::string_view procedure) {
     e_.values.CALL_PROCEDURE(frame::FrameKind::Procedure, app_.procedure(procedure));
 }

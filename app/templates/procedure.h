@@ -105,6 +105,14 @@ protected:
     enum class Pass { Return, Next, Branch };
     Pass accept_pass(const std::vector<std::int16_t>& keys = {},
                      const std::function<bool(int field)>& ctrl_enter_applies = {});
+    // The standard accept loop: `before` (when given) ahead of each pass,
+    // then the step above; it ends on Ctrl-Esc, and otherwise hands the
+    // completed field and the key that ended it to `on_field`, which ends
+    // the loop by returning false.
+    void accept_loop(const std::function<void()>& before,
+                     const std::function<bool(std::int32_t field, std::int32_t key)>& on_field,
+                     const std::vector<std::int16_t>& keys = {},
+                     const std::function<bool(int field)>& ctrl_enter_applies = {});
 
     // CALL_PROCEDURE by name, no arguments. A body's RETURN is its end.
     void call(std::string_view procedure);

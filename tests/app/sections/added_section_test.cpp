@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "app/household.h"
-#include "app/templates/form_fields.h"
 #include "app/templates/form_procedure.h"
 #include "app/templates/list_procedure.h"
 #include "app/templates/print_procedure.h"
@@ -16,8 +15,6 @@
 
 namespace velmora::app::testing {
 namespace {
-
-using screen::Line;
 
 // --- the table row
 std::vector<files::FileDeclaration> with_books() {
@@ -34,13 +31,8 @@ ListSection book_list() {
     s.name = "BOOK_LIST";
     s.file = "BOOKS";
     s.form = "UPD_BOOK";
-    s.screen.look = {0x1F};
-    s.declare_screen = [](screen::ScreenBuilder& b) {
-        b.frame(1, 1, 25, 80, {0x1F}, Line::Double);
-        b.label(2, 35, "Book List", {0x1E});
-        b.hidden();
-        b.hidden();
-    };
+    s.window = {0, 0, {.look = {0x1F}}, Line::Double};
+    s.draw = [](screen::ScreenBuilder& b) { b.label(2, 35, "Book List", {0x1E}); };
     s.rows = {4, 3};
     s.columns = {{"BOO:TITLE", 4, "text 30", ""}, {"BOO:AUTHOR", 36, "text 20", ""}, {"BOO:YEAR", 60, "number 4", ""}};
     s.key_fields = {"BOO:TITLE"};
@@ -52,31 +44,15 @@ FormSection upd_book() {
     FormSection s;
     s.name = "UPD_BOOK";
     s.file = "BOOKS";
-    s.action_field = 5;
-    s.pause_field = 6;
-    s.declare_window = [](frame::TableBuilder& t, Pictures& pictures, const Dictionary& d) {
-        const Look base{0x1F};
-        const FormFields fields(d.file("BOOKS"), pictures, base.colour);
-        const screen::FieldSpec title = fields("BOO:TITLE", "text 30");
-        const screen::FieldSpec author = fields("BOO:AUTHOR", "text 20");
-        const screen::FieldSpec year = fields("BOO:YEAR", "number 4");
-        screen::ScreenBuilder b(t);
-        FormScreen w;
-        w.header = b.window(9, 46, {base});
-        b.frame(1, 1, 9, 46, base, Line::Double);
-        w.message = b.field(2, 8, 30, base);
-        b.label(4, 3, "TITLE :", base);
-        b.label(5, 3, "AUTHOR:", base);
-        b.label(6, 3, "YEAR  :", base);
-        b.hidden();
-        b.entry(4, 11, title);
-        b.entry(5, 11, author);
-        b.entry(6, 11, year);
-        b.hidden();
-        b.pause(8, 40, fields.none());
-        b.end();
-        return w;
+    s.window = {9, 46, {.look = {0x1F}}, Line::Double};
+    s.message = {2, 8};
+    s.draw = [](screen::ScreenBuilder& b) {
+        b.label(4, 3, "TITLE :", {0x1F});
+        b.label(5, 3, "AUTHOR:", {0x1F});
+        b.label(6, 3, "YEAR  :", {0x1F});
     };
+    s.entries = {{{4, 11}, "BOO:TITLE", "text 30"}, {{5, 11}, "BOO:AUTHOR", "text 20"}, {{6, 11}, "BOO:YEAR", "number 4"}};
+    s.pause = {8, 40};
     return s;
 }
 
@@ -84,20 +60,15 @@ PrintSection book_print() {
     PrintSection s;
     s.name = "BOOK_PRINT";
     s.file = "BOOKS";
-    s.declare_reports = [](screen::ReportBuilder& r, const PrintContext& c) {
-        const auto& boo = c.dict.file("BOOKS");
-        const SymbolId number4 = c.pictures("number 4");
+    s.bands = [](const PrintContext& c) {
         PrintBands p;
-        p.title_report = r.report({.device = c.dict.G_DEVICE, .page_length = 59});
-        p.title = r.item(p.title_report, screen::Band().text(1, "BOOKS").end("\r\n"));
-        p.list_report =
-            r.report({.line = c.dict.G_LINE, .page = c.dict.G_PAGE, .device = c.dict.G_DEVICE, .page_length = 55});
-        r.header(p.list_report, screen::Band().text(1, "Title").end("\r\n"));
-        screen::Band detail;
-        detail.field(1, boo.field("BOO:TITLE"), 30).field(32, boo.field("BOO:AUTHOR"), 20).pictured(53, boo.field("BOO:YEAR"), number4);
-        p.detail = r.item(p.list_report, detail.end("\r\n"));
-        p.end = r.item(p.list_report, screen::Band().end("\r"));
-        r.footer(p.list_report, screen::Band().end("\f"));
+        p.title.text(1, "BOOKS").end("\r\n");
+        p.header.text(1, "Title").end("\r\n");
+        p.detail.field(1, c.file.field("BOO:TITLE"), 30)
+            .field(32, c.file.field("BOO:AUTHOR"), 20)
+            .pictured(53, c.file.field("BOO:YEAR"), c.pictures("number 4"))
+            .end("\r\n");
+        p.footer.end("\f");
         return p;
     };
     return s;
