@@ -14,6 +14,7 @@
 #include "engine/frame/date_time.h"
 #include "engine/frame/national_texts.h"
 #include "platform/linux/posix_file_system.h"
+#include "platform/linux/replaced_file.h"
 
 namespace velmora::app::tool {
 
@@ -98,10 +99,14 @@ int check_files(const Invocation& call) {
     bool all_well = true;
     for (const auto* f : which) {
         // Not damage: the files in use are whole either way.
-        if (r.files.exists(staging_name(f->label)))
-            call.io.out << f->label << ": " << call.directory << staging_name(f->label)
-                        << "/ is left from an import that was stopped; the next import of " << f->label
-                        << " removes it, or remove it yourself\n";
+        const std::string left = staging_path(call.directory, *f);
+        const std::string kind = platform::entry_kind(left.substr(0, left.size() - 1));
+        if (kind == "a directory")
+            call.io.out << f->label << ": " << left << " is left from an import that was stopped; the next import of "
+                        << f->label << " removes it, or remove it yourself\n";
+        else if (!kind.empty())
+            call.io.out << f->label << ": " << left.substr(0, left.size() - 1) << " is " << kind
+                        << ", which no import made; an import of " << f->label << " is refused until it is removed\n";
         if (const std::string why = unreadable(r, *f); why == "missing") {
             call.io.out << f->label << ": missing (velmora creates it empty at its start)\n";
             continue;

@@ -16,6 +16,10 @@ std::string owner_text(const platform::FileOwner& o) { return "the user " + plat
 
 std::string staging_name(const std::string& label) { return ".velmora-" + label + ".new"; }
 
+std::string staging_path(const std::string& directory, const files::FileDeclaration& file) {
+    return platform::real_directory_of(directory + data_file_name(file)) + staging_name(file.label) + "/";
+}
+
 StagedFiles::StagedFiles(const std::string& directory, const files::FileDeclaration& file)
     : directory_(directory), file_(file) {}
 

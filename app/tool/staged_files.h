@@ -9,6 +9,9 @@ namespace velmora::app::tool {
 
 // The staging directory's name for a file's label, beside the files in use.
 std::string staging_name(const std::string& label);
+// Where an import of the file in directory makes it: beside the real data
+// file, ending in '/'.
+std::string staging_path(const std::string& directory, const files::FileDeclaration& file);
 
 // The new data and key file of a change made all at once (an import): the
 // change is made on copies in a staging directory beside the real data file

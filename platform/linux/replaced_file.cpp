@@ -67,6 +67,13 @@ std::string user_name(std::uint32_t uid) {
     return std::to_string(uid);
 }
 
+std::string real_directory_of(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    const std::string full = real != nullptr ? real : path;
+    std::free(real);
+    return full.substr(0, full.find_last_of('/') + 1);
+}
+
 std::uint64_t device_of(const std::string& directory) {
     struct stat st{};
     return ::stat(directory.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_dev) : 0;

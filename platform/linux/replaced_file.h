@@ -63,6 +63,9 @@ private:
     std::uint64_t links_ = 0, device_ = 0;
 };
 
+// The directory the file at path really is in (through symbolic links),
+// ending in '/'; the path's own directory when it cannot be resolved.
+std::string real_directory_of(const std::string& path);
 // The device of a directory, or 0 when it cannot be told.
 std::uint64_t device_of(const std::string& directory);
 // What stands at a path, not following a final link, for messages: "", or

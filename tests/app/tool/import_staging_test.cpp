@@ -53,6 +53,8 @@ TEST_F(Tool, ImportLeavesAForeignStagingEntryAloneAndNamesIt) {
         EXPECT_EQ(bytes(dir / "INVENTOR.DAT"), data);
         EXPECT_EQ(bytes(dir / "INVENTOR.K01"), key);
         EXPECT_TRUE(fs::exists(fs::symlink_status(staging)));
+        tool({"check", "INVENTOR"});
+        EXPECT_TRUE(has(printed.out, "INVENTOR: " + staging.string())) << printed.out;
         fs::remove_all(staging);  // not through a link: removes the link itself
     }
     EXPECT_EQ(bytes(other / "v" / "a.txt"), "a\n");
@@ -111,6 +113,11 @@ TEST_F(Tool, ImportIntoALinkedDataFileChangesTheRealFile) {
     import("INVENTOR", kItem);
     fs::rename(dir / "INVENTOR.DAT", other / "real" / "inventory.dat");
     fs::create_symlink(other / "real" / "inventory.dat", dir / "INVENTOR.DAT");
+    // what a killed import left beside the real file is named and removed
+    fs::create_directory(other / "real" / ".velmora-INVENTOR.new");
+    ASSERT_EQ(tool({"check", "INVENTOR"}), 0) << printed.out;
+    EXPECT_TRUE(has(printed.out, (other / "real" / ".velmora-INVENTOR.new").string() + "/ is left from an import"))
+        << printed.out;
     ASSERT_EQ(tool({"import", "INVENTOR", "-"}, "INV:SERIAL_NO\r\nX2\r\nX3\r\n"), 0) << printed.err;
     EXPECT_TRUE(fs::is_symlink(dir / "INVENTOR.DAT"));
     EXPECT_EQ(tree(other / "real"), (std::vector<std::string>{"inventory.dat"}));
