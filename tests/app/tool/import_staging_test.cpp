@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,6 +129,29 @@ TEST_F(Tool, ImportIntoALinkedDataFileChangesTheRealFile) {
     ASSERT_EQ(tool({"check", "INVENTOR"}), 0) << printed.out;
     ASSERT_EQ(tool({"export", "INVENTOR", "--record-order"}), 0);
     EXPECT_EQ(std::count(printed.out.begin(), printed.out.end(), '\n'), 4) << printed.out;
+}
+
+// What is not a data file in a data file's place is named, not waited on.
+TEST_F(Tool, ImportRefusesWhatIsNotADataFileAtOnce) {
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        std::string message;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir / "PHONE.DAT").c_str(), 0600), 0); }, "PHONE.DAT is a FIFO, not a data file"},
+        {"a directory", [&] { fs::create_directory(dir / "PHONE.DAT"); }, "PHONE.DAT is a directory, not a data file"},
+        {"a link to nowhere", [&] { fs::create_symlink("/nonexistent/PHONE.DAT", dir / "PHONE.DAT"); },
+         "PHONE.DAT is a symbolic link to /nonexistent/PHONE.DAT, which does not exist"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        EXPECT_EQ(tool({"import", "PHONE", "-"}, "PHO:PHO_LNAME\r\nA\r\n"), 1);
+        EXPECT_TRUE(has(printed.err, c.message)) << printed.err;
+        EXPECT_TRUE(has(printed.err, "nothing was imported")) << printed.err;
+        EXPECT_EQ(tree(dir), (std::vector<std::string>{"PHONE.DAT"}));
+        fs::remove(dir / "PHONE.DAT");
+    }
 }
 
 TEST_F(Tool, ImportRefusesADataFileWithSeveralNames) {
