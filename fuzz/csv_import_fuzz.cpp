@@ -4,6 +4,7 @@
 // exported as CSV and read and checked again, gives the same record.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,10 +19,15 @@ namespace {
 using namespace velmora;
 using app::tool::CsvReader;
 
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "csv_import_fuzz: %s\n", what);
+    __builtin_trap();
+}
+
 // A message may show anything but a byte the terminal acts on.
 void check_message(const std::string& text) {
     for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7F) __builtin_trap();
+        if (c < 0x20 || c == 0x7F) fail("a control byte in a message");
 }
 
 struct File {
@@ -73,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> row;
     std::vector<std::uint8_t> record, again;
     while (csv.next(row)) {
-        if (row.size() > fields) __builtin_trap();
+        if (row.size() > fields) fail("a row longer than the limit");
         if (!convert(file, row, record)) continue;
         // exported and imported again: the same record
         std::ostringstream exported;
@@ -85,9 +91,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CsvReader reread(back);
         std::vector<std::string> header, values;
         if (!reread.next(header) || header.size() != fields || !reread.next(values) || values.size() != fields)
-            __builtin_trap();
-        if (!convert(file, values, again) || again != record) __builtin_trap();
-        if (reread.next(values)) __builtin_trap();
+            fail("the exported row does not read back as one row");
+        if (!convert(file, values, again)) fail("an exported value is refused");
+        if (again != record) fail("an exported value gives another record");
+        if (reread.next(values)) fail("the export reads back as more rows");
     }
     check_message(csv.error());
     return 0;

@@ -23,9 +23,24 @@ constexpr std::size_t kQuotedCharacters = 40;
 
 frame::DecimalShape shape_of(const files::FieldDeclaration& f) { return {f.digits, f.places}; }
 
+// The record's CP437 bytes as the characters they are: the screen's table
+// shows 0xFF (a no-break space) as a plain blank, which would come back from
+// an import as another byte.
 std::string to_utf8(const std::uint8_t* p, std::size_t n) {
     std::string out;
-    for (std::size_t i = 0; i < n; ++i) out += platform::cp437_to_utf8(p[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+        const char32_t c = platform::cp437_to_unicode(p[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
     return out;
 }
 

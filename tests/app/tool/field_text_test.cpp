@@ -26,6 +26,10 @@ TEST(FieldText, DatesNumbersAndText) {
     EXPECT_EQ(record[inv.fields[1].offset + 3], 0x82);  // é in CP437
     EXPECT_EQ(field_to_text(inv.fields[1], record.data()), "Café");
     EXPECT_NE(field_from_text(inv.fields[1], "☃", record.data()), "");
+    // a no-break space is kept as one, not turned into a blank on the way out
+    EXPECT_EQ(field_from_text(inv.fields[1], "a\xC2\xA0", record.data()), "");
+    EXPECT_EQ(record[inv.fields[1].offset + 1], 0xFF);
+    EXPECT_EQ(field_to_text(inv.fields[1], record.data()), "a\xC2\xA0");
 }
 
 TEST(FieldText, RefusalsSayWhatIsWrong) {
