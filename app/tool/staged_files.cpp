@@ -65,7 +65,7 @@ std::string StagedFiles::prepare_once() {
     key_owner_ = data_owner_;
     const std::string key_kind = platform::entry_kind(directory_ + key);
     if (!key_kind.empty() && !platform::regular_file_owner(directory_ + key, key_owner_) &&
-        key_kind.rfind("a symbolic link", 0) != 0)
+        key_kind.rfind("a link", 0) != 0 && key_kind != "a symbolic link")
         return in_the_way(directory_ + key + " is " + key_kind + ", not a key file");
     for (const auto& [name, owner] : {std::pair{data, data_owner_}, std::pair{key, key_owner_}})
         if (!platform::may_give_to(owner))

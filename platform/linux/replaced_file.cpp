@@ -1,5 +1,7 @@
 #include "platform/linux/replaced_file.h"
 
+#include "platform/linux/open_rules.h"
+
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -18,18 +20,12 @@ namespace velmora::platform {
 
 namespace {
 
+// What stands there, as the file layer names it: "a FIFO", "a link to T".
 std::string kind_of(const struct stat& st, const std::string& path) {
-    if (S_ISLNK(st.st_mode)) {
-        std::array<char, PATH_MAX> target{};
-        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
-        return n < 0 ? "a symbolic link" : "a symbolic link to " + std::string(target.data(), static_cast<std::size_t>(n));
-    }
-    if (S_ISDIR(st.st_mode)) return "a directory";
-    if (S_ISFIFO(st.st_mode)) return "a FIFO";
-    if (S_ISCHR(st.st_mode)) return "a character device";
-    if (S_ISBLK(st.st_mode)) return "a block device";
-    if (S_ISSOCK(st.st_mode)) return "a socket";
-    return "a file";
+    if (!S_ISLNK(st.st_mode)) return file_kind(st.st_mode);
+    std::array<char, PATH_MAX> target{};
+    const ssize_t n = ::readlink(path.c_str(), target.data(), target.size() - 1);
+    return n < 0 ? "a symbolic link" : "a link to " + std::string(target.data(), static_cast<std::size_t>(n));
 }
 
 bool in_my_groups(gid_t gid) {

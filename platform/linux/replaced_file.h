@@ -69,7 +69,7 @@ std::string real_directory_of(const std::string& path);
 // The device of a directory, or 0 when it cannot be told.
 std::uint64_t device_of(const std::string& directory);
 // What stands at a path, not following a final link, for messages: "", or
-// "a symbolic link to X", "a directory", "a FIFO", ...
+// "a link to X", "a directory", "a FIFO", ...
 std::string entry_kind(const std::string& path);
 
 }  // namespace velmora::platform

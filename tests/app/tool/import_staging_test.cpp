@@ -34,9 +34,9 @@ TEST_F(Tool, ImportLeavesAForeignStagingEntryAloneAndNamesIt) {
         const char* message;
     } cases[] = {
         {"a link to another directory", [&] { fs::create_directory_symlink(other / "v", staging); },
-         "is a symbolic link to "},
-        {"a link to nowhere", [&] { fs::create_symlink(other / "none", staging); }, "is a symbolic link to "},
-        {"a file", [&] { write_file(staging, "mine"); }, "is a file, which no import made"},
+         "is a link to "},
+        {"a link to nowhere", [&] { fs::create_symlink(other / "none", staging); }, "is a link to "},
+        {"a file", [&] { write_file(staging, "mine"); }, "is a regular file, which no import made"},
         {"a directory holding a directory", [&] { fs::create_directories(staging / "inner"); },
          "holds a directory inner, which no import makes"},
     };
@@ -141,7 +141,7 @@ TEST_F(Tool, ImportRefusesWhatIsNotADataFileAtOnce) {
         {"a FIFO", [&] { ASSERT_EQ(::mkfifo((dir / "PHONE.DAT").c_str(), 0600), 0); }, "PHONE.DAT is a FIFO, not a data file"},
         {"a directory", [&] { fs::create_directory(dir / "PHONE.DAT"); }, "PHONE.DAT is a directory, not a data file"},
         {"a link to nowhere", [&] { fs::create_symlink("/nonexistent/PHONE.DAT", dir / "PHONE.DAT"); },
-         "PHONE.DAT is a symbolic link to /nonexistent/PHONE.DAT, which does not exist"},
+         "PHONE.DAT is a link to /nonexistent/PHONE.DAT, which does not exist"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
