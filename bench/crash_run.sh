@@ -46,7 +46,7 @@ now() { date +%s.%N; }
 # file or a staging directory.
 data_problems() {
     grep -E "data file|record length|data offset|attribute bits|file prefix|descriptors|record slot|first live record is|last live record is|deleted chain|deleted slots|slots are deleted|counts [0-9]+ (keys|fields|pictures)" "$1" |
-        grep -vE "key file does not describe" || true
+        grep -vE "velmora-tool rebuild|key file does not describe" || true
 }
 # Live records of INVENTOR in a directory, read in record order (no key file needed).
 records_in() { "$tool" -C "$1" export INVENTOR --record-order > "$work/export.csv" 2>"$work/export.err" || return 1; }
@@ -86,7 +86,7 @@ while [ "$import_kills" -lt "$imports" ]; do
     pid=$!
     sleep "$delay"
     kill -9 "$pid" 2>/dev/null
-    wait "$pid"
+    { wait "$pid"; } 2>/dev/null
     rc=$?
     import_kills=$((import_kills + 1))
     if [ "$rc" = 0 ]; then completed=$((completed + 1)); else killed=$((killed + 1)); fi
