@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kUsage =
     "Usage: velmora [options]\n"
     "Household VELMORA: a record keeper for a household, in an 80 x 25 text screen.\n"
-    "The data and key files live in the current directory.\n\n"
+    "The data and key files live in the current directory, or in $VELMORA_DIR\n"
+    "when it is set.\n\n"
     "Run-time options (slots XVBELSMCF), as /LETTERS switches, LETTER=value, or in order:\n"
     "  V=minutes  screen blank delay (0 or /V: off; default 10)\n"
     "  B=Y|N      beep (default on; /B: off)\n"
@@ -37,6 +38,10 @@ int main(int argc, char** argv) {
     if (args.size() == 1 && args[0] == "--version") {
         std::cout << "velmora " << velmora::app::kVersion << "\n";
         return 0;
+    }
+    if (const std::string problem = velmora::platform::files_directory_problem(); !problem.empty()) {
+        std::cerr << "velmora: " << problem << "\n";
+        return 255;
     }
     velmora::platform::LinuxMachine machine(args);
     if (const std::string& problem = machine.printer.settings().problem; !problem.empty()) {

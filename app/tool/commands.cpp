@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "app/dictionary/household_files.h"
+#include "app/tool/command_line.h"
+#include "app/tool/command_table.h"
 #include "app/tool/file_labels.h"
 #include "app/tool/help_texts.h"
 #include "app/tool/tool_commands.h"
@@ -14,23 +16,6 @@ namespace velmora::app::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Command {
-    std::string_view name;
-    int (*run)(const Invocation&);
-};
-
-constexpr Command kCommands[] = {
-    {"list", list_files},     {"check", check_files},   {"fields", show_fields},
-    {"export", export_file},  {"import", import_file},  {"rebuild", rebuild_files},
-    {"due", due_items},
-};
-
-const Command* find_command(std::string_view name) {
-    for (const auto& c : kCommands)
-        if (c.name == name) return &c;
-    return nullptr;
-}
 
 // The directory as an absolute path ending in '/', so that the engine and
 // the file layer, which join names to it, both see the directory named.
@@ -60,47 +45,66 @@ std::vector<const files::FileDeclaration*> Invocation::files_or_all(const std::s
     return which;
 }
 
-int run_tool(const std::vector<std::string>& arguments, Streams& io) {
-    std::vector<std::string> args = arguments;
-    std::string dir = ".";
-    if (!args.empty() && args[0] == "-C") {
-        if (args.size() < 2 || args[1].empty()) {
-            io.err << "velmora-tool: -C needs a directory: velmora-tool -C DIR COMMAND\n";
-            return kExitUsage;
-        }
-        dir = args[1];
-        args.erase(args.begin(), args.begin() + 2);
-        std::error_code ec;
-        if (!fs::is_directory(dir, ec)) {
-            io.err << "velmora-tool: " << dir << " is not a directory\n";
-            return kExitFailed;
-        }
+namespace {
+
+// Says what is wrong with the command line; exit code 2.
+int usage_error(Streams& io, const std::string& text, std::string_view command = "") {
+    io.err << "velmora-tool: " << text << "\n";
+    if (find_command(command)) io.err << command_synopsis(command);
+    io.err << "Try 'velmora-tool " << (find_command(command) ? std::string(command) + " " : "") << "--help'.\n";
+    return kExitUsage;
+}
+
+// What the operands lack or have too many of; "" when their count is right.
+std::string operand_count_problem(const CommandRow& command, const std::vector<std::string>& operands) {
+    const std::string name(command.name);
+    if (operands.size() < command.least) return name + " needs " + std::string(command.operands);
+    if (operands.size() > command.most) {
+        const std::string& extra = operands[command.most];
+        if (command.most == 0) return name + " does not take '" + extra + "': it takes no operand";
+        return name + " takes " + std::string(command.operands) + "; '" + extra + "' is one too many";
     }
-    if (args.empty()) {
-        io.err << tool_usage();
-        return kExitUsage;
-    }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        if (args.size() > 1 && find_command(args[1])) io.out << command_help(args[1]);
-        else io.out << tool_usage();
-        return kExitOk;
-    }
-    if (args[0] == "--version") {
+    return "";
+}
+
+}  // namespace
+
+int run_tool(const std::vector<std::string>& arguments, Streams& io, const std::string& default_directory) {
+    CommandLine line;
+    if (const std::string problem = read_command_line(arguments, line); !problem.empty())
+        return usage_error(io, problem, line.command);
+    if (line.options.has("version")) {
         io.out << "velmora-tool " << kVersion << "\n";
         return kExitOk;
     }
-    const Command* command = find_command(args[0]);
-    if (!command) {
-        io.err << "velmora-tool: no command '" << args[0] << "'; 'velmora-tool --help' lists them\n";
+    if (line.command == "help") {
+        const std::string about = line.operands.empty() ? "" : line.operands[0];
+        io.out << (find_command(about) ? command_help(about) : tool_usage());
+        return kExitOk;
+    }
+    if (line.options.has("help")) {
+        io.out << (find_command(line.command) ? command_help(line.command) : tool_usage());
+        return kExitOk;
+    }
+    if (line.command.empty()) {
+        io.err << tool_usage();
         return kExitUsage;
     }
-    args.erase(args.begin());
-    for (const auto& a : args)
-        if (a == "--help" || a == "-h") {
-            io.out << command_help(command->name);
-            return kExitOk;
-        }
-    const Invocation call{absolute_directory(dir), args, io};
+    const CommandRow* command = find_command(line.command);
+    if (!command) return usage_error(io, "no command '" + line.command + "'; 'velmora-tool --help' lists them");
+    if (const std::string problem = check_options(line); !problem.empty())
+        return usage_error(io, problem, command->name);
+    if (const std::string problem = operand_count_problem(*command, line.operands); !problem.empty())
+        return usage_error(io, problem, command->name);
+
+    // -C wins over VELMORA_DIR, which wins over the current directory.
+    const std::string dir = line.options.value("directory", default_directory.empty() ? "." : default_directory);
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) {
+        io.err << "velmora-tool: " << dir << " is not a directory\n";
+        return kExitFailed;
+    }
+    const Invocation call{absolute_directory(dir), line.operands, line.options, io};
     const int code = command->run(call);
     if (code == kExitUsage) io.err << command_synopsis(command->name);
     return code;

@@ -17,7 +17,9 @@ struct Streams {
     std::ostream& err;
 };
 
-// Runs one command line (without the program name). Returns the exit code.
-int run_tool(const std::vector<std::string>& arguments, Streams& io);
+// Runs one command line (without the program name) on the files of -C's
+// directory, else of default_directory ($VELMORA_DIR), else of the current
+// directory. Returns the exit code.
+int run_tool(const std::vector<std::string>& arguments, Streams& io, const std::string& default_directory = "");
 
 }  // namespace velmora::app::tool

@@ -42,51 +42,31 @@ bool read_kinds(const Invocation& call, const std::string& list, std::vector<Due
     }
 }
 
-// The command line; false, having complained, when it is not understood.
+// The options' values; false, having complained, when one is not understood.
 bool read_options(const Invocation& call, DueOptions& o) {
-    for (std::size_t i = 0; i < call.args.size(); ++i) {
-        std::string name = call.args[i], value;
-        if (const std::size_t eq = name.find('='); name.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        } else if (name == "--days" || name == "--from" || name == "--format" || name == "--kinds") {
-            if (i + 1 == call.args.size()) {
-                call.complain(name + " needs a value");
-                return false;
-            }
-            value = call.args[++i];
-        }
-        if (name == "--days") {
-            const bool digits = !value.empty() && value.size() <= 5 &&
-                                value.find_first_not_of("0123456789") == std::string::npos;
-            if (!digits || std::stoi(value) > kMostDays) {
-                call.complain("--days takes a number of days from 0 to " + std::to_string(kMostDays) + ", not '" +
-                              value + "'");
-                return false;
-            }
-            o.window.days = std::stoi(value);
-        } else if (name == "--from") {
-            const auto day = parse_iso_day(value);
-            if (!day) {
-                call.complain("--from takes a date written 2027-01-31, not '" + value + "'");
-                return false;
-            }
-            o.window.start = *day;
-            o.from_given = true;
-        } else if (name == "--format") {
-            if (value != "text" && value != "csv" && value != "json" && value != "ics") {
-                call.complain("--format takes text, csv, json or ics, not '" + value + "'");
-                return false;
-            }
-            o.format = value;
-        } else if (name == "--kinds") {
-            if (!read_kinds(call, value, o.kinds)) return false;
-        } else {
-            call.complain("due does not take '" + call.args[i] + "'");
+    if (call.options.has("days")) {
+        const std::string value = call.options.value("days");
+        const bool digits = !value.empty() && value.size() <= 5 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        if (!digits || std::stoi(value) > kMostDays) {
+            call.complain("--days takes a number of days from 0 to " + std::to_string(kMostDays) + ", not '" + value +
+                          "'");
             return false;
         }
+        o.window.days = std::stoi(value);
     }
-    return true;
+    if (call.options.has("from")) {
+        const std::string value = call.options.value("from");
+        const auto day = parse_iso_day(value);
+        if (!day) {
+            call.complain("--from takes a date written 2027-01-31, not '" + value + "'");
+            return false;
+        }
+        o.window.start = *day;
+        o.from_given = true;
+    }
+    o.format = call.options.value("format", "text");
+    return !call.options.has("kinds") || read_kinds(call, call.options.value("kinds"), o.kinds);
 }
 
 Day today() {

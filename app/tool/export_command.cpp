@@ -25,35 +25,14 @@ struct ExportOptions {
 
 // The command line; false, having complained, when it is not understood.
 bool read_options(const Invocation& call, ExportOptions& o) {
-    if (call.args.empty()) {
-        call.complain("export needs a FILE");
-        return false;
-    }
     o.file = call.file(call.args[0]);
     if (!o.file) return false;
-    std::string& format = o.format;
-    for (std::size_t i = 1; i < call.args.size(); ++i) {
-        const std::string& a = call.args[i];
-        if (a == "--record-order") {
-            o.record_order = true;
-        } else if (a == "--format" || a.rfind("--format=", 0) == 0) {
-            if (a == "--format" && i + 1 == call.args.size()) {
-                call.complain("--format needs a value: csv, json, ics (SPECIAL) or vcf (PHONE)");
-                return false;
-            }
-            format = a == "--format" ? call.args[++i] : a.substr(9);
-        } else {
-            call.complain("export does not take '" + a + "'");
-            return false;
-        }
-    }
-    if (format != "csv" && format != "json" && format != "ics" && format != "vcf") {
-        call.complain("--format takes csv, json, ics (SPECIAL) or vcf (PHONE), not '" + format + "'");
-        return false;
-    }
-    if ((format == "ics" && o.file->label != "SPECIAL") || (format == "vcf" && o.file->label != "PHONE")) {
-        call.complain("--format " + format + " is for " + (format == "ics" ? "SPECIAL, the special dates" : "PHONE, the phone list") +
-                      "; " + o.file->label + " takes csv or json");
+    o.record_order = call.options.has("record-order");
+    o.format = call.options.value("format", "csv");
+    if ((o.format == "ics" && o.file->label != "SPECIAL") || (o.format == "vcf" && o.file->label != "PHONE")) {
+        call.complain("--format " + o.format + " is for " +
+                      (o.format == "ics" ? "SPECIAL, the special dates" : "PHONE, the phone list") + "; " +
+                      o.file->label + " takes csv or json");
         return false;
     }
     return true;

@@ -52,7 +52,6 @@ void list_the_files(const Invocation& call) {
 }  // namespace
 
 int show_fields(const Invocation& call) {
-    if (call.args.size() > 1) return kExitUsage;
     if (call.args.empty()) {
         list_the_files(call);
         return kExitOk;

@@ -1,8 +1,11 @@
 #include "app/tool/help_texts.h"
 
 #include <array>
+#include <vector>
 
+#include "app/tool/command_table.h"
 #include "app/tool/file_labels.h"
+#include "app/tool/option_table.h"
 
 namespace velmora::app::tool {
 
@@ -10,17 +13,16 @@ namespace {
 
 struct CommandHelp {
     std::string_view name;
-    std::string_view synopsis;  // after "velmora-tool [-C DIR] "
-    std::string_view text;      // lines of at most 80 columns
+    std::string_view text;  // lines of at most 80 columns
 };
 
 constexpr std::array kHelp = {
-    CommandHelp{"list", "list",
+    CommandHelp{"list",
                 "For each of the eleven files: its live records, deleted slots, key entries,\n"
                 "the records that have no key entry (their key is blank), the depth and nodes\n"
                 "of its key tree, and the date and time of its last change. Reads the files\n"
                 "only; a missing file is reported as missing.\n"},
-    CommandHelp{"check", "check [FILE]",
+    CommandHelp{"check",
                 "Verifies each data file (or FILE) and its key file: the header against the\n"
                 "declaration, the deleted chain, the first and last live records, every\n"
                 "invariant of the key tree, and exactly one key entry for each live record\n"
@@ -28,26 +30,26 @@ constexpr std::array kHelp = {
                 "otherwise; a damaged key file, or one that does not describe its data\n"
                 "file (another file's, an older copy), is mended by 'velmora-tool rebuild\n"
                 "FILE', and velmora rebuilds the latter at its next start.\n"},
-    CommandHelp{"fields", "fields [FILE]",
+    CommandHelp{"fields",
                 "Lists the fields of FILE as the program declares them: the name to use in\n"
                 "an import's header row, the type, the width (text) or the digits before\n"
                 "and after the point (numbers), and the field's place in the key. Without\n"
                 "FILE, lists the files.\n"},
-    CommandHelp{"export", "export FILE [--format F] [--record-order]",
+    CommandHelp{"export",
                 "Writes every live record of FILE to standard output, one column per field with\n"
                 "the field names as headers, in key order: the records whose key is blank (and\n"
                 "so have no key entry) follow the others in record order; a key file that must\n"
                 "be rebuilt is refused, and a live record the key file lacks follows too, with\n"
                 "exit 1. With --record-order, all in record order without the key file (also\n"
-                "after a stop, before a rebuild). F is csv (the default), json, ics (SPECIAL\n"
-                "only) or vcf (PHONE only). CSV has dates as 2026-12-20, numbers as plain\n"
-                "numbers and text without trailing blanks; JSON writes an array of objects with\n"
-                "numbers as JSON numbers, dates as \"2026-12-20\" strings (null for no date). ics\n"
-                "writes each special date as a yearly all-day event for calendar programs (a 29\n"
-                "February on 28 February in other years); vcf writes each entry of the phone\n"
+                "after a stop, before a rebuild). The format is csv (the default), json, ics\n"
+                "(SPECIAL only) or vcf (PHONE only). CSV has dates as 2026-12-20, numbers as\n"
+                "plain numbers and text without trailing blanks; JSON writes an array of objects\n"
+                "with numbers as JSON numbers, dates as \"2026-12-20\" strings (null for no date).\n"
+                "ics writes each special date as a yearly all-day event for calendar programs (a\n"
+                "29 February on 28 February in other years); vcf writes each entry of the phone\n"
                 "list as a vCard 4.0 for address books, with dialable phone numbers. All are\n"
                 "UTF-8. Reads the files only.\n"},
-    CommandHelp{"import", "import FILE CSVFILE|- [--dry-run]",
+    CommandHelp{"import",
                 "Adds each row of CSVFILE (- : standard input) to FILE and its key file.\n"
                 "The first row names the fields, in any order and any subset (see\n"
                 "'velmora-tool fields FILE'); fields not named stay blank. The CSV is\n"
@@ -57,19 +59,19 @@ constexpr std::array kHelp = {
                 "and column, and the files stay as they were: the rows go into new files\n"
                 "that replace the old ones only when complete. --dry-run checks every row\n"
                 "and says what would be added, writing nothing.\n"},
-    CommandHelp{"due", "due [--days N] [--from D] [--format F] [--kinds K]",
+    CommandHelp{"due",
                 "Lists what comes due within N days (default 30) of today or of the day D\n"
                 "(written 2027-01-31), soonest first, and what fell due in the N days before it\n"
                 "(marked past): warranties (purchase date + warranty months) and extended\n"
                 "warranties ending, subscriptions up for renewal, cards expiring, and the\n"
                 "yearly return of special dates (a 29 February falls on 28 February in other\n"
                 "years; a date that is no month and day is skipped and counted). K is a\n"
-                "comma-separated list of warranty, extended-warranty, renewal, card and date; F\n"
-                "is text (the default), csv, json or ics. CSV and JSON rows hold the kind, the\n"
-                "date, the days from the start (negative when past), the file, the record\n"
-                "number and the description; ics writes a calendar with an alarm a week before\n"
-                "each. Reads the files only; exit 0 also when nothing is due.\n"},
-    CommandHelp{"rebuild", "rebuild FILE|all",
+                "comma-separated list of warranty, extended-warranty, renewal, card and date.\n"
+                "CSV and JSON rows hold the kind, the date, the days from the start (negative\n"
+                "when past), the file, the record number and the description; ics writes a\n"
+                "calendar with an alarm a week before each. Reads the files only; exit 0 also\n"
+                "when nothing is due.\n"},
+    CommandHelp{"rebuild",
                 "Writes the key file of FILE (or of every file) anew from its data file\n"
                 "(a missing data file is created empty first) and prints the duplicates\n"
                 "report when there is one.\n"},
@@ -99,31 +101,87 @@ std::string wrapped(std::string_view text, std::size_t width, std::string_view i
     return out + line + "\n";
 }
 
+// "--format csv|json", "-o FILE": the option as the synopsis shows it.
+std::string option_form(const OptionRow& row) {
+    std::string form = row.letter ? std::string{'-', row.letter} : "--" + std::string(row.name);
+    if (takes_value(row)) form += " " + std::string(row.value);
+    return form;
+}
+
+// The command and its own options, "export FILE [--format csv|json]
+// [--record-order]", after lead; lines longer than 79 columns go on below,
+// indented under the command.
+std::string synopsis(const CommandRow& command, const std::string& lead) {
+    std::vector<std::string> pieces;
+    if (!command.operands.empty()) pieces.emplace_back(command.operands);
+    for (const auto& row : option_rows())
+        if (row.command == command.name) pieces.push_back("[" + option_form(row) + "]");
+    std::string text = lead + std::string(command.name);
+    std::size_t line_start = 0;
+    for (const auto& piece : pieces) {
+        if (text.size() - line_start + 1 + piece.size() > 79) {
+            text += "\n";
+            line_start = text.size();
+            text += std::string(lead.size() + command.name.size(), ' ');
+        }
+        text += " " + piece;
+    }
+    return text + "\n";
+}
+
+// One line of the option table: "  -C, --directory DIR   work on ...".
+std::string option_line(const OptionRow& row) {
+    std::string left = row.letter ? std::string{' ', ' ', '-', row.letter, ',', ' '} : std::string(6, ' ');
+    left += "--" + std::string(row.name);
+    if (takes_value(row)) left += " " + std::string(row.value);
+    constexpr std::size_t kHelpColumn = 30;
+    left += left.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - left.size(), ' ') : "\n" + std::string(kHelpColumn, ' ');
+    return left + std::string(row.help) + "\n";
+}
+
 }  // namespace
+
+std::string option_table() {
+    std::string text = "Options of every command:\n";
+    for (const auto& row : option_rows())
+        if (row.command.empty()) text += option_line(row);
+    for (const auto& command : command_rows()) {
+        std::string lines;
+        for (const auto& row : option_rows())
+            if (row.command == command.name) lines += option_line(row);
+        if (!lines.empty()) text += "Options of " + std::string(command.name) + ":\n" + lines;
+    }
+    return text;
+}
 
 std::string tool_usage() {
     std::string text =
-        "Usage: velmora-tool [-C DIR] COMMAND [ARGUMENTS]\n"
-        "Keeps the household's data and key files in the current directory (or DIR).\n\n"
+        "Usage: velmora-tool [-C DIR] COMMAND [OPERANDS] [OPTIONS]\n"
+        "Keeps the household's data and key files in the current directory, or in\n"
+        "$VELMORA_DIR when it is set, or in DIR. Options may stand before or after the\n"
+        "command and its operands; after -- every argument is an operand.\n\n"
         "Commands:\n";
-    for (const auto& h : kHelp) text += "  " + std::string(h.synopsis) + "\n";
-    text +=
-        "\nFILE is the label of a file (any case):\n" + wrapped(file_label_list(), 79, "  ") +
-        "\nOptions: -C DIR (work in DIR), --help, --version.\n"
-        "'velmora-tool COMMAND --help' tells more of each command.\n"
-        "Exit codes: 0 done, 1 refused or a problem found (the reason on standard\n"
-        "error), 2 the command line was not understood.\n";
+    for (const auto& command : command_rows()) text += synopsis(command, "  ");
+    text += "\nFILE is the label of a file (any case):\n" + wrapped(file_label_list(), 79, "  ") + "\n" +
+            option_table() +
+            "\n'velmora-tool COMMAND --help' tells more of each command.\n"
+            "Exit codes: 0 done, 1 refused or a problem found (the reason on standard\n"
+            "error), 2 the command line was not understood.\n";
     return text;
 }
 
 std::string command_synopsis(std::string_view command) {
-    const CommandHelp* h = find_help(command);
-    return h ? "Usage: velmora-tool [-C DIR] " + std::string(h->synopsis) + "\n" : "";
+    const CommandRow* c = find_command(command);
+    return c ? synopsis(*c, "Usage: velmora-tool [-C DIR] ") : "";
 }
 
 std::string command_help(std::string_view command) {
     const CommandHelp* h = find_help(command);
-    return h ? command_synopsis(command) + std::string(h->text) : "";
+    if (!h) return "";
+    std::string lines;
+    for (const auto& row : option_rows())
+        if (row.command == command) lines += option_line(row);
+    return command_synopsis(command) + std::string(h->text) + (lines.empty() ? "" : "Options:\n" + lines);
 }
 
 }  // namespace velmora::app::tool

@@ -21,20 +21,9 @@ struct ImportOptions {
 };
 
 bool read_options(const Invocation& call, ImportOptions& o) {
-    std::vector<std::string> plain;
-    for (const auto& a : call.args) {
-        if (a == "--dry-run") o.dry_run = true;
-        else if (a.size() > 1 && a.rfind("--", 0) == 0) {
-            call.complain("import does not take '" + a + "'");
-            return false;
-        } else plain.push_back(a);
-    }
-    if (plain.size() != 2) {
-        call.complain("import needs a FILE and a CSV file (or - for standard input)");
-        return false;
-    }
-    o.file = call.file(plain[0]);
-    o.source = plain[1];
+    o.dry_run = call.options.has("dry-run");
+    o.file = call.file(call.args[0]);
+    o.source = call.args[1];
     return o.file != nullptr;
 }
 

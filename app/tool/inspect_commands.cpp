@@ -61,7 +61,6 @@ files::FileCheckReport check_one(ReadingFiles& r, const files::FileDeclaration& 
 }  // namespace
 
 int list_files(const Invocation& call) {
-    if (!call.args.empty()) return kExitUsage;
     ReadingFiles r(call.directory);
     const frame::NationalTexts national;
     char line[160];
@@ -91,7 +90,6 @@ int list_files(const Invocation& call) {
 }
 
 int check_files(const Invocation& call) {
-    if (call.args.size() > 1) return kExitUsage;
     const auto which = call.files_or_all(call.args.empty() ? "all" : call.args[0]);
     if (which.empty()) return kExitUsage;
     ReadingFiles r(call.directory);

@@ -10,10 +10,6 @@
 namespace velmora::app::tool {
 
 int rebuild_files(const Invocation& call) {
-    if (call.args.size() != 1) {
-        call.complain("rebuild needs one FILE, or all");
-        return kExitUsage;
-    }
     const auto which = call.files_or_all(call.args[0]);
     if (which.empty()) return kExitUsage;
     ToolSession s(call.directory, Access::Write);

@@ -2,16 +2,20 @@
 #include <string>
 #include <vector>
 
+#include "app/tool/command_line.h"
 #include "app/tool/commands.h"
 #include "engine/files/control_blocks.h"
 
 namespace velmora::app::tool {
 
 // One command as run: the directory it works on (absolute, ending in '/'),
-// its arguments after the command's name, and its streams.
+// its operands after the command's name (as many as its row allows), the
+// options given (each one the command takes, with a value it accepts),
+// and its streams.
 struct Invocation {
     std::string directory;
     std::vector<std::string> args;
+    const OptionValues& options;
     Streams& io;
     // Prints "velmora-tool: " and the text to standard error.
     void complain(const std::string& text) const;

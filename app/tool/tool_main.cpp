@@ -3,12 +3,14 @@
 #include <vector>
 
 #include "app/tool/commands.h"
+#include "platform/linux/linux_system.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     velmora::app::tool::Streams io{std::cin, std::cout, std::cerr};
-    const int code = velmora::app::tool::run_tool(args, io);
+    velmora::platform::ProcessEnvironment environment(args);
+    const int code = velmora::app::tool::run_tool(args, io, environment.get("VELMORA_DIR").value_or(""));
     std::cout.flush();
     return code;
 }

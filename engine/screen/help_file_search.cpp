@@ -22,6 +22,16 @@ std::string in_directory(std::string directory, const std::string& name) {
     return directory + name;
 }
 
+// "<parent of directory>/share/velmora/": where an installed tree keeps the
+// help file beside its bin directory, wherever the tree was moved.
+std::string installed_beside(const std::string& directory) {
+    std::string dir = directory;
+    while (!dir.empty() && dir.back() == '/') dir.pop_back();
+    const auto slash = dir.rfind('/');
+    if (slash == std::string::npos) return {};
+    return dir.substr(0, slash) + "/share/velmora/";
+}
+
 }  // namespace
 
 std::string help_file_name(const std::string& name) {
@@ -38,6 +48,7 @@ std::vector<std::string> help_file_candidates(const std::string& name, platform:
     add(paths, full);
     add(paths, bare);
     add(paths, in_directory(environment.program_directory(), bare));
+    add(paths, in_directory(installed_beside(environment.program_directory()), bare));
     add(paths, in_directory(environment.data_directory(), bare));
     if (const auto path = environment.get("PATH")) {
         std::size_t start = 0;

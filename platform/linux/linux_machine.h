@@ -11,13 +11,17 @@
 namespace velmora::platform {
 
 // The whole Linux machine for one run: the controlling terminal, the
-// process's clock, files, printer, signals and environment.
+// process's clock, files (in $VELMORA_DIR, else the working directory),
+// printer, signals and environment.
 class LinuxMachine {
 public:
     explicit LinuxMachine(std::vector<std::string> arguments)
-        : console(terminal),
+        : directory(files_directory()),
+          console(terminal),
           display(terminal),
           keyboard(terminal),
+          files(directory),
+          printer(PrinterSettings::from_environment(directory)),
           environment(std::move(arguments)),
           platform_{display, keyboard, clock, files, printer, console, signals, environment} {}
     LinuxMachine(const LinuxMachine&) = delete;
@@ -25,6 +29,7 @@ public:
 
     Platform& platform() { return platform_; }
 
+    std::string directory;  // where the files are kept, with a trailing '/'
     TerminalSession terminal;
     TerminalConsole console;
     TerminalDisplay display;

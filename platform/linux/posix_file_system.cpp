@@ -67,6 +67,25 @@ int dos_error_from_errno(int error) {
     return dos::kGeneralFailure;
 }
 
+std::string files_directory(const char* velmora_dir) {
+    if (velmora_dir == nullptr || *velmora_dir == '\0') return working_directory();
+    std::string dir = velmora_dir;
+    if (dir.front() != '/') dir = working_directory() + dir;
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+std::string files_directory() { return files_directory(std::getenv("VELMORA_DIR")); }
+
+std::string files_directory_problem() {
+    const char* dir = std::getenv("VELMORA_DIR");
+    if (dir == nullptr || *dir == '\0') return "";
+    struct stat st {};
+    if (::stat(dir, &st) != 0) return std::string("VELMORA_DIR names ") + dir + ": " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::string("VELMORA_DIR names ") + dir + ", which is not a directory";
+    return "";
+}
+
 PosixFileSystem::PosixFileSystem() : directory_(working_directory()) {}
 
 PosixFileSystem::PosixFileSystem(std::string directory) : directory_(std::move(directory)) {

@@ -11,6 +11,15 @@ namespace velmora::platform {
 // Maps an errno value to the DOS error number the engine reports.
 int dos_error_from_errno(int error);
 
+// The directory velmora keeps its record files, error dump and default
+// printout in: velmora_dir (the value of $VELMORA_DIR) made absolute when it
+// is set and not empty, else the working directory; with a trailing '/'.
+std::string files_directory(const char* velmora_dir);
+// The same for the process's own $VELMORA_DIR.
+std::string files_directory();
+// "" when $VELMORA_DIR is unset, empty or names a directory; else what is wrong.
+std::string files_directory_problem();
+
 // Files on Linux. The "current directory" is fixed at construction (the
 // process's working directory by default), so tests can point it anywhere.
 class PosixFileSystem final : public FileSystem {

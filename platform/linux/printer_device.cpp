@@ -51,18 +51,18 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size, int& error) {
 
 }  // namespace
 
-PrinterDestination PrinterDestination::from_setting(const char* setting) {
+PrinterDestination PrinterDestination::from_setting(const char* setting, const std::string& directory) {
     const std::string value = setting != nullptr ? setting : "";
-    if (value.empty()) return {Kind::File, "velmora.prn"};
+    if (value.empty()) return {Kind::File, directory + "velmora.prn"};
     if (value.starts_with("pdf:")) return {Kind::Pdf, value.substr(4)};
     if (value.front() != '|') return {Kind::File, value};
     const auto start = value.find_first_not_of(' ', 1);
     return {Kind::Command, start == std::string::npos ? "" : value.substr(start)};
 }
 
-PrinterSettings PrinterSettings::from_environment() {
+PrinterSettings PrinterSettings::from_environment(const std::string& directory) {
     PrinterSettings s;
-    s.destination = PrinterDestination::from_setting(std::getenv("VELMORA_PRINTER"));
+    s.destination = PrinterDestination::from_setting(std::getenv("VELMORA_PRINTER"), directory);
     const char* charset = std::getenv("VELMORA_PRINTER_CHARSET");
     const std::string name = lower(charset != nullptr ? charset : "");
     if (name == "utf-8" || name == "utf8") s.charset = PrinterCharset::Utf8;

@@ -11,13 +11,14 @@ namespace velmora::platform {
 // "|command" pipes each print job to the command's standard input (through
 // /bin/sh -c); "pdf:DIR" writes each job as a PDF file into DIR; anything
 // else names a file or device, opened for appending for each job; unset or
-// empty, "velmora.prn" in the current directory.
+// empty, "velmora.prn" in the files' directory (given with its trailing
+// '/'; "" for the current directory).
 struct PrinterDestination {
     enum class Kind : std::uint8_t { File, Command, Pdf };
     Kind kind = Kind::File;
     std::string target;  // the path, the command or the directory
 
-    static PrinterDestination from_setting(const char* setting);
+    static PrinterDestination from_setting(const char* setting, const std::string& directory = "");
 };
 
 // The character set a file or command is sent: code page 437 keeps every
@@ -36,9 +37,10 @@ struct PrinterSettings {
     // A setting that cannot be used, said in full; "" when all is well.
     std::string problem;
 
-    // VELMORA_PRINTER and VELMORA_PRINTER_CHARSET; the log in the current
-    // directory.
-    static PrinterSettings from_environment();
+    // VELMORA_PRINTER and VELMORA_PRINTER_CHARSET; the default printout
+    // and the log in the files' directory (with its trailing '/'; "" for
+    // the current directory).
+    static PrinterSettings from_environment(const std::string& directory = "");
 };
 
 // The standard printer. A file destination is opened when a job starts,

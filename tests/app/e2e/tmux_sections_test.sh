@@ -4,7 +4,9 @@
 # goes through the form into the list with its averages, a special date is
 # added and found again in both views, the list is printed with its page
 # number, the program ends with 0 and the data tool finds the files sound.
+# velmora starts in another directory and keeps its files in VELMORA_DIR.
 # usage: tmux_sections_test.sh VELMORA VELMORA_TOOL
+from_elsewhere=1
 . "$(dirname "$0")/tmux_session.sh" sections "$1" "$2"
 see "Version 1.3"
 

@@ -2,6 +2,8 @@
 # server of its own running velmora in an 80 x 25 pane, and the helpers that
 # read the screen and type.
 # usage: . tmux_session.sh NAME VELMORA VELMORA_TOOL
+# With from_elsewhere=1 set before, velmora starts in another directory,
+# with VELMORA_DIR naming the data directory relative to it.
 set -u
 export LC_ALL=C.UTF-8
 velmora=$(realpath "$2")
@@ -56,14 +58,22 @@ ended() {
     [ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left"
     [ "$(pane '#{keypad_flag}')" = 0 ] || fail "keypad mode not reset"
     t kill-server
+    [ "$start_dir" = "$data" ] || [ -z "$(ls -A "$start_dir")" ] || fail "files left where velmora started: $(ls -A "$start_dir")"
     "$tool" -C "$data" check > "$work/check.txt" 2>&1 || { fail "velmora-tool check"; cat "$work/check.txt"; }
 }
 
+start_dir="$data"
+velmora_dir=""
+if [ "${from_elsewhere:-0}" = 1 ]; then
+    start_dir="$work/elsewhere"
+    mkdir -p "$start_dir"
+    velmora_dir=VELMORA_DIR=../data
+fi
 # Starts velmora in the pane with the printer setting given (the printout
 # file when none); a test that sets E2E_START_LATER starts it itself.
 start() {
     rm -f "$work/exit.txt"
-    t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$data" \
-        "env TERM=tmux-256color VELMORA_PRINTER='${1:-$work/printout.txt}' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'"
+    t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$start_dir" \
+        "env TERM=tmux-256color $velmora_dir VELMORA_PRINTER='${1:-$work/printout.txt}' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'"
 }
 [ -n "${E2E_START_LATER:-}" ] || start || exit 1

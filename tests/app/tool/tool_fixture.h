@@ -57,7 +57,7 @@ protected:
         std::ostringstream out, err;
         Streams io{in, out, err};
         if (!where.empty()) args.insert(args.begin(), {"-C", where.string()});
-        const int code = run_tool(args, io);
+        const int code = run_tool(args, io, velmora_dir);
         printed = {out.str(), err.str()};
         return code;
     }
@@ -70,6 +70,7 @@ protected:
     }
 
     velmora::testing::TempDir first, second;
+    std::string velmora_dir;  // what $VELMORA_DIR says; "" for unset
     fs::path dir = first.path();
     fs::path other = second.path();
     Printed printed;

@@ -25,7 +25,7 @@ TEST_F(Tool, HelpAndUsage) {
     EXPECT_EQ(tool({"export", "NOSUCH"}), 2);
     EXPECT_TRUE(has(printed.err, "INVENTOR, VCR_TAPE")) << printed.err;
     EXPECT_EQ(tool({"export", "PHONE", "--format", "xml"}), 2);
-    EXPECT_TRUE(has(printed.err, "--format takes csv, json, ics (SPECIAL) or vcf (PHONE), not 'xml'")) << printed.err;
+    EXPECT_TRUE(has(printed.err, "--format takes csv, json, ics or vcf, not 'xml'")) << printed.err;
     EXPECT_EQ(tool({"export", "PHONE", "--format"}), 2);
     EXPECT_EQ(tool_in("", {"-C"}), 2);
     EXPECT_TRUE(has(printed.err, "-C needs a directory")) << printed.err;

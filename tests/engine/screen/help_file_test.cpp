@@ -158,8 +158,15 @@ TEST(HelpFileSearch, CandidatesInOrder) {
     env.variables["PATH"] = "/usr/bin::/home/me/bin/:/opt/velmora/bin";
     EXPECT_EQ(help_file_candidates("docs/VELMORA", env),
               (std::vector<std::string>{"docs/VELMORA.HLP", "VELMORA.HLP", "/opt/velmora/bin/VELMORA.HLP",
-                                        "/usr/share/velmora/VELMORA.HLP", "/usr/bin/VELMORA.HLP",
+                                        "/opt/velmora/share/velmora/VELMORA.HLP", "/usr/share/velmora/VELMORA.HLP", "/usr/bin/VELMORA.HLP",
                                         "/home/me/bin/VELMORA.HLP"}));
+    // a tree installed at the root, and one whose program directory is "/"
+    env.program_dir = "/bin/";
+    EXPECT_EQ(help_file_candidates("VELMORA", env).at(1), "/bin/VELMORA.HLP");
+    EXPECT_EQ(help_file_candidates("VELMORA", env).at(2), "/share/velmora/VELMORA.HLP");
+    env.program_dir = "/";
+    EXPECT_EQ(help_file_candidates("VELMORA", env).at(1), "/VELMORA.HLP");
+    EXPECT_EQ(help_file_candidates("VELMORA", env).at(2), "/usr/share/velmora/VELMORA.HLP");
     platform::FakeEnvironment bare;
     EXPECT_EQ(help_file_candidates("HELP.TXT", bare), (std::vector<std::string>{"HELP.TXT"}));
     EXPECT_EQ(help_file_name("a.b/VELMORA"), "a.b/VELMORA.HLP");

@@ -12,6 +12,18 @@
 namespace velmora::platform {
 namespace {
 
+// $VELMORA_DIR, relative to the working directory, names the files' directory.
+TEST(PosixFileSystem, FilesDirectoryFromVelmoraDir) {
+    const std::string cwd = std::filesystem::current_path().string() + "/";
+    struct Case {
+        const char* setting;
+        std::string directory;
+    } cases[] = {
+        {nullptr, cwd}, {"", cwd}, {"/srv/h", "/srv/h/"}, {"/srv/h/", "/srv/h/"}, {"data", cwd + "data/"}, {"../d", cwd + "../d/"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(files_directory(c.setting), c.directory) << (c.setting ? c.setting : "(unset)");
+}
+
 TEST(PosixFileSystem, ErrnoValuesMapToDosErrors) {
     const std::pair<int, int> cases[] = {
         {ENOENT, dos::kFileNotFound},  {ENOTDIR, dos::kPathNotFound},      {EMFILE, dos::kTooManyOpenFiles},

@@ -73,6 +73,9 @@ TEST(PrinterDestination, ReadFromTheSetting) {
         const PrinterDestination d = PrinterDestination::from_setting(c.setting);
         EXPECT_EQ(d.kind, c.kind) << (c.setting ? c.setting : "(unset)");
         EXPECT_EQ(d.target, c.target);
+        // the default printout lies in the files' directory; a path given stays as given
+        const PrinterDestination in_dir = PrinterDestination::from_setting(c.setting, "/home/h/data/");
+        EXPECT_EQ(in_dir.target, c.target == std::string("velmora.prn") ? "/home/h/data/velmora.prn" : c.target);
     }
 }
 
