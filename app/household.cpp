@@ -1,7 +1,7 @@
 #include "app/household.h"
 
 #include "app/menus/menus.h"
-#include "app/program_builder.h"
+#include "app/templates/program_builder.h"
 #include "app/sections/sections.h"
 
 namespace velmora::app {

@@ -1,8 +1,7 @@
 # Every layer is one static library built from the sources of its folder.
-# The include check below refuses any include of a higher layer, so the
+# The include check below (cmake/check_layer.cmake, which holds the order of
+# the layers) refuses any include of a higher layer or of a sibling, so the
 # layering is enforced by the build itself, not by convention.
-
-set(VELMORA_LAYERS platform engine/store engine/frame engine/files engine/screen engine app)
 
 function(velmora_layer target folder)
   file(GLOB _sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)

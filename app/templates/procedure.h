@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "app/dictionary/dictionary.h"
-#include "app/program_builder.h"
+#include "app/templates/program_builder.h"
 #include "engine/engine.h"
 #include "engine/screen/key_codes.h"
 

@@ -12,12 +12,15 @@
 #include "engine/files/file_names.h"
 #include "engine/files/key_file.h"
 #include "engine/files/key_value.h"
-#include "engine/files/open_files.h"
 #include "engine/files/record_buffers.h"
 #include "engine/frame/hooks.h"
+#include "engine/frame/open_files.h"
 #include "engine/frame/runtime.h"
 
 namespace velmora::files {
+
+using frame::OpenFileKind;
+using frame::OpenFileTable;
 
 // Position flags of a record file (control block, run-time part).
 namespace position {

@@ -33,20 +33,6 @@ int fixed_width(KeyEncoding e) {
     }
 }
 
-std::uint8_t national_upper(const frame::NationalTexts& national, std::uint8_t c) {
-    constexpr std::size_t kTable = frame::NationalTexts::kUpper;
-    if (c >= 'a' && c <= 'z') {
-        const std::uint8_t u = national.bytes[kTable + (c - 'a')];
-        return u != 0 ? u : static_cast<std::uint8_t>(c - 'a' + 'A');
-    }
-    // The extended characters that follow 'z' in the table: codes 128 on.
-    if (c >= 128 && c < 128 + 25) {
-        const std::uint8_t u = national.bytes[kTable + 26 + (c - 128)];
-        return u != 0 ? u : c;
-    }
-    return c;
-}
-
 KeyEncoding encoding_for(std::uint8_t field_type, std::uint8_t symbol_kind) {
     switch (symbol_kind) {
         case frame::kind::kByteVariable: return KeyEncoding::Byte;

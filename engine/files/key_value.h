@@ -40,7 +40,6 @@ void build_key_value(const KeyShape& key, const std::uint8_t* record, std::uint1
 // A value is blank when every component is blank: spaces, or zero.
 bool key_value_is_blank(const KeyShape& key, const std::uint8_t* value, const frame::NationalTexts& national);
 
-// Upper case through the national upper-case table.
-std::uint8_t national_upper(const frame::NationalTexts& national, std::uint8_t c);
+using frame::national_upper;
 
 }  // namespace velmora::files

@@ -116,4 +116,18 @@ std::string_view NationalTexts::help_text(HelpText which) const {
     return text_at(kHelpTexts + i * kHelpSlotWidth, kHelpSlotWidth);
 }
 
+std::uint8_t national_upper(const NationalTexts& national, std::uint8_t c) {
+    constexpr std::size_t kTable = NationalTexts::kUpper;
+    if (c >= 'a' && c <= 'z') {
+        const std::uint8_t u = national.bytes[kTable + (c - 'a')];
+        return u != 0 ? u : static_cast<std::uint8_t>(c - 'a' + 'A');
+    }
+    // The extended characters that follow 'z' in the table: codes 128 on.
+    if (c >= 128 && c < 128 + 25) {
+        const std::uint8_t u = national.bytes[kTable + 26 + (c - 128)];
+        return u != 0 ? u : c;
+    }
+    return c;
+}
+
 }  // namespace velmora::frame

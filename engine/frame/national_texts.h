@@ -86,4 +86,7 @@ public:
     std::string_view text_at(std::size_t position, std::size_t width) const;
 };
 
+// Upper case through the national upper-case table.
+std::uint8_t national_upper(const NationalTexts& national, std::uint8_t c);
+
 }  // namespace velmora::frame

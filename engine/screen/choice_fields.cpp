@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/files/key_value.h"
 #include "engine/frame/conversion_matrix.h"
+#include "engine/frame/national_texts.h"
 #include "engine/screen/menu_field.h"
 #include "engine/screen/point_field.h"
 #include "engine/screen/screen_elements.h"
@@ -85,7 +85,7 @@ int enter_menu_field(ChoiceContext& ctx, ScreenStack& screens, ScreenState& s, F
     made = {};
     frame::Runtime& rt = screens.runtime();
     const MenuItemList& list = menu_items(screens, s, field);
-    auto upper = [&rt](std::uint8_t c) { return files::national_upper(rt.national, c); };
+    auto upper = [&rt](std::uint8_t c) { return frame::national_upper(rt.national, c); };
 
     std::vector<MenuEntryItem> items;
     items.reserve(list.elements.size());

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "engine/files/key_value.h"
+#include "engine/frame/national_texts.h"
 #include "engine/frame/operand.h"
 #include "engine/frame/picture_record.h"
 #include "engine/screen/field_entry.h"
@@ -122,7 +122,7 @@ int edit_text_field(FieldEntry& entry, ScreenState& s, FieldRecord& f, int numbe
         }
         if (flags & e::flag::kUpperOnCompletion) {
             for (char& c : value.text)
-                c = static_cast<char>(files::national_upper(entry.runtime().national, static_cast<std::uint8_t>(c)));
+                c = static_cast<char>(frame::national_upper(entry.runtime().national, static_cast<std::uint8_t>(c)));
             screens.show_field(s, f, at.copy);
         }
         complete(entry, s, f, at.copy);

@@ -96,7 +96,7 @@ std::uint16_t item_lines(const Descriptor& item) { return frame::get16(item.byte
 Reports::~Reports() {
     std::vector<platform::Handle> outputs;
     for (const auto& e : open_files_.entries())
-        if (e.kind == files::OpenFileKind::Output) outputs.push_back(e.handle);
+        if (e.kind == frame::OpenFileKind::Output) outputs.push_back(e.handle);
     for (platform::Handle h : outputs) {
         rt_.platform.files.close(h);
         open_files_.remove(h);
@@ -206,7 +206,7 @@ void Reports::open_file(Report& r, std::string name) {
         return;
     }
     const std::string path = name.starts_with('/') ? name : fs.current_directory() + name;
-    open_files_.add({h, path, canonical, r.d.id(), files::OpenFileKind::Output});
+    open_files_.add({h, path, canonical, r.d.id(), frame::OpenFileKind::Output});
     r.set_handle(static_cast<std::int16_t>(h));
     r.block[layout::kOutput] = layout::kToFile;
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/files/open_files.h"
+#include "engine/frame/open_files.h"
 #include "engine/frame/runtime.h"
 
 namespace velmora::screen {
@@ -15,7 +15,7 @@ namespace velmora::screen {
 // standard printer.
 class Reports {
 public:
-    Reports(frame::Runtime& rt, files::OpenFileTable& open_files) : rt_(rt), open_files_(open_files) {}
+    Reports(frame::Runtime& rt, frame::OpenFileTable& open_files) : rt_(rt), open_files_(open_files) {}
     // Closes the files of reports still open (the end of the run).
     ~Reports();
     Reports(const Reports&) = delete;
@@ -42,7 +42,7 @@ private:
     void open_file(Report& r, std::string name);
 
     frame::Runtime& rt_;
-    files::OpenFileTable& open_files_;
+    frame::OpenFileTable& open_files_;
 };
 
 }  // namespace velmora::screen

@@ -5,7 +5,7 @@
 #include "app/dictionary/dictionary.h"
 #include "app/dictionary/household_files.h"
 #include "app/household.h"
-#include "app/program_builder.h"
+#include "app/templates/program_builder.h"
 #include "engine/engine.h"
 #include "engine/files/control_blocks.h"
 #include "engine/frame/bytes.h"

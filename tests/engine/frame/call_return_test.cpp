@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_builder.h"
+#include "app/templates/program_builder.h"
 #include "engine/frame/declaration_kinds.h"
 #include "engine/frame/runtime.h"
 #include "platform/headless/headless_platform.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/program_builder.h"
+#include "app/templates/program_builder.h"
 #include "engine/frame/conversion_matrix.h"
 #include "engine/frame/declaration_kinds.h"
 #include "engine/frame/picture_builder.h"

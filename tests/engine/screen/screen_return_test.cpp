@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/program_builder.h"
+#include "app/templates/program_builder.h"
 #include "engine/engine.h"
 #include "engine/screen/screen_builder.h"
 #include "platform/headless/headless_platform.h"

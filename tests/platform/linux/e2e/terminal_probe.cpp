@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/program_builder.h"
+#include "app/templates/program_builder.h"
 #include "engine/engine.h"
 #include "platform/linux/linux_machine.h"
 

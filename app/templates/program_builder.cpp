@@ -1,4 +1,4 @@
-#include "app/program_builder.h"
+#include "app/templates/program_builder.h"
 
 #include "engine/frame/bytes.h"
 #include "engine/frame/declaration_kinds.h"

@@ -6,7 +6,7 @@
 #include "engine/frame/descriptor_table.h"
 #include "platform/file_system.h"
 
-namespace velmora::files {
+namespace velmora::frame {
 
 enum class OpenFileKind : std::uint8_t { Data, Key, Output };
 
@@ -34,4 +34,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-}  // namespace velmora::files
+}  // namespace velmora::frame

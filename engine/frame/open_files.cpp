@@ -1,8 +1,8 @@
-#include "engine/files/open_files.h"
+#include "engine/frame/open_files.h"
 
 #include <algorithm>
 
-namespace velmora::files {
+namespace velmora::frame {
 
 bool OpenFileTable::contains(const std::string& canonical) const {
     return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.canonical == canonical; });
@@ -18,4 +18,4 @@ std::string OpenFileTable::path_of(platform::Handle handle) const {
     return "";
 }
 
-}  // namespace velmora::files
+}  // namespace velmora::frame
