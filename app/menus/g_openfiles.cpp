@@ -50,7 +50,11 @@ private:
                     text.SET_COLOURS(number(7), number(0), frame::kNoSymbol);
                     blank_area(number(25), number(1), number(1), number(80));
                     break;
-                case frame::error::kFileNotFound: e_.files.CREATE(file); break;
+                case frame::error::kFileNotFound:
+                    // A file that cannot be made halts as one that cannot be opened.
+                    e_.files.CREATE(file);
+                    if (error_text().find_first_not_of(' ') != std::string::npos) halt(texts_[i].halt_prefix);
+                    break;
                 default: halt(texts_[i].halt_prefix);
             }
         }

@@ -72,10 +72,16 @@ bool ToolSession::run(const std::function<void()>& f, std::string& error) {
 }
 
 std::string ToolSession::error_text(const files::FileDeclaration& f, int code, const std::string& context) const {
-    std::string text = "ERROR " + std::to_string(code) + ": " + std::string(frame::error_text(code));
+    const frame::Runtime& rt = engine_->rt;
+    const std::string message = code == err::kProgramText ? rt.program_text : std::string(frame::error_text(code));
+    std::string text = "ERROR " + std::to_string(code) + ": " + message;
     if (!context.empty()) text += " (" + context + ")";
-    // A failure of the system: its own words, which the engine's table lacks.
-    if (code == files_.last_error() && !files_.last_error_text().empty()) text += ": " + files_.last_error_text();
+    // A failure of the system: its own words ("No space left on device"),
+    // which the engine's table lacks, unless the context holds them.
+    const std::string why = files_.last_error_text();
+    if (rt.last_dos_error != 0 && rt.last_dos_error == files_.last_error() && !why.empty() &&
+        context.find(why) == std::string::npos)
+        text += ": " + why;
     if (is_key_file_error(code))
         text += "\n  The key file is only an index: velmora-tool rebuild " + f.label + " writes it anew from the data file.";
     return text;

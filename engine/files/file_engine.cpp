@@ -269,8 +269,7 @@ void FileEngine::close_data(RecordFile& f, const char* context) {
         f.handle = platform::kNoHandle;
         c.set16(fcb::kHandle, 0);
         if (const int e = io_.fs().close(h)) {
-            rt_.last_dos_error = e;
-            rt_.fatal(e, context);
+            rt_.fatal_dos(e, context);
         }
     }
 }
@@ -351,8 +350,7 @@ int FileEngine::open_data_handle(RecordFile& f, bool& read_only) {
     platform::Handle h = platform::kNoHandle;
     if (const int first = io_.fs().open(f.path, platform::OpenMode::ReadWriteDenyWrite, h)) {
         if (io_.fs().open(f.path, platform::OpenMode::ReadOnlyDenyWrite, h) != 0) {
-            rt_.last_dos_error = first;
-            return first;
+            return rt_.dos_failure(first);
         }
         read_only = true;
     }
@@ -441,8 +439,7 @@ int FileEngine::CREATE(SymbolId id) {
 
     platform::Handle h = platform::kNoHandle;
     if (const int e = io_.fs().create(name.path, h)) {
-        rt_.last_dos_error = e;
-        return rt_.error_code = e;
+        return rt_.error_code = rt_.dos_failure(e);
     }
     f.path = name.path;
     c.set32(fcb::kRecordCount, 0);
@@ -484,9 +481,11 @@ int FileEngine::CREATE(SymbolId id) {
         const KeyState& k = f.keys[i];
         if (k.index) continue;
         const std::string key_path = key_file_path(f.path, static_cast<unsigned>(i + 1));
-        if (KeyFile::create(io_, key_path, k.shape.flags, static_cast<std::uint8_t>(k.shape.components.size()),
-                            k.shape.length) != 0)
+        if (const int e = KeyFile::create(io_, key_path, k.shape.flags,
+                                          static_cast<std::uint8_t>(k.shape.components.size()), k.shape.length)) {
+            rt_.last_dos_error = e;
             rt_.fatal(err::kInvalidFilename, "ERROR IN CREATE");
+        }
     }
     f.handle = platform::kNoHandle;
     io_.fs().close(h);
@@ -540,8 +539,7 @@ void FileEngine::close_key_files(RecordFile& f) {
         k.file.reset();
         sync_kcb(f, static_cast<int>(i));
         if (e != 0) {
-            rt_.last_dos_error = e;
-            rt_.fatal(e, "ERROR IN CLOSE");
+            rt_.fatal_dos(e, "ERROR IN CLOSE");
         }
     }
 }

@@ -16,8 +16,8 @@ std::string FileIo::failure_text(int dos_error, const std::string& path) {
 }
 
 void FileIo::fail(int dos_error, const std::string& path) {
-    rt_.last_dos_error = dos_error;
-    rt_.fatal(dos_error, failure_text(dos_error, path));
+    const std::string context = failure_text(dos_error, path);
+    rt_.fatal_dos(dos_error, context);
 }
 
 std::size_t FileIo::read_at(platform::Handle h, std::uint64_t offset, void* buffer, std::size_t size,

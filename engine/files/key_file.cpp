@@ -85,8 +85,9 @@ int KeyFile::open(bool read_only, std::uint8_t declared_flags) {
     platform::Handle h = platform::kNoHandle;
     const int e = io_.fs().open_own(path_, read_only ? OpenMode::ReadOnlyDenyWrite : OpenMode::ReadWriteDenyWrite, h);
     if (e != 0) {
+        if (e != platform::dos::kFileNotFound) return rt_.dos_failure(e);
         rt_.last_dos_error = e;
-        return e == platform::dos::kFileNotFound ? frame::error::kKeyFileMustBeRebuilt : e;
+        return frame::error::kKeyFileMustBeRebuilt;
     }
     handle_ = h;
     read_only_ = read_only;

@@ -100,8 +100,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
     std::memcpy(memory, saved.data(), saved.size());
     c.clear_flags(position::kCurrentValid);
     if (failure != 0) {
-        rt_.last_dos_error = failure;
-        rt_.fatal(failure, std::string(kContext) + " " + io_.failure_text(failure, failed_path));
+        rt_.fatal_dos(failure, std::string(kContext) + " " + io_.failure_text(failure, failed_path));
     }
     if (const int e = open_key_files(f, (f.fcb[fcb::kOpenState] & 0x80) != 0)) rt_.fatal(e, kContext);
     return rt_.error_code = duplicates ? err::kDuplicateKey : 0;

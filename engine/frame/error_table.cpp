@@ -86,6 +86,22 @@ constexpr std::array<std::string_view, 73> kMessages{
 
 }  // namespace
 
+DosAsEngineError engine_error_for_dos(int dos_error) {
+    struct Worded {
+        int dos;
+        std::string_view text;
+    };
+    static constexpr Worded kWorded[] = {
+        {19, "WRITE-PROTECTED DISK"}, {21, "NOT READY"}, {29, "WRITE FAULT"},  {30, "READ FAULT"},
+        {31, "GENERAL FAILURE"},      {39, "DISK FULL"},       {80, "FILE EXISTS"},
+    };
+    if (dos_error >= 0 && dos_error <= 18) return {dos_error, ""};
+    if (dos_error == 32 || dos_error == 33) return {error::kAccessDenied, ""};
+    for (const Worded& w : kWorded)
+        if (w.dos == dos_error) return {error::kProgramText, w.text};
+    return {error::kProgramText, "UNKNOWN DOS ERROR"};
+}
+
 std::string_view error_message(int code) {
     if (code >= 0 && code < static_cast<int>(kMessages.size())) return kMessages[code];
     if (code == error::kProgramText) return "";
@@ -108,7 +124,9 @@ std::string error_help_topic(int code) {
     return topic;
 }
 
-void error_text_operation(Runtime& rt) { rt.push_string(error_text(rt.error_code)); }
+void error_text_operation(Runtime& rt) {
+    rt.push_string(rt.error_code == error::kProgramText ? std::string_view(rt.program_text) : error_text(rt.error_code));
+}
 
 void error_number_operation(Runtime& rt) { rt.push_long(rt.error_code); }
 

@@ -58,6 +58,19 @@ inline constexpr int kFlagStackEmpty = 1007;
 inline constexpr int kInvalidSymbol = 1011;
 }  // namespace error
 
+// A DOS error as the engine's error code. DOS's own numbers 1 to 18 are the
+// engine's codes 1 to 18; a sharing or lock violation is 5 "ACCESS DENIED"
+// (the fatal report's DOS line names the violation); any other (a full
+// disk, a write-protected disk, a device failure) is 999, the code whose
+// text the program supplies, with a text of its own ("DISK FULL"), since
+// the engine's table gives those numbers other meanings (39 is "TOO MANY
+// KEYS").
+struct DosAsEngineError {
+    int code;
+    std::string_view text;  // the text of 999; "" for the others
+};
+DosAsEngineError engine_error_for_dos(int dos_error);
+
 // The message of an error code: the table text for 0 to 72, "" for 0 and 28,
 // "** INTERNAL ERROR **" above 72.
 std::string_view error_message(int code);

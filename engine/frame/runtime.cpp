@@ -212,6 +212,15 @@ void Runtime::do_return(bool literal, std::int16_t value) {
 
 // --- errors and the end of the run
 
+int Runtime::dos_failure(int dos_error) {
+    last_dos_error = dos_error;
+    const DosAsEngineError e = engine_error_for_dos(dos_error);
+    if (e.code == error::kProgramText) program_text = std::string(e.text);
+    return e.code;
+}
+
+void Runtime::fatal_dos(int dos_error, std::string_view context) { fatal(dos_failure(dos_error), context); }
+
 void Runtime::fatal(int code, std::string_view context) {
     if (in_fatal_) end_run(255);
     in_fatal_ = true;

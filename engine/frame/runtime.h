@@ -144,6 +144,14 @@ public:
     FatalRecord last_fatal;
     std::string error_log_name = "QUENDAL.DMP";
     [[noreturn]] void fatal(int code, std::string_view context);
+    // The text of code 999, which the program supplies (ERROR_TEXT and the
+    // fatal report show it): set when a DOS error that has no engine code
+    // of its own (a full disk) becomes 999.
+    std::string program_text;
+    // A failed DOS call: recorded as the last DOS error and given back as
+    // the engine's error code (engine_error_for_dos).
+    int dos_failure(int dos_error);
+    [[noreturn]] void fatal_dos(int dos_error, std::string_view context);
     [[noreturn]] void end_run(int exit_code);
 
     // --- break

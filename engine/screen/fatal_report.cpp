@@ -30,7 +30,7 @@ std::pair<int, std::string> dos_part(frame::Runtime& rt, int code) {
 std::string FatalReport::build(int code, std::string_view context) {
     std::string message;
     if (code == frame::error::kProgramText) {
-        message = std::string(frame::error_text(code));
+        message = rt_.program_text;
     } else {
         message = std::string(frame::error_message(code));
     }

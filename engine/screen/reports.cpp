@@ -192,7 +192,7 @@ void Reports::open_file(Report& r, std::string name) {
     int rc = append ? fs.open_destination(name, true, h) : 1;
     if (rc != 0) rc = fs.open_destination(name, false, h);
     if (rc != 0) {
-        rt_.error_code = rc;
+        rt_.error_code = rt_.dos_failure(rc);
         r.set_printer();
         return;
     }
@@ -215,7 +215,7 @@ void Reports::close(Report& r) {
     if (!r.to_printer()) {
         const platform::Handle h = r.handle();
         const int rc = rt_.platform.files.close(h);
-        if (rc != 0) rt_.error_code = rc;
+        if (rc != 0) rt_.error_code = rt_.dos_failure(rc);
         open_files_.remove(h);
     }
     r.set_handle(-1);
@@ -241,7 +241,7 @@ bool Reports::write_printer(std::string_view bytes) {
     if (const frame::ModuleHeader* m = rt_.module_header()) rt_.platform.printer.name_job(m->name);
     const int rc = rt_.platform.printer.write(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-    if (rc != 0) rt_.error_code = rc;
+    if (rc != 0) rt_.error_code = rt_.dos_failure(rc);
     return rc == 0;
 }
 
@@ -250,7 +250,7 @@ bool Reports::write(Report& r, std::string_view bytes) {
     std::size_t written = 0;
     int rc = rt_.platform.files.write(r.handle(), bytes.data(), bytes.size(), written);
     if (rc == 0 && written < bytes.size()) rc = platform::dos::kDiskFull;
-    if (rc != 0) rt_.error_code = rc;
+    if (rc != 0) rt_.error_code = rt_.dos_failure(rc);
     return rc == 0;
 }
 

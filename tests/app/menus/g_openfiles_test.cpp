@@ -209,5 +209,46 @@ TEST(Start, WithoutTheStopDialogAReadOnlyDataFileEndsWithTheFatalReport) {
     EXPECT_NE(log.find("\r\n" + context + "\r\nERROR CODE:67 FILE OPENED READ-ONLY\r\n"), std::string::npos);
 }
 
+// A data file that cannot be made stops the start at once, as one that
+// cannot be opened does, and a full disk reads as a full disk.
+TEST(Start, ADataFileThatCannotBeCreatedHaltsWithItsLabelAgainAfterContinue) {
+    struct Case {
+        int create_error;
+        const char* message;
+    };
+    for (const Case& c : {Case{platform::dos::kAccessDenied, "'INVENTOR: ACCESS DENIED'"},
+                          Case{platform::dos::kDiskFull, "'INVENTOR: DISK FULL'"}}) {
+        AppRun r;
+        r.fs.create_error = c.create_error;
+        std::vector<std::string> dialogs;
+        r.when_waiting = [&](Engine&) {
+            if (!r.hp.keyboard.empty()) return;
+            dialogs.push_back(r.text_row(13));
+            r.key(dialogs.size() < 3 ? kw::kEnter : kw::kEsc);
+        };
+        EXPECT_EQ(r.run(), 0);
+        ASSERT_EQ(dialogs.size(), 3u) << c.message;
+        for (const std::string& d : dialogs) EXPECT_NE(d.find(c.message), std::string::npos) << "[" << d << "]";
+        // Nothing after the first file was tried.
+        EXPECT_FALSE(std::filesystem::exists(r.path("VCR_TAPE.DAT")));
+    }
+}
+
+TEST(Start, WithoutTheStopDialogAFullDiskEndsWithReportCode999AndItsOwnText) {
+    AppRun r;
+    r.fs.create_error = platform::dos::kDiskFull;
+    std::ofstream(r.path("QUENDAL.DMP"));  // the log is appended to; no create can succeed
+    r.hp.environment.tail = "/C";
+    r.when_waiting = [&](Engine&) {
+        if (r.hp.keyboard.empty()) r.key(kw::kEnter);
+    };
+    EXPECT_EQ(r.run(), 255);
+    std::ifstream in(r.path("QUENDAL.DMP"), std::ios::binary);
+    const std::string log{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_NE(log.find("\r\nINVENTOR: DISK FULL\r\nERROR CODE:999 DISK FULL\r\nDOS ERROR :39 UNKNOWN DOS ERROR\r\n"),
+              std::string::npos)
+        << log;
+}
+
 }  // namespace
 }  // namespace velmora::app::testing

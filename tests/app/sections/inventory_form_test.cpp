@@ -77,7 +77,8 @@ TEST(InventoryForm, AFullDiskDuringAddHaltsAndKeepsEveryEarlierRecord) {
             }
     };
     EXPECT_EQ(r.run(), 255);
-    EXPECT_NE(report.find("ERROR CODE:39"), std::string::npos) << report;
+    // The halt window shows a full disk as one, not as 39 "TOO MANY KEYS".
+    EXPECT_NE(report.find("ERROR CODE:999 DISK FULL"), std::string::npos) << report;
     std::ifstream in(r.path("QUENDAL.DMP"), std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find("INVENTOR."), std::string::npos) << log;

@@ -45,7 +45,9 @@ TEST(FaultInjection, FailedWriteAtEveryPointOfAnAddIsFatalAndLosesNothingBefore)
             EXPECT_EQ(reread(h), std::make_pair(std::string("C,A,B,D,"), std::string("A,B,C,D,")));
             continue;
         }
-        EXPECT_EQ(code, platform::dos::kWriteFault) << point;
+        // DOS's write fault has no engine code of its own: 999 with its text.
+        EXPECT_EQ(code, frame::error::kProgramText) << point;
+        EXPECT_EQ(h.rt.program_text, "WRITE FAULT");
         const std::string& ctx = h.rt.last_fatal.context;
         EXPECT_NE(ctx.find(h.path("NAMES.")), std::string::npos) << ctx;
         EXPECT_NE(ctx.find(" :29"), std::string::npos) << ctx;
@@ -66,7 +68,11 @@ TEST(FaultInjection, DiskFullOnWriteNamesTheFileAndTheReason) {
     h.fs.writes_before_failure = 0;
     h.fs.short_write = true;
     h.set_text(0, 1, "B");
-    EXPECT_EQ(h.fatal_code([&] { h.fe.ADD(h.at(0).file); }), platform::dos::kDiskFull);
+    // Not the engine's 39 "TOO MANY KEYS": 999 with the program's own text,
+    // the DOS number kept for the report's DOS line.
+    EXPECT_EQ(h.fatal_code([&] { h.fe.ADD(h.at(0).file); }), frame::error::kProgramText);
+    EXPECT_EQ(h.rt.program_text, "DISK FULL");
+    EXPECT_EQ(h.rt.last_dos_error, platform::dos::kDiskFull);
     EXPECT_EQ(h.rt.last_fatal.context.rfind(h.path("NAMES.DAT"), 0), 0u) << h.rt.last_fatal.context;
     EXPECT_NE(h.rt.last_fatal.context.find("No space left on device"), std::string::npos);
     EXPECT_EQ(reread(h).first.substr(0, 2), "A,");

@@ -185,7 +185,9 @@ TEST(SelfMending, ABuildThatCannotWriteSaysWhatTheSystemSaid) {
             h.fs.create_error = platform::dos::kWriteProtect;
         }
         h.fs.error_text = "Read-only file system";
-        EXPECT_EQ(h.fatal_code([&] { h.fe.BUILD(h.at(0).file); }), platform::dos::kWriteProtect);
+        EXPECT_EQ(h.fatal_code([&] { h.fe.BUILD(h.at(0).file); }), frame::error::kProgramText);
+        EXPECT_EQ(h.rt.program_text, "WRITE-PROTECTED DISK");
+        EXPECT_EQ(h.rt.last_dos_error, platform::dos::kWriteProtect);
         const std::string& context = h.rt.last_fatal.context;
         EXPECT_EQ(context, "ERROR IN BUILD " + h.path("NAMES.K01") + " :19 (Read-only file system)");
     }

@@ -44,6 +44,35 @@ TEST(ErrorTable, ErrorTextAndNumberOperations) {
     EXPECT_EQ(rt.pop_string(), "RECORD NOT FOUND");
 }
 
+// DOS and the engine number errors apart: only DOS's own 1 to 18 pass
+// through; the rest must not read as engine errors of the same number.
+TEST(ErrorTable, DosErrorsBecomeEngineErrorsWithoutSharingTheirNumbers) {
+    struct Case {
+        int dos;
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {2, 2, ""},          {3, 3, ""},          {5, 5, ""},
+        {18, 18, ""},        {32, 5, ""},         {33, 5, ""},
+        {39, 999, "DISK FULL"},  {19, 999, "WRITE-PROTECTED DISK"}, {21, 999, "NOT READY"},
+        {29, 999, "WRITE FAULT"}, {30, 999, "READ FAULT"},        {31, 999, "GENERAL FAILURE"},
+        {80, 999, "FILE EXISTS"}, {83, 999, "UNKNOWN DOS ERROR"},
+    };
+    platform::HeadlessPlatform hp("/tmp/");
+    Runtime rt(hp.platform());
+    for (const Case& c : cases) {
+        rt.program_text = "left over";
+        rt.error_code = rt.dos_failure(c.dos);
+        EXPECT_EQ(rt.error_code, c.code) << c.dos;
+        EXPECT_EQ(rt.last_dos_error, c.dos);
+        error_text_operation(rt);
+        const std::string shown = rt.pop_string();
+        if (c.code == error::kProgramText) EXPECT_EQ(shown, c.text) << c.dos;
+        else EXPECT_EQ(shown, error_text(c.code)) << c.dos;
+    }
+}
+
 TEST(ErrorTable, FloatingPointFailureGivesZeroUnlessFatal) {
     platform::HeadlessPlatform hp("/tmp/");
     Runtime rt(hp.platform());

@@ -52,7 +52,8 @@ TEST(FatalReportRun, DiskFullDuringAddEndsTheRunWithTheReport) {
     std::ifstream in(dir.path + "QUENDAL.DMP", std::ios::binary);
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(log.find(dir.path + "INVENTOR.DAT :39 (No space left on device)"), std::string::npos) << log;
-    EXPECT_NE(log.find("ERROR CODE:39"), std::string::npos) << log;
+    // A full disk, not the engine's 39 "TOO MANY KEYS".
+    EXPECT_NE(log.find("ERROR CODE:999 DISK FULL\r\nDOS ERROR :39 UNKNOWN DOS ERROR\r\n"), std::string::npos) << log;
     EXPECT_NE(log.find("OPEN FILES:"), std::string::npos) << log;
     EXPECT_TRUE(engine.files.open_file_table().entries().empty());  // closed at the end of the run
 

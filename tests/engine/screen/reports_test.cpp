@@ -275,11 +275,14 @@ TEST_F(ReportsTest, AFailingWriteSetsTheErrorAndTheReportStaysOpen) {
     SymbolId detail = 0;
     const SymbolId r = listing(0, &detail);
     set_text(device, "+/dev/full");
-    EXPECT_EQ(reports.OPEN_REPORT(r), platform::dos::kDiskFull);
+    // A full disk is no engine code of its own: 999 "DISK FULL".
+    EXPECT_EQ(reports.OPEN_REPORT(r), frame::error::kProgramText);
+    EXPECT_EQ(engine.rt.program_text, "DISK FULL");
+    EXPECT_EQ(engine.rt.last_dos_error, platform::dos::kDiskFull);
     set_text(name, "E1");
-    EXPECT_EQ(reports.PRINT_ITEM(detail), platform::dos::kDiskFull);
+    EXPECT_EQ(reports.PRINT_ITEM(detail), frame::error::kProgramText);
     EXPECT_EQ(engine.files.open_file_table().entries().size(), 1u);
-    EXPECT_EQ(reports.CLOSE_REPORT(r), platform::dos::kDiskFull);
+    EXPECT_EQ(reports.CLOSE_REPORT(r), frame::error::kProgramText);
     EXPECT_TRUE(engine.files.open_file_table().entries().empty());
     EXPECT_TRUE(printed().empty());
 }
@@ -293,13 +296,14 @@ TEST_F(ReportsTest, APrinterFaultIsPutToTheCriticalErrorDialog) {
         shown_rows += shown(10, 14, 30);
         hp.keyboard.type("f");
     };
-    EXPECT_EQ(reports.OPEN_REPORT(r), platform::dos::kNotReady);
+    EXPECT_EQ(reports.OPEN_REPORT(r), frame::error::kProgramText);
+    EXPECT_EQ(engine.rt.program_text, "NOT READY");
     EXPECT_NE(shown_rows.find("Printer off-line"), std::string::npos);
     EXPECT_TRUE(printed().empty());
     // Fail holds for the rest of the print job: not asked again.
     shown_rows.clear();
     set_text(name, "F0");
-    EXPECT_EQ(reports.PRINT_ITEM(detail), platform::dos::kNotReady);
+    EXPECT_EQ(reports.PRINT_ITEM(detail), frame::error::kProgramText);
     EXPECT_TRUE(shown_rows.empty());
     // The next job asks again; Retry once the printer is back prints the detail whole.
     hp.printer.end_job();
