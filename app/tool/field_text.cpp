@@ -218,7 +218,14 @@ std::string pictured_from_text(const files::FieldDeclaration& f, std::string_vie
         if (bytes.size() > shape.sample_digits.size())
             return "has more digits than the picture " + shape.text + " has places (" +
                    std::to_string(shape.sample_digits.size()) + ")";
-        stored = through_picture(picture, bytes);
+        // as the form's editor takes them: typed into the digit places from
+        // the left, the places after them 0, the text read back and shown
+        // through the picture when the field is completed
+        std::string typed = shape.sample;
+        std::size_t next = 0;
+        for (std::size_t pos = 0; pos < width; ++pos)
+            if (shape.text[pos] == '#') typed[pos] = next < bytes.size() ? bytes[next++] : '0';
+        stored = through_picture(picture, frame::deformat_picture(picture, typed, built_in_texts(), 0));
     } else if (bytes.size() <= width) {
         // the picture's own text: what formatting its value gives back unchanged
         bytes.resize(width, ' ');

@@ -93,7 +93,7 @@ TEST(FieldText, PicturedFieldsTakeWhatTheFormCouldStore) {
         {"SPE:DATES", "12/25/89", "12/25/89", nullptr},
         {"SPE:DATES", "12/25/89   ", "12/25/89", nullptr},
         {"SPE:DATES", "122589", "12/25/89", nullptr},
-        {"SPE:DATES", "1225", "00/12/25", nullptr},
+        {"SPE:DATES", "1225", "12/25/00", nullptr},  // typed from the left, as the form takes it
         {"SPE:DATES", "ab/cd/ef", nullptr, "does not fit the picture ##/##/##: write digits in its places (12/34/56) or the digits alone (123456)"},
         {"SPE:DATES", "12-25-89", nullptr, "does not fit the picture ##/##/##"},
         {"SPE:DATES", " 12/25/89", nullptr, "does not fit the picture ##/##/##"},
@@ -101,9 +101,9 @@ TEST(FieldText, PicturedFieldsTakeWhatTheFormCouldStore) {
         {"SPE:DATES", "1234567", nullptr, "has more digits than the picture ##/##/## has places (6)"},
         {"GAS:BILLING", "x1/2y", nullptr, "does not fit the picture ##/##"},
         {"GAS:BILLING", "01/90", "01/90", nullptr},
-        {"GAS:BILLING", "190", "01/90", nullptr},
+        {"GAS:BILLING", "19", "19/00", nullptr},
         {"PHO:PHO_PHONE", "5551234567", "(555)-123-4567", nullptr},
-        {"PHO:PHO_PHONE", "5551234", "(000)-555-1234", nullptr},
+        {"PHO:PHO_PHONE", "5551234", "(555)-123-4000", nullptr},
         {"PHO:PHO_PHONE", "(555)-123-4567", "(555)-123-4567", nullptr},
         {"PHO:PHO_PHONE", "(abc)-def-ghij", nullptr, "does not fit the picture (###)-###-####"},
         {"PHO:PHO_PHONE", "(555) 123-4567", nullptr, "does not fit the picture (###)-###-####"},
@@ -111,6 +111,7 @@ TEST(FieldText, PicturedFieldsTakeWhatTheFormCouldStore) {
         {"C_C:CARD_EXT", "(555) 123-4567", "(555) 123-4567", nullptr},
         {"PHO:PHO_PHONE1", "(555)-123-4567 ext 00042", "(555)-123-4567 ext 00042", nullptr},
         {"PHO:PHO_PHONE1", "555123456700042", "(555)-123-4567 ext 00042", nullptr},
+        {"PHO:PHO_PHONE1", "5551234567", "(555)-123-4567 ext 00000", nullptr},
         {"PHO:PHO_PHONE1", "", "(000)-000-0000 ext 00000", nullptr},
         {"PHO:PHO_PHONE1", "(555)-123-4567", nullptr, "does not fit the picture (###)-###-#### ext #####"},
     };
