@@ -8,7 +8,8 @@ if(failed)
   message(FATAL_ERROR "cmake --install failed")
 endif()
 foreach(f bin/velmora bin/velmora-tool share/velmora/VELMORA.HLP share/man/man1/velmora.1
-          share/man/man1/velmora-tool.1 share/bash-completion/completions/velmora-tool)
+          share/man/man1/velmora-tool.1 share/bash-completion/completions/velmora-tool
+          share/doc/velmora/copyright share/doc/velmora/changelog)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")
   endif()
