@@ -8,6 +8,7 @@
 
 #include "engine/files/data_header.h"
 #include "engine/files/entry_sum.h"
+#include "engine/files/key_node.h"
 #include "engine/frame/bytes.h"
 
 namespace velmora::files {
@@ -92,7 +93,8 @@ void check_key(platform::FileSystem& files, const FileDeclaration& decl, const s
         c.problem("the key file's entry size is " + num(kh.entry_size) + ", the key needs " + num(es));
         usable = false;
     }
-    if (kh.capacity != 499 / es) c.problem("the key file's node capacity is " + num(kh.capacity) + ", not " + num(499 / es));
+    if (kh.capacity != node_capacity(es))
+        c.problem("the key file's node capacity is " + num(kh.capacity) + ", not " + num(node_capacity(es)));
     if ((kh.flags & 0x70) != (k.flags & 0x70)) c.problem("the key file's flags differ from the declaration");
     if (kh.components != k.components.size()) c.problem("the key file's component count differs from the declaration");
     const std::uint64_t file_nodes = in.size() / kKeyNodeBytes;

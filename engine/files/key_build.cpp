@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/files/key_node.h"
 #include "engine/files/key_sort.h"
 #include "engine/frame/bytes.h"
 
@@ -83,7 +84,7 @@ KeyBuildResult build_key_file(platform::FileSystem& files, const KeyBuildSource&
     const std::size_t entry_size = source.key_length + 4u;
     KeyHeader header;
     header.flags = source.flags;
-    header.capacity = static_cast<std::uint8_t>(499 / entry_size);
+    header.capacity = static_cast<std::uint8_t>(node_capacity(entry_size));
     header.components = source.components;
     header.entry_size = static_cast<std::uint16_t>(entry_size);
 

@@ -18,7 +18,6 @@ namespace {
 constexpr const char* kGetNode = "ERROR IN GETNODE";
 constexpr const char* kPutNode = "ERROR IN PUTNODE";
 constexpr const char* kAddKey = "ERROR IN ADDKEY ";
-constexpr std::uint32_t kUsableNodeBytes = 499;
 }  // namespace
 
 std::array<std::uint8_t, kKeyFileHeaderBytes> KeyHeader::encode() const {
@@ -60,7 +59,7 @@ KeyHeader KeyHeader::fresh(std::uint8_t flags, std::uint8_t components, std::uin
     h.flags = flags;
     h.components = components;
     h.entry_size = static_cast<std::uint16_t>(key_length + 4);
-    h.capacity = static_cast<std::uint8_t>(kUsableNodeBytes / h.entry_size);
+    h.capacity = static_cast<std::uint8_t>(node_capacity(h.entry_size));
     return h;
 }
 
@@ -110,7 +109,7 @@ bool KeyFile::usable(std::uint8_t declared_flags) {
     constexpr std::uint8_t kCompared = key_flag::kDuplicates | key_flag::kUpperCase | key_flag::kIndexBlanks;
     if (header_.entry_size != key_length_ + 4 || ((header_.flags ^ declared_flags) & kCompared) != 0) return false;
     if (header_.changing != 0) return false;
-    const bool sane = header_.capacity >= 2 && header_.capacity <= kUsableNodeBytes / header_.entry_size &&
+    const bool sane = header_.capacity >= 2 && header_.capacity <= node_capacity(header_.entry_size) &&
                       header_.depth >= 1 && header_.root >= 1 && header_.root <= header_.nodes &&
                       header_.last_leaf >= 1 && header_.last_leaf <= header_.nodes;
     if (!sane) return false;

@@ -10,6 +10,10 @@ namespace velmora::files {
 inline constexpr std::uint32_t kKeyNodeBytes = 512;
 inline constexpr std::uint32_t kNodeHeaderBytes = 13;
 inline constexpr std::uint32_t kKeyFileHeaderBytes = 35;
+// The bytes of a node that hold entries (the node less its header).
+inline constexpr std::uint32_t kUsableNodeBytes = kKeyNodeBytes - kNodeHeaderBytes;
+// How many entries of a size a node holds.
+constexpr std::uint32_t node_capacity(std::uint32_t entry_size) { return kUsableNodeBytes / entry_size; }
 
 // One 512-byte node: count, right, left and parent links, then the entries
 // (a 4-byte record or child number followed by the key value).

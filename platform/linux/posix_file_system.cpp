@@ -155,6 +155,24 @@ bool PosixFileSystem::retry_after(int error, bool writing) {
     return failure_handler_->device_failed(failure) == FailureAnswer::Retry;
 }
 
+bool PosixFileSystem::call_again(int error, bool writing) { return error == EINTR || retry_after(error, writing); }
+
+template <class Step>
+int PosixFileSystem::transfer(std::size_t size, std::size_t& done, bool writing, Step step) {
+    done = 0;
+    while (done < size) {
+        const ssize_t n = step(done);
+        if (n < 0) {
+            const int error = errno;
+            if (call_again(error, writing)) continue;
+            return fail(error);
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return dos::kOk;
+}
+
 int PosixFileSystem::fail(int error) {
     last_error_ = dos_error_from_errno(error);
     extended_error_ = last_error_;
@@ -276,35 +294,14 @@ int PosixFileSystem::create_with(const std::string& path, LinkRule rule, Handle&
 }
 
 int PosixFileSystem::read(Handle h, void* buffer, std::size_t size, std::size_t& got) {
-    got = 0;
     auto* p = static_cast<char*>(buffer);
-    while (got < size) {
-        const ssize_t n = ::read(h, p + got, size - got);
-        if (n < 0) {
-            const int error = errno;
-            if (error == EINTR || retry_after(error, false)) continue;
-            return fail(error);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return dos::kOk;
+    return transfer(size, got, false, [&](std::size_t done) { return ::read(h, p + done, size - done); });
 }
 
 int PosixFileSystem::write(Handle h, const void* buffer, std::size_t size, std::size_t& written) {
-    written = 0;
     const auto* p = static_cast<const char*>(buffer);
-    while (written < size) {
-        const ssize_t n = ::write(h, p + written, size - written);
-        if (n < 0) {
-            const int error = errno;
-            if (error == EINTR || retry_after(error, true)) continue;
-            return fail(error);
-        }
-        if (n == 0) break;  // nothing taken: the caller sees a short write
-        written += static_cast<std::size_t>(n);
-    }
-    return dos::kOk;
+    // Nothing taken: the caller sees a short write.
+    return transfer(size, written, true, [&](std::size_t done) { return ::write(h, p + done, size - done); });
 }
 
 int PosixFileSystem::seek(Handle h, std::int64_t offset, SeekFrom from, std::uint64_t& position) {
@@ -316,19 +313,10 @@ int PosixFileSystem::seek(Handle h, std::int64_t offset, SeekFrom from, std::uin
 }
 
 int PosixFileSystem::read_at(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) {
-    got = 0;
     auto* p = static_cast<char*>(buffer);
-    while (got < size) {
-        const ssize_t n = ::pread(h, p + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0) {
-            const int error = errno;
-            if (error == EINTR || retry_after(error, false)) continue;
-            return fail(error);
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    return dos::kOk;
+    return transfer(size, got, false, [&](std::size_t done) {
+        return ::pread(h, p + done, size - done, static_cast<off_t>(offset + done));
+    });
 }
 
 int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
@@ -345,16 +333,10 @@ int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer
         }
     }
     const auto* p = static_cast<const char*>(buffer);
-    while (written < size) {
-        const ssize_t n = ::pwrite(h, p + written, size - written, static_cast<off_t>(offset + written));
-        if (n < 0) {
-            const int error = errno;
-            if (error == EINTR || retry_after(error, true)) continue;
-            return fail(error);
-        }
-        if (n == 0) break;  // nothing taken: the caller sees a short write
-        written += static_cast<std::size_t>(n);
-    }
+    const int result = transfer(size, written, true, [&](std::size_t done) {
+        return ::pwrite(h, p + done, size - done, static_cast<off_t>(offset + done));
+    });
+    if (result != dos::kOk) return result;
     if (file != nullptr) file->file_size = std::max(file->file_size, offset + written);
     return dos::kOk;
 }
@@ -369,7 +351,7 @@ int PosixFileSystem::flush(Handle h) {
     while (::fdatasync(h) != 0) {
         const int error = errno;
         if (error == EINVAL) break;
-        if (error == EINTR || retry_after(error, true)) continue;
+        if (call_again(error, true)) continue;
         return fail(error);
     }
     return dos::kOk;
@@ -378,7 +360,7 @@ int PosixFileSystem::flush(Handle h) {
 int PosixFileSystem::set_size(Handle h, std::uint64_t bytes) {
     while (::ftruncate(h, static_cast<off_t>(bytes)) != 0) {
         const int error = errno;
-        if (error == EINTR || retry_after(error, true)) continue;
+        if (call_again(error, true)) continue;
         return fail(error);
     }
     // A shorter file is mapped no further than its end; a longer one only as
@@ -403,7 +385,7 @@ int PosixFileSystem::rename(const std::string& from, const std::string& to) {
     const std::string target = resolve(to);
     while (::rename(resolve(from).c_str(), target.c_str()) != 0) {
         const int error = errno;
-        if (error == EINTR || retry_after(error, true)) continue;
+        if (call_again(error, true)) continue;
         // A missing source is file not found; a missing target directory, path not found.
         return fail(missing_part(exists(from) ? target : resolve(from), error));
     }

@@ -62,6 +62,14 @@ private:
     // A device failure (read-only file system, I/O error) put to the handler:
     // true when the user chose Retry.
     bool retry_after(int error, bool writing);
+    // Whether a failed call is made again: after an interruption (EINTR),
+    // or a device failure the user retries.
+    bool call_again(int error, bool writing);
+    // Moves `size` bytes through `step` (one read or write of the bytes from
+    // `done` on, returning its count or -1), calling again as call_again
+    // says; a call that moves nothing ends it short.
+    template <class Step>
+    int transfer(std::size_t size, std::size_t& done, bool writing, Step step);
     std::string resolve(const std::string& path) const;
     // Refuses the second process that wants the file (DOS's sharing refusal).
     int sharing_refusal();
