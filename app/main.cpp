@@ -48,6 +48,12 @@ int main(int argc, char** argv) {
         std::cerr << "velmora: " << problem << "\n";
         return 255;
     }
+    // Without a terminal there is no one to show the screen to: say so
+    // before any file is made.
+    if (!velmora::platform::standard_streams_are_terminals()) {
+        std::cerr << "velmora needs a terminal\n";
+        return 255;
+    }
     velmora::Engine engine(machine.platform());
     velmora::app::Household household(engine);
     return engine.run([&](velmora::Engine&) { return household.build(); });

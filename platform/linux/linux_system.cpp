@@ -32,7 +32,13 @@ struct TerminalRestore {
 };
 TerminalRestore g_restore;
 
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGQUIT, SIGSYS, SIGTRAP};
+// The other signals whose default action ends the process: each ends the
+// run as SIGTERM does (files closed, the terminal restored), unless the
+// process was started with it ignored. A write past the file size limit
+// then fails with EFBIG, which the engine reports.
+constexpr int kEndingSignals[] = {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                  SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
 // The handlers that were there before (a sanitizer's, or the default), run
 // after the terminal is put back.
 struct sigaction g_previous[NSIG]{};
@@ -99,6 +105,14 @@ LinuxSignals::LinuxSignals() {
         sigaction(signal, nullptr, &g_previous[signal]);
         install(signal, on_crash, SA_NODEFER);
     }
+    const auto ending = [](int signal) {
+        sigaction(signal, nullptr, &g_previous[signal]);
+        if (g_previous[signal].sa_handler != SIG_IGN) install(signal, on_terminate);
+    };
+    for (int signal : kEndingSignals) ending(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending(signal);
+    // A closed pipe or socket fails the write (EPIPE) instead.
+    sigaction(SIGPIPE, nullptr, &g_previous[SIGPIPE]);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -110,7 +124,14 @@ LinuxSignals::~LinuxSignals() {
     std::signal(SIGCONT, SIG_DFL);
     std::signal(SIGTSTP, SIG_DFL);
     for (int signal : kCrashSignals) sigaction(signal, &g_previous[signal], nullptr);
+    for (int signal : kEndingSignals) sigaction(signal, &g_previous[signal], nullptr);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaction(signal, &g_previous[signal], nullptr);
+    sigaction(SIGPIPE, &g_previous[SIGPIPE], nullptr);
 }
+
+void ignore_file_size_signal() { std::signal(SIGXFSZ, SIG_IGN); }
+
+bool standard_streams_are_terminals() { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
 
 bool LinuxSignals::take_break() {
     if (g_break == 0) return false;

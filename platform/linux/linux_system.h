@@ -11,7 +11,10 @@
 
 namespace velmora::platform {
 
-// SIGINT sets the break flag; SIGTERM and SIGHUP ask the run to end. The
+// SIGINT sets the break flag; SIGTERM and SIGHUP ask the run to end, and so
+// does every other signal whose default action would end the process
+// (SIGUSR1, SIGALRM, SIGXFSZ, the real-time signals, ...) unless it was
+// ignored when the program started; SIGPIPE is ignored. The
 // handlers only set flags (the one place where the process keeps global
 // state: a signal handler has nowhere else to put it).
 class LinuxSignals final : public Signals {
@@ -31,8 +34,15 @@ public:
     static bool take_continued();
 };
 
+// A write past the file size limit (ulimit -f) fails with EFBIG, told as
+// an error, instead of ending the process (for the data tool).
+void ignore_file_size_signal();
+
+// Whether standard input and output are both terminals.
+bool standard_streams_are_terminals();
+
 // The terminal state that a crash signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
-// SIGABRT, SIGQUIT) or a stop (SIGTSTP) puts back before the default action:
+// SIGABRT, SIGQUIT, SIGSYS, SIGTRAP) or a stop (SIGTSTP) puts back before the default action:
 // the restore sequence is written and the saved termios set, from
 // signal-safe code. Armed while the terminal is in raw mode.
 void arm_terminal_restore(int input_fd, int output_fd, const termios* saved, std::string_view sequence);

@@ -34,7 +34,7 @@ constexpr std::array kErrnoTable{
     ErrnoMapping{EROFS, dos::kWriteProtect},      ErrnoMapping{EBADF, dos::kInvalidHandle},
     ErrnoMapping{ENOMEM, dos::kInsufficientMemory}, ErrnoMapping{EINVAL, dos::kInvalidAccess},
     ErrnoMapping{ENOSPC, dos::kDiskFull},         ErrnoMapping{EDQUOT, dos::kDiskFull},
-    ErrnoMapping{EFBIG, dos::kDiskFull},          ErrnoMapping{EIO, dos::kReadFault},
+    ErrnoMapping{EFBIG, dos::kWriteFault},        ErrnoMapping{EIO, dos::kReadFault},
     ErrnoMapping{EWOULDBLOCK, dos::kSharingViolation}, ErrnoMapping{ETXTBSY, dos::kSharingViolation},
     ErrnoMapping{ENXIO, dos::kNotReady},          ErrnoMapping{ENODEV, dos::kNotReady},
 };

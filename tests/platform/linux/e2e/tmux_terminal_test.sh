@@ -126,6 +126,19 @@ done
 [ "$(pane '#{wrap_flag}')" = 1 ] || fail "autowrap not restored"
 t kill-server
 
+# --- every other signal that would end the process ends the run as SIGTERM does
+for sig in USR1 USR2 ALRM VTALRM PROF XCPU XFSZ RTMIN+3; do
+    start
+    wait_for "$work/keys.log" READY 10 || fail "the probe did not start for SIG$sig"
+    kill -s "$sig" "$(pane '#{pane_pid}')"
+    for _ in $(seq 1 100); do [ "$(pane '#{pane_dead}')" = 1 ] && break; sleep 0.1; done
+    [ "$(pane '#{pane_dead}')" = 1 ] || fail "SIG$sig did not end the probe"
+    status=$(dead_status)
+    [ "$status" = 255 ] || fail "exit code after SIG$sig: '$status', signal '$(pane '#{pane_dead_signal}')'"
+    [ "$(pane '#{alternate_on}')" = 0 ] || fail "alternate screen not left after SIG$sig"
+    t kill-server
+done
+
 # --- Ctrl-C is Ctrl-Break: the stop dialog, and Esc there ends the run with exit code 0
 start
 wait_for "$work/keys.log" READY 10 || fail "the probe did not start again"
