@@ -8,10 +8,12 @@
 #   bench/crash_run.sh VELMORA VELMORA_TOOL [--imports N] [--program N] [--rows N] [--seed N]
 #
 # --imports N: kills of `velmora-tool import INVENTOR` of a CSV of --rows
-#   rows (default 1000 kills, 60 rows), each at a random moment between its
-#   start and a little past the time a whole import takes; an import that
-#   ends before its kill is a completed change. The files start afresh every
-#   100 imports, so an import takes about as long throughout.
+#   rows (default 1000 kills, 60 rows; imports that end before their kill
+#   come on top), each at a random moment between its
+#   start and a little past the time a whole import takes (timed again every
+#   25 imports, as the files grow); an import that ends before its kill is a
+#   completed change.
+#   The files start afresh every 100 imports.
 # --program N: kills of velmora (default 100), running in a tmux pane and
 #   adding inventory items through its form; an item shown in the list after
 #   its form closed is a completed change. Each kill falls at a random key of
@@ -58,29 +60,37 @@ fresh_files() {
     mkdir -p "$imp"
     "$tool" -C "$imp" rebuild INVENTOR > /dev/null || problem "rebuild of fresh files"
 }
-csv_for() {  # rows of one import, their serial numbers naming it
+csv_for() {  # rows of one import, their serial numbers beginning with its name
     {
         echo "INV:DATE_PURCH,INV:ITEM_DESC,INV:SERIAL_NO,INV:COST"
-        seq 1 "$rows" | awk -v k="$1" '{ printf "2020-01-15,Item %d of import %s,I%s-%d,%d.25\n", $1, k, k, $1, $1 }'
+        seq 1 "$rows" | awk -v k="$1" '{ printf "2020-01-15,Item %d of import %s,%s-%d,%d.25\n", $1, k, k, $1, $1 }'
     } > "$work/import.csv"
 }
 import_kills=0 completed=0 killed=0 stale_keys=0 staging_left=0 staging_named=0 staging_removed=0 lost=0 damaged=0
-whole=0
+whole=0 first_whole=0
 if [ "$imports" -gt 0 ]; then
     fresh_files
-    csv_for 0
+    csv_for first
     start=$(now)
     "$tool" -C "$imp" import INVENTOR "$work/import.csv" > /dev/null || problem "a first whole import failed"
     whole=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.4f", b - a }')
+    first_whole=$whole
     fresh_files
 fi
 k=0
-while [ "$import_kills" -lt "$imports" ]; do
+while [ "$killed" -lt "$imports" ]; do
     k=$((k + 1))
     [ $((k % 100)) = 0 ] && fresh_files
+    # The time of a whole import, taken again as the files grow: an import not killed.
+    if [ $((k % 25)) = 0 ]; then
+        csv_for "T$k"
+        start=$(now)
+        "$tool" -C "$imp" import INVENTOR "$work/import.csv" > "$work/import.out" 2>&1 || { problem "an import not killed failed:"; cat "$work/import.out"; }
+        whole=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.4f", b - a }')
+    fi
     records_in "$imp" || { problem "export before import $k: $(cat "$work/export.err")"; break; }
     before=$(($(wc -l < "$work/export.csv") - 1))
-    csv_for "$k"
+    csv_for "I$k"
     delay=$(random_delay "$whole")
     "$tool" -C "$imp" import INVENTOR "$work/import.csv" > "$work/import.out" 2>&1 &
     pid=$!
@@ -88,6 +98,7 @@ while [ "$import_kills" -lt "$imports" ]; do
     kill -9 "$pid" 2>/dev/null
     { wait "$pid"; } 2>/dev/null
     rc=$?
+
     import_kills=$((import_kills + 1))
     if [ "$rc" = 0 ]; then completed=$((completed + 1)); else killed=$((killed + 1)); fi
     # what the kill left, as check tells it
@@ -120,7 +131,7 @@ while [ "$import_kills" -lt "$imports" ]; do
     fi
     # The next import, not killed, removes a staging directory left behind.
     if [ -n "$left" ]; then
-        csv_for "$k-again"
+        csv_for "A$k"
         "$tool" -C "$imp" import INVENTOR "$work/import.csv" > "$work/import.out" 2>&1 || { problem "the import after a left staging directory failed:"; cat "$work/import.out"; }
         if [ -e "$left" ]; then problem "$(basename "$left") is still there after the next import"; else staging_removed=$((staging_removed + 1)); fi
     fi
@@ -202,14 +213,14 @@ while [ "$program_kills" -lt "$program" ]; do
     done < "$work/acknowledged.txt"
 done
 
-echo "imports killed at random: $import_kills (one whole import takes ${whole} s; the kills fall up to 1.25 times that)"
-echo "  ended before their kill: $completed; killed: $killed"
+echo "imports run: $import_kills, each with a kill at a random moment (a whole import took ${first_whole} s at first, ${whole} s at last; the kills fall up to 1.25 times that)"
+echo "  killed: $killed; ended before their kill (completed): $completed"
 echo "  key files left stale (the next start rebuilds them): $stale_keys"
 echo "  staging directories left: $staging_left; named by check: $staging_named; removed by the next import: $staging_removed"
 echo "  completed imports lost or partial: $lost; data files damaged: $damaged"
 echo "program killed at random while adding items: $program_kills"
 echo "  items shown in the list after their form (completed): $acknowledged; lost: $program_lost"
 echo "  key files left stale (rebuilt at the next start): $rebuilt_at_start; data files damaged: $program_damaged"
-kills=$((import_kills + program_kills))
+kills=$((killed + program_kills))
 echo "$((kills > problems ? kills - problems : 0)) passed, $problems failed"
 [ "$problems" = 0 ]
