@@ -27,6 +27,32 @@ int CsvReader::get() {
     return c;
 }
 
+std::vector<std::string> CsvReader::first_row_split_by(char separator) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (std::size_t i = at_; i < end_; ++i) {
+        const char c = block_[i];
+        if (c == '"') quoted = !quoted;  // a doubled quote inside turns it off and on again
+        else if (!quoted && (c == '\n' || c == '\r')) break;
+        else if (!quoted && c == separator) cells.emplace_back();
+        else cells.back() += c;
+    }
+    return cells;
+}
+
+char CsvReader::detect_separator(const std::function<std::size_t(const std::vector<std::string>&)>& names) {
+    if (peek() < 0) return separator_;
+    std::size_t best = 0;
+    for (const char candidate : {',', ';', '\t'}) {
+        const std::size_t named = names(first_row_split_by(candidate));
+        if (named > best) {
+            best = named;
+            separator_ = candidate;
+        }
+    }
+    return separator_;
+}
+
 namespace {
 std::string plural_values(std::size_t n) { return std::to_string(n) + (n == 1 ? " value" : " values"); }
 }  // namespace
@@ -58,10 +84,11 @@ bool CsvReader::next(std::vector<std::string>& row) {
                                 " bytes (a quote mark is missing?)");
             }
             c = get();
-            if (c != ',' && c != '\r' && c != '\n' && c >= 0)
-                return fail("after the closing quote of " + column() + " comes more than a comma or the end of the row");
+            if (c != separator_ && c != '\r' && c != '\n' && c >= 0)
+                return fail("after the closing quote of " + column() + " comes more than a " + separator_name() +
+                            " or the end of the row");
         } else {
-            while (c >= 0 && c != ',' && c != '\r' && c != '\n') {
+            while (c >= 0 && c != separator_ && c != '\r' && c != '\n') {
                 if (c == '"')
                     return fail("a quote mark inside the unquoted value in " + column() +
                                 ": put the whole value in quotes and double the quote marks inside");
@@ -74,7 +101,7 @@ bool CsvReader::next(std::vector<std::string>& row) {
         }
         row.push_back(std::move(value));
         value.clear();
-        if (c == ',') {
+        if (c == separator_) {
             if (row.size() == most_values_) {
                 error_ = "row " + std::to_string(rows_ + 1) + " has more than " + plural_values(most_values_) + ", " +
                          limit_text_;

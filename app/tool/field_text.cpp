@@ -142,7 +142,7 @@ std::string date_from_text(const std::string& value, std::uint8_t* p, frame::Dec
             if (!std::isdigit(static_cast<unsigned char>(value[i]))) return false;
         return true;
     };
-    if (!shaped()) return "is not a date: write 2026-12-20 (year, month, day)";
+    if (!shaped()) return "is not a date: write 2026-12-20 (year, month, day) or 12/20/2026";
     int y = 0, m = 0, d = 0;
     std::sscanf(value.c_str(), "%4d-%2d-%2d", &y, &m, &d);
     if (m < 1 || m > 12) return "is not a day of the calendar (there is no month " + std::to_string(m) + ")";

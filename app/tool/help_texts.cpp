@@ -51,14 +51,21 @@ constexpr std::array kHelp = {
                 "UTF-8. Reads the files only.\n"},
     CommandHelp{"import",
                 "Adds each row of CSVFILE (- : standard input) to FILE and its key file.\n"
-                "The first row names the fields, in any order and any subset (see\n"
-                "'velmora-tool fields FILE'); fields not named stay blank. The CSV is\n"
-                "UTF-8 (a byte-order mark is skipped); rows whose cells are all empty are\n"
-                "skipped. Dates are written 2026-12-20, numbers 1234.50 (no grouping, no\n"
-                "currency sign). The first bad value refuses the whole import with its row\n"
-                "and column, and the files stay as they were: the rows go into new files\n"
-                "that replace the old ones only when complete. --dry-run checks every row\n"
-                "and says what would be added, writing nothing.\n"},
+                "The first row names the fields, in any order and any subset, in any case\n"
+                "(see 'velmora-tool fields FILE'); fields not named stay blank. The values\n"
+                "are separated by commas, semicolons or tabs, as the first row shows. The\n"
+                "CSV is UTF-8 (a byte-order mark is skipped); rows whose cells are all\n"
+                "empty are skipped. Dates are written 2026-12-20, 1/2/2026 or 1/2/26 (month\n"
+                "first; a two-digit year within the hundred years that end 20 years from\n"
+                "now), amounts 1234.50, 1,299.00 or $12.50; in a file separated by\n"
+                "semicolons a comma in an amount is refused unless --decimal-comma says it\n"
+                "is the decimal point (1.299,50). --transliterate writes the characters the\n"
+                "files cannot keep as their nearest letters (Wałęsa as Walesa), --truncate\n"
+                "cuts a text longer than its field; the last line counts them. The first\n"
+                "bad value refuses the whole import with its row and column, and the files\n"
+                "stay as they were: the rows go into new files that replace the old ones\n"
+                "only when complete. --dry-run checks every row and says what would be\n"
+                "added, writing nothing.\n"},
     CommandHelp{"due",
                 "Lists what comes due within N days (default 30) of today or of the day D\n"
                 "(written 2027-01-31), soonest first, and what fell due in the N days before it\n"

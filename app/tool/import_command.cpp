@@ -6,9 +6,11 @@
 
 #include "app/tool/csv_reader.h"
 #include "app/tool/field_text.h"
+#include "app/tool/spreadsheet_cells.h"
 #include "app/tool/staged_files.h"
 #include "app/tool/tool_commands.h"
 #include "app/tool/tool_session.h"
+#include "platform/linux/linux_system.h"
 
 namespace velmora::app::tool {
 
@@ -18,10 +20,15 @@ struct ImportOptions {
     const files::FileDeclaration* file = nullptr;
     std::string source;  // a path, or "-" for standard input
     bool dry_run = false;
+    CellForms forms;
 };
 
 bool read_options(const Invocation& call, ImportOptions& o) {
     o.dry_run = call.options.has("dry-run");
+    o.forms.decimal_comma = call.options.has("decimal-comma");
+    o.forms.transliterate = call.options.has("transliterate");
+    o.forms.truncate = call.options.has("truncate");
+    o.forms.this_year = platform::SystemClock().now().year;
     o.file = call.file(call.args[0]);
     o.source = call.args[1];
     return o.file != nullptr;
@@ -31,8 +38,25 @@ std::string plural(std::size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string skipped_rows(std::size_t skipped) {
-    return skipped ? " (" + plural(skipped, "empty row", "empty rows") + " skipped)" : "";
+// What the import's last line says in parentheses: " (1 empty row skipped; ...)".
+std::string notes(std::size_t skipped, const CsvReader& csv, const CellChanges& changes) {
+    std::string text;
+    auto add = [&text](const std::string& note) { text += (text.empty() ? " (" : "; ") + note; };
+    if (skipped) add(plural(skipped, "empty row", "empty rows") + " skipped");
+    if (csv.separator() != ',') add("values separated by " + std::string(csv.separator_name()) + "s");
+    if (changes.transliterated) add(plural(changes.transliterated, "text", "texts") + " transliterated");
+    if (changes.truncated) add(plural(changes.truncated, "text", "texts") + " cut to the field");
+    return text.empty() ? text : text + ")";
+}
+
+// A header name as matched: without blanks around it, in capitals.
+std::string header_name(std::string_view name) {
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    std::string out(name);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
 }
 
 // The header's fields and the record image each row makes.
@@ -40,7 +64,8 @@ class RowReader {
 public:
     // A field the header does not name is stored as the form stores one
     // the user passed untouched.
-    explicit RowReader(const files::FileDeclaration& f) : file_(f), blank_(f.data_length, 0) {
+    RowReader(const files::FileDeclaration& f, const CellForms& forms)
+        : file_(f), forms_(forms), blank_(f.data_length, 0) {
         for (const auto& field : f.fields) {
             pictures_.push_back(field_picture(f, field));
             untouched_field(field, blank_.data(), picture(pictures_.size() - 1));
@@ -53,7 +78,7 @@ public:
             const std::string& name = header[c];
             int found = -1;
             for (std::size_t i = 0; i < file_.fields.size(); ++i)
-                if (file_.fields[i].name == name) found = static_cast<int>(i);
+                if (header_name(file_.fields[i].name) == header_name(name)) found = static_cast<int>(i);
             const std::string where = "row 1, column " + std::to_string(c + 1) + ": ";
             if (found < 0)
                 return where + quoted_value(name) + " names no field of " + file_.label +
@@ -65,6 +90,14 @@ public:
             columns_.push_back(found);
         }
         return "";
+    }
+
+    // How many of the cells name a field (in any case, blanks around).
+    std::size_t names(const std::vector<std::string>& cells) const {
+        std::size_t n = 0;
+        for (const auto& cell : cells)
+            for (const auto& field : file_.fields) n += header_name(field.name) == header_name(cell);
+        return n;
     }
 
     static bool is_empty(const std::vector<std::string>& row) {
@@ -83,7 +116,9 @@ public:
         for (std::size_t c = 0; c < row.size(); ++c) {
             const auto i = static_cast<std::size_t>(columns_[c]);
             const auto& field = file_.fields[i];
-            if (const std::string problem = field_from_text(field, row[c], image.data(), picture(i)); !problem.empty())
+            std::string problem = plain_cell(field, row[c], forms_, plain_, changes_);
+            if (problem.empty()) problem = field_from_text(field, plain_, image.data(), picture(i));
+            if (!problem.empty())
                 return where + ", column " + std::to_string(c + 1) + " (" + field.name + "): " + quoted_value(row[c]) +
                        " " + problem;
         }
@@ -91,6 +126,7 @@ public:
     }
 
     std::size_t columns() const { return columns_.size(); }
+    const CellChanges& changes() const { return changes_; }
 
 private:
     const std::uint8_t* picture(std::size_t field) const {
@@ -98,6 +134,9 @@ private:
     }
 
     const files::FileDeclaration& file_;
+    const CellForms& forms_;
+    CellChanges changes_;
+    std::string plain_;  // the cell in its plain form
     std::vector<std::vector<std::uint8_t>> pictures_;  // of each field; empty for none
     std::vector<std::uint8_t> blank_;
     std::vector<int> columns_;  // the field of each column
@@ -140,7 +179,8 @@ int import_file(const Invocation& call) {
     const std::string refused = "; nothing was imported, " + f.label + " is as it was";
 
     CsvReader csv(in);
-    RowReader rows(f);
+    RowReader rows(f, o.forms);
+    o.forms.separator = csv.detect_separator([&rows](const std::vector<std::string>& cells) { return rows.names(cells); });
     std::vector<std::string> header;
     // Rows longer than the header, or a header longer than the file has
     // fields, are refused at the first value too many.
@@ -164,7 +204,7 @@ int import_file(const Invocation& call) {
             return kExitFailed;
         }
         call.io.out << "Would add " << plural(records, "record", "records") << " to " << f.label
-                    << skipped_rows(skipped) << "; nothing was written.\n";
+                    << notes(skipped, csv, rows.changes()) << "; nothing was written.\n";
         return kExitOk;
     }
 
@@ -210,7 +250,7 @@ int import_file(const Invocation& call) {
         return kExitFailed;
     }
     const std::string note = staged.finish();
-    call.io.out << "Added " << plural(records, "record", "records") << " to " << f.label << skipped_rows(skipped)
+    call.io.out << "Added " << plural(records, "record", "records") << " to " << f.label << notes(skipped, csv, rows.changes())
                 << ".\n";
     if (!note.empty()) call.complain("note: " + note);
     return kExitOk;

@@ -15,6 +15,9 @@ constexpr std::array kOptions = {
     OptionRow{"export", "record-order", 0, "", "in record order, not in key order"},
 
     OptionRow{"import", "dry-run", 0, "", "check every row, write nothing"},
+    OptionRow{"import", "decimal-comma", 0, "", "a comma in an amount is its decimal point"},
+    OptionRow{"import", "transliterate", 0, "", "nearest letters for what the files lack"},
+    OptionRow{"import", "truncate", 0, "", "texts longer than their field cut to it"},
 
     OptionRow{"due", "days", 0, "N", "within N days (default 30)"},
     OptionRow{"due", "from", 0, "D", "from the day D (2027-01-31), not from today"},

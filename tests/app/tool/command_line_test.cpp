@@ -69,7 +69,7 @@ TEST_F(Tool, CommandLineErrorsSayWhatIsWrong) {
         {{"--dry-run", "export", "PHONE"}, "export does not take --dry-run", true},
         {{"export", "PHONE", "--dry"}, "export does not take --dry-run", true},
         {{"export", "PHONE", "-o", "out"}, "export does not take -o", true},
-        {{"import", "PHONE", "in.csv", "--d"}, "'--d' could be --directory or --dry-run", true},
+        {{"import", "PHONE", "in.csv", "--d"}, "'--d' could be --directory, --dry-run or --decimal-comma", true},
         {{"export", "PHONE", "--format"}, "--format needs csv, json, ics or vcf", true},
         {{"export", "PHONE", "--format="}, "--format takes csv, json, ics or vcf, not ''", true},
         {{"export", "PHONE", "--format", "xml"}, "--format takes csv, json, ics or vcf, not 'xml'", true},

@@ -43,7 +43,7 @@ export --format = |csv ics json vcf
 --directory data export t|TELEPHON
 -C data import c|C_CARDS
 import PHONE ph|phones.csv
-import PHONE -|- --directory --dry-run --help --version -C -h
+import PHONE -|- --decimal-comma --directory --dry-run --help --transliterate --truncate --version -C -h
 rebuild a|AUTO all
 check sp|SPECIAL
 list |

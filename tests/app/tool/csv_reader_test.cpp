@@ -124,5 +124,41 @@ TEST(CsvReader, RowsAcrossBlocks) {
     EXPECT_EQ(rows[12345], (std::vector<std::string>{"value 12345", "x"}));
 }
 
+// The separator is the one by which the first row names the most fields
+// (here the names a to d); the rows are then split by it alone.
+TEST(CsvReader, SeparatorFromTheFirstRow) {
+    const auto names = [](const std::vector<std::string>& cells) {
+        std::size_t n = 0;
+        for (const auto& cell : cells) n += cell == "a" || cell == "b" || cell == "c" || cell == "d";
+        return n;
+    };
+    struct Case {
+        const char* text;
+        char separator;
+        Rows rows;
+    } cases[] = {
+        {"a,b\r\n1;2,3\r\n", ',', {{"a", "b"}, {"1;2", "3"}}},
+        {"a;b\r\n1,5;2\r\n", ';', {{"a", "b"}, {"1,5", "2"}}},
+        {"a\tb\n\"x\ty\"\t2,5\n", '\t', {{"a", "b"}, {"x\ty", "2,5"}}},
+        {"\"a\";\"b\"\n", ';', {{"a", "b"}}},                // quoted names
+        {"\"a,b\";c;d\n", ';', {{"a,b", "c", "d"}}},           // a comma inside quotes splits nothing
+        {"\xEF\xBB\xBF" "a;b\n", ';', {{"a", "b"}}},         // after a byte-order mark
+        {"a;b;c,d\n", ';', {{"a", "b", "c,d"}}},               // the most names win
+        {"a;x,b\n", ',', {{"a;x", "b"}}},                       // a tie goes to the comma
+        {"x;y\n", ',', {{"x;y"}}},                              // no names at all: the comma
+        {"", ',', {}},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.text);
+        CsvReader csv(in);
+        EXPECT_EQ(csv.detect_separator(names), c.separator) << c.text;
+        Rows rows;
+        std::vector<std::string> row;
+        while (csv.next(row)) rows.push_back(row);
+        EXPECT_EQ(rows, c.rows) << c.text;
+        EXPECT_EQ(csv.error(), "") << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::app::tool
