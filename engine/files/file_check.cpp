@@ -65,188 +65,250 @@ std::vector<std::uint8_t> expected_descriptors(const FileDeclaration& d) {
 
 using Entry = std::pair<std::vector<std::uint8_t>, std::uint32_t>;  // value, record
 
+// The checks of one key file against its declaration and the data file's
+// live records, each a step of its own; the tree is walked a level at a
+// time, a bit per node, without holding it.
+class KeyCheck {
+public:
+    KeyCheck(Reader& in, const FileDeclaration& decl, Checker& c) : in_(in), decl_(decl), c_(c), r_(c.report) {}
+
+    // The header against the declaration and the file's size; false when
+    // the tree cannot be walked.
+    bool header(const std::uint8_t* block);
+    // Walks the tree level by level: each node's count and links, each
+    // inner entry against its child, the leaf entries in order.
+    void walk();
+    // What the header says of the tree against what the walk found.
+    void totals();
+    // Nodes outside the tree are emptied ones: zero-filled.
+    void unused_nodes();
+    // Exactly one entry per live record with a non-blank key; told apart
+    // entry by entry only when the sums differ.
+    void entries(const EntrySum& expected_sum, const std::function<std::multiset<Entry>()>& expected);
+    bool broken() const { return broken_; }
+
+private:
+    bool load(std::uint32_t n, std::uint8_t* out) {
+        return n >= 1 && n <= kh_.nodes && in_.at(std::uint64_t(n) * kKeyNodeBytes, out, kKeyNodeBytes);
+    }
+    static std::uint32_t count_of(const std::uint8_t* node) { return node[0]; }
+    const std::uint8_t* value_at(const std::uint8_t* node, std::uint32_t i) const { return node + 13 + i * es_ + 4; }
+    void problem(const std::string& text) { c_.problem(text); }
+    // One node of the level being walked, at its place in the level; false
+    // when the walk cannot go on along the level.
+    bool node(const std::vector<std::uint32_t>& level, std::size_t i, std::vector<std::uint32_t>& below);
+    void leaf_entries(const std::uint8_t* node, std::uint32_t count);
+    void children(std::uint32_t n, const std::uint8_t* node, std::uint32_t count, std::vector<std::uint32_t>& below);
+
+    Reader& in_;
+    const FileDeclaration& decl_;
+    Checker& c_;
+    FileCheckReport& r_;
+    KeyHeader kh_{};
+    std::uint32_t es_ = 0, vlen_ = 0;
+
+    std::vector<bool> in_tree_;
+    std::uint32_t reached_ = 0, depth_ = 0, last_leaf_ = 0;
+    std::vector<std::uint32_t> leaves_;
+    EntrySum found_sum_;
+    std::vector<std::uint8_t> previous_;
+    std::uint32_t previous_record_ = 0, first_record_ = 0, last_record_ = 0;
+    bool in_order_ = true;
+    std::uint64_t out_of_order_at_ = 0;
+    bool broken_ = false;
+};
+
+bool KeyCheck::header(const std::uint8_t* block) {
+    kh_ = KeyHeader::decode(block);
+    r_.key = kh_;
+    // Marked while a program changes it (or by one that stopped in the
+    // middle): OPEN asks for a rebuild, but the tree itself is judged below.
+    r_.key_changing = kh_.changing != 0;
+    const KeyDeclaration& k = decl_.keys.front();
+    es_ = k.length() + 4u;
+    vlen_ = es_ - 4;
+    bool usable = true;
+    if (kh_.entry_size != es_) {
+        problem("the key file's entry size is " + num(kh_.entry_size) + ", the key needs " + num(es_));
+        usable = false;
+    }
+    if (kh_.capacity != node_capacity(es_))
+        problem("the key file's node capacity is " + num(kh_.capacity) + ", not " + num(node_capacity(es_)));
+    if ((kh_.flags & 0x70) != (k.flags & 0x70)) problem("the key file's flags differ from the declaration");
+    if (kh_.components != k.components.size()) problem("the key file's component count differs from the declaration");
+    const std::uint64_t file_nodes = in_.size() / kKeyNodeBytes;
+    if (in_.size() % kKeyNodeBytes != 0) problem("the key file's size is not a whole number of 512-byte blocks");
+    if (kh_.nodes == 0 || kh_.nodes + 1 > file_nodes) {
+        problem("the key file's node count " + num(kh_.nodes) + " does not match its size");
+        usable = false;
+    }
+    if (kh_.root == 0 || kh_.root > kh_.nodes) {
+        problem("the key file's root node " + num(kh_.root) + " is out of range");
+        usable = false;
+    }
+    return usable && kh_.capacity != 0;
+}
+
+void KeyCheck::walk() {
+    in_tree_.assign(std::size_t{kh_.nodes} + 1, false);
+    previous_.assign(vlen_, 0);
+    std::vector<std::uint32_t> level{kh_.root};
+    while (!level.empty() && !broken_) {
+        ++depth_;
+        if (depth_ > 64) {
+            problem("the key tree is deeper than 64 levels: a cycle");
+            break;
+        }
+        std::vector<std::uint32_t> below;
+        const bool leaf_level = depth_ == kh_.depth;
+        for (std::size_t i = 0; i < level.size(); ++i)
+            if (!node(level, i, below)) break;
+        if (leaf_level) break;
+        level.swap(below);
+    }
+    r_.nodes_in_tree = reached_;
+}
+
+bool KeyCheck::node(const std::vector<std::uint32_t>& level, std::size_t i, std::vector<std::uint32_t>& below) {
+    const std::uint32_t n = level[i];
+    std::uint8_t node[kKeyNodeBytes];
+    if (n >= 1 && n <= kh_.nodes && in_tree_[n]) {
+        problem("node " + num(n) + " is reached twice");
+        broken_ = true;
+        return false;
+    }
+    if (n >= 1 && n <= kh_.nodes) {
+        in_tree_[n] = true;
+        ++reached_;
+    }
+    if (!load(n, node)) {
+        problem("node " + num(n) + " cannot be read");
+        broken_ = true;
+        return false;
+    }
+    const std::uint32_t cnt = count_of(node);
+    if (cnt > kh_.capacity) problem("node " + num(n) + " holds " + num(cnt) + " entries, above the capacity");
+    if (cnt == 0 && !(n == kh_.root && kh_.entries == 0)) problem("node " + num(n) + " is empty");
+    const std::uint32_t want_left = i > 0 ? level[i - 1] : 0;
+    const std::uint32_t want_right = i + 1 < level.size() ? level[i + 1] : 0;
+    if (get32(node + 5) != want_left)
+        problem("node " + num(n) + " links left to " + num(get32(node + 5)) + ", not " + num(want_left));
+    if (get32(node + 1) != want_right)
+        problem("node " + num(n) + " links right to " + num(get32(node + 1)) + ", not " + num(want_right));
+    if (depth_ == kh_.depth) {
+        leaves_.push_back(n);
+        leaf_entries(node, cnt);
+        last_leaf_ = n;
+    } else {
+        children(n, node, cnt, below);
+    }
+    if (n == kh_.root && get32(node + 9) != 0) problem("the root names a parent");
+    return true;
+}
+
+void KeyCheck::leaf_entries(const std::uint8_t* node, std::uint32_t count) {
+    for (std::uint32_t e = 0; e < std::min<std::uint32_t>(count, kh_.capacity); ++e) {
+        const std::uint8_t* v = value_at(node, e);
+        const std::uint32_t record = get32(v - 4);
+        if (found_sum_.count > 0 && in_order_) {
+            const int order = std::memcmp(previous_.data(), v, vlen_);
+            if (order > 0 || (order == 0 && previous_record_ >= record)) {
+                in_order_ = false;
+                out_of_order_at_ = found_sum_.count + 1;
+            }
+        }
+        if (found_sum_.count == 0) first_record_ = record;
+        last_record_ = record;
+        std::memcpy(previous_.data(), v, vlen_);
+        previous_record_ = record;
+        found_sum_.add(v, vlen_, record);
+    }
+}
+
+void KeyCheck::children(std::uint32_t n, const std::uint8_t* node, std::uint32_t count,
+                        std::vector<std::uint32_t>& below) {
+    for (std::uint32_t e = 0; e < count; ++e) {
+        const std::uint32_t child = get32(value_at(node, e) - 4);
+        std::uint8_t cn[kKeyNodeBytes];
+        if (!load(child, cn)) {
+            problem("node " + num(n) + " names child " + num(child) + ", which cannot be read");
+            broken_ = true;
+            return;
+        }
+        if (get32(cn + 9) != n) problem("node " + num(child) + " names parent " + num(get32(cn + 9)) + ", not " + num(n));
+        const std::uint32_t ccnt = count_of(cn);
+        if (ccnt > 0 && std::memcmp(value_at(cn, ccnt - 1), value_at(node, e), vlen_) != 0)
+            problem("the entry of node " + num(n) + " for child " + num(child) +
+                    " does not carry the child's highest value");
+        below.push_back(child);
+    }
+}
+
+void KeyCheck::totals() {
+    if (depth_ != kh_.depth) problem("the header says depth " + num(kh_.depth) + ", the tree has " + num(depth_));
+    if (last_leaf_ != kh_.last_leaf)
+        problem("the header's last leaf is " + num(kh_.last_leaf) + ", the rightmost leaf is " + num(last_leaf_));
+    if (found_sum_.count != kh_.entries)
+        problem("the header counts " + num(kh_.entries) + " entries, the leaves hold " + num(found_sum_.count));
+    if (!in_order_) problem("the leaf entries are out of order at entry " + num(out_of_order_at_));
+    if (kh_.first_record != first_record_)
+        problem("the header's first entry record is " + num(kh_.first_record) + ", not " + num(first_record_));
+    if (kh_.last_record != last_record_)
+        problem("the header's last entry record is " + num(kh_.last_record) + ", not " + num(last_record_));
+}
+
+void KeyCheck::unused_nodes() {
+    for (std::uint32_t n = 1; n <= kh_.nodes; ++n) {
+        if (in_tree_[n]) continue;
+        std::uint8_t node[kKeyNodeBytes];
+        if (load(n, node) && std::any_of(node, node + kKeyNodeBytes, [](std::uint8_t b) { return b != 0; })) {
+            problem("node " + num(n) + " is outside the tree but not zero-filled");
+            break;
+        }
+    }
+}
+
+void KeyCheck::entries(const EntrySum& expected_sum, const std::function<std::multiset<Entry>()>& expected) {
+    if (found_sum_ == expected_sum) return;
+    std::multiset<Entry> found;
+    std::uint8_t node[kKeyNodeBytes];
+    for (const std::uint32_t n : leaves_)
+        if (load(n, node))
+            for (std::uint32_t e = 0; e < std::min<std::uint32_t>(count_of(node), kh_.capacity); ++e) {
+                const std::uint8_t* v = value_at(node, e);
+                found.emplace(std::vector<std::uint8_t>(v, v + vlen_), get32(v - 4));
+            }
+    const std::multiset<Entry> wanted = expected();
+    std::vector<Entry> missing, extra;
+    std::set_difference(wanted.begin(), wanted.end(), found.begin(), found.end(), std::back_inserter(missing));
+    std::set_difference(found.begin(), found.end(), wanted.begin(), wanted.end(), std::back_inserter(extra));
+    r_.key_mismatch = !missing.empty() || !extra.empty();
+    if (!missing.empty())
+        problem(num(missing.size()) + " live records have no key entry (the first: record " +
+                num(missing.front().second) + ")");
+    if (!extra.empty())
+        problem(num(extra.size()) + " key entries match no live record (the first names record " +
+                num(extra.front().second) + ")");
+}
+
 void check_key(platform::FileSystem& files, const FileDeclaration& decl, const std::string& key_path,
                const EntrySum& expected_sum, const std::function<std::multiset<Entry>()>& expected, Checker& c) {
-    FileCheckReport& r = c.report;
     platform::Handle h = platform::kNoHandle;
     if (files.open(key_path, platform::OpenMode::ReadOnly, h) != 0) {
         c.problem("the key file " + key_path + " is missing or cannot be read (" + files.last_error_text() + ")");
         return;
     }
-    r.key_present = true;
+    c.report.key_present = true;
     Reader in(files, h);
     std::uint8_t block[kKeyNodeBytes];
     if (!in.at(0, block, kKeyFileHeaderBytes)) {
         c.problem("the key file header is short");
-        files.close(h);
-        return;
-    }
-    const KeyHeader kh = KeyHeader::decode(block);
-    r.key = kh;
-    // Marked while a program changes it (or by one that stopped in the
-    // middle): OPEN asks for a rebuild, but the tree itself is judged below.
-    r.key_changing = kh.changing != 0;
-    const KeyDeclaration& k = decl.keys.front();
-    const std::uint32_t es = k.length() + 4u;
-    bool usable = true;
-    if (kh.entry_size != es) {
-        c.problem("the key file's entry size is " + num(kh.entry_size) + ", the key needs " + num(es));
-        usable = false;
-    }
-    if (kh.capacity != node_capacity(es))
-        c.problem("the key file's node capacity is " + num(kh.capacity) + ", not " + num(node_capacity(es)));
-    if ((kh.flags & 0x70) != (k.flags & 0x70)) c.problem("the key file's flags differ from the declaration");
-    if (kh.components != k.components.size()) c.problem("the key file's component count differs from the declaration");
-    const std::uint64_t file_nodes = in.size() / kKeyNodeBytes;
-    if (in.size() % kKeyNodeBytes != 0) c.problem("the key file's size is not a whole number of 512-byte blocks");
-    if (kh.nodes == 0 || kh.nodes + 1 > file_nodes) {
-        c.problem("the key file's node count " + num(kh.nodes) + " does not match its size");
-        usable = false;
-    }
-    if (kh.root == 0 || kh.root > kh.nodes) {
-        c.problem("the key file's root node " + num(kh.root) + " is out of range");
-        usable = false;
-    }
-    if (!usable || kh.capacity == 0) {
-        files.close(h);
-        return;
-    }
-
-    const std::uint32_t vlen = es - 4;
-    auto load = [&](std::uint32_t n, std::uint8_t* out) { return n >= 1 && n <= kh.nodes && in.at(std::uint64_t(n) * kKeyNodeBytes, out, kKeyNodeBytes); };
-    auto count_of = [](const std::uint8_t* node) { return static_cast<std::uint32_t>(node[0]); };
-    auto value_at = [&](const std::uint8_t* node, std::uint32_t i) { return node + 13 + i * es + 4; };
-
-    // One level of node numbers at a time, a bit per node: the tree is
-    // walked without holding it.
-    std::vector<bool> in_tree(std::size_t{kh.nodes} + 1, false);
-    std::uint32_t reached = 0;
-    std::vector<std::uint32_t> level{kh.root};
-    std::vector<std::uint32_t> leaves;
-    std::uint32_t depth = 0;
-    EntrySum found_sum;
-    std::vector<std::uint8_t> previous(vlen);
-    std::uint32_t previous_record = 0, first_record = 0, last_record = 0;
-    bool in_order = true;
-    std::uint64_t out_of_order_at = 0;
-    std::uint32_t last_leaf = 0;
-    bool broken = false;
-    while (!level.empty() && !broken) {
-        ++depth;
-        if (depth > 64) {
-            c.problem("the key tree is deeper than 64 levels: a cycle");
-            break;
-        }
-        std::vector<std::uint32_t> below;
-        bool leaf_level = false;
-        for (std::size_t i = 0; i < level.size(); ++i) {
-            const std::uint32_t n = level[i];
-            std::uint8_t node[kKeyNodeBytes];
-            if (n >= 1 && n <= kh.nodes && in_tree[n]) {
-                c.problem("node " + num(n) + " is reached twice");
-                broken = true;
-                break;
-            }
-            if (n >= 1 && n <= kh.nodes) {
-                in_tree[n] = true;
-                ++reached;
-            }
-            if (!load(n, node)) {
-                c.problem("node " + num(n) + " cannot be read");
-                broken = true;
-                break;
-            }
-            const std::uint32_t cnt = count_of(node);
-            if (cnt > kh.capacity) c.problem("node " + num(n) + " holds " + num(cnt) + " entries, above the capacity");
-            if (cnt == 0 && !(n == kh.root && kh.entries == 0)) c.problem("node " + num(n) + " is empty");
-            const std::uint32_t want_left = i > 0 ? level[i - 1] : 0;
-            const std::uint32_t want_right = i + 1 < level.size() ? level[i + 1] : 0;
-            if (get32(node + 5) != want_left)
-                c.problem("node " + num(n) + " links left to " + num(get32(node + 5)) + ", not " + num(want_left));
-            if (get32(node + 1) != want_right)
-                c.problem("node " + num(n) + " links right to " + num(get32(node + 1)) + ", not " + num(want_right));
-            const bool is_leaf = depth == kh.depth;
-            leaf_level = is_leaf;
-            if (is_leaf) {
-                leaves.push_back(n);
-                for (std::uint32_t e = 0; e < std::min<std::uint32_t>(cnt, kh.capacity); ++e) {
-                    const std::uint8_t* v = value_at(node, e);
-                    const std::uint32_t record = get32(v - 4);
-                    if (found_sum.count > 0 && in_order) {
-                        const int order = std::memcmp(previous.data(), v, vlen);
-                        if (order > 0 || (order == 0 && previous_record >= record)) {
-                            in_order = false;
-                            out_of_order_at = found_sum.count + 1;
-                        }
-                    }
-                    if (found_sum.count == 0) first_record = record;
-                    last_record = record;
-                    std::memcpy(previous.data(), v, vlen);
-                    previous_record = record;
-                    found_sum.add(v, vlen, record);
-                }
-                last_leaf = n;
-            } else {
-                for (std::uint32_t e = 0; e < cnt; ++e) {
-                    const std::uint32_t child = get32(value_at(node, e) - 4);
-                    std::uint8_t cn[kKeyNodeBytes];
-                    if (!load(child, cn)) {
-                        c.problem("node " + num(n) + " names child " + num(child) + ", which cannot be read");
-                        broken = true;
-                        break;
-                    }
-                    if (get32(cn + 9) != n)
-                        c.problem("node " + num(child) + " names parent " + num(get32(cn + 9)) + ", not " + num(n));
-                    const std::uint32_t ccnt = count_of(cn);
-                    if (ccnt > 0 && std::memcmp(value_at(cn, ccnt - 1), value_at(node, e), vlen) != 0)
-                        c.problem("the entry of node " + num(n) + " for child " + num(child) +
-                                  " does not carry the child's highest value");
-                    below.push_back(child);
-                }
-            }
-            if (n == kh.root && get32(node + 9) != 0) c.problem("the root names a parent");
-        }
-        if (leaf_level) break;
-        level.swap(below);
-    }
-    r.nodes_in_tree = reached;
-    if (!broken) {
-        if (depth != kh.depth) c.problem("the header says depth " + num(kh.depth) + ", the tree has " + num(depth));
-        if (last_leaf != kh.last_leaf) c.problem("the header's last leaf is " + num(kh.last_leaf) + ", the rightmost leaf is " + num(last_leaf));
-        if (found_sum.count != kh.entries)
-            c.problem("the header counts " + num(kh.entries) + " entries, the leaves hold " + num(found_sum.count));
-        if (!in_order) c.problem("the leaf entries are out of order at entry " + num(out_of_order_at));
-        if (kh.first_record != first_record) c.problem("the header's first entry record is " + num(kh.first_record) + ", not " + num(first_record));
-        if (kh.last_record != last_record) c.problem("the header's last entry record is " + num(kh.last_record) + ", not " + num(last_record));
-        // Nodes outside the tree are emptied ones: zero-filled.
-        for (std::uint32_t n = 1; n <= kh.nodes; ++n) {
-            if (in_tree[n]) continue;
-            std::uint8_t node[kKeyNodeBytes];
-            if (load(n, node) && std::any_of(node, node + kKeyNodeBytes, [](std::uint8_t b) { return b != 0; })) {
-                c.problem("node " + num(n) + " is outside the tree but not zero-filled");
-                break;
-            }
-        }
-        // Exactly one entry per live record with a non-blank key; told apart
-        // entry by entry only when the sums differ.
-        if (found_sum != expected_sum) {
-            std::multiset<Entry> found;
-            std::uint8_t node[kKeyNodeBytes];
-            for (const std::uint32_t n : leaves)
-                if (load(n, node))
-                    for (std::uint32_t e = 0; e < std::min<std::uint32_t>(count_of(node), kh.capacity); ++e) {
-                        const std::uint8_t* v = value_at(node, e);
-                        found.emplace(std::vector<std::uint8_t>(v, v + vlen), get32(v - 4));
-                    }
-            const std::multiset<Entry> wanted = expected();
-            std::vector<Entry> missing, extra;
-            std::set_difference(wanted.begin(), wanted.end(), found.begin(), found.end(), std::back_inserter(missing));
-            std::set_difference(found.begin(), found.end(), wanted.begin(), wanted.end(), std::back_inserter(extra));
-            r.key_mismatch = !missing.empty() || !extra.empty();
-            if (!missing.empty())
-                c.problem(num(missing.size()) + " live records have no key entry (the first: record " + num(missing.front().second) + ")");
-            if (!extra.empty())
-                c.problem(num(extra.size()) + " key entries match no live record (the first names record " + num(extra.front().second) + ")");
+    } else if (KeyCheck check(in, decl, c); check.header(block)) {
+        check.walk();
+        if (!check.broken()) {
+            check.totals();
+            check.unused_nodes();
+            check.entries(expected_sum, expected);
         }
     }
     files.close(h);
