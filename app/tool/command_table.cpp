@@ -16,6 +16,7 @@ constexpr std::array kCommands = {
     CommandRow{"import", "FILE CSVFILE|-", 2, 2, import_file},
     CommandRow{"rebuild", "FILE|all", 1, 1, rebuild_files},
     CommandRow{"due", "", 0, 0, due_items},
+    CommandRow{"report", "INVENTOR", 1, 1, report_inventory},
 };
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "app/tool/tool_commands.h"
 #include "app/tool/tool_session.h"
 #include "engine/frame/error_table.h"
-#include "platform/linux/linux_system.h"
 
 namespace velmora::app::tool {
 
@@ -67,13 +66,6 @@ bool read_options(const Invocation& call, DueOptions& o) {
     }
     o.format = call.options.value("format", "text");
     return !call.options.has("kinds") || read_kinds(call, call.options.value("kinds"), o.kinds);
-}
-
-Day today() {
-    platform::SystemClock clock;
-    const platform::DateTime now = clock.now();
-    return std::chrono::year_month_day{std::chrono::year{now.year}, std::chrono::month{static_cast<unsigned>(now.month)},
-                                       std::chrono::day{static_cast<unsigned>(now.day)}};
 }
 
 bool is_normal_end(int code) { return code == frame::error::kEndOfFile || code == kRecordNotAvailable; }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/frame/date_time.h"
+#include "platform/linux/linux_system.h"
 
 namespace velmora::app::tool {
 
@@ -92,5 +93,12 @@ SpecialText read_special_date(std::string_view text, MonthDay& out) {
 }
 
 Day in_year(const MonthDay& md, int year) { return clamped(chr::year{year}, chr::month{md.month}, chr::day{md.day}); }
+
+Day today() {
+    platform::SystemClock clock;
+    const platform::DateTime now = clock.now();
+    return std::chrono::year_month_day{std::chrono::year{now.year}, std::chrono::month{static_cast<unsigned>(now.month)},
+                                       std::chrono::day{static_cast<unsigned>(now.day)}};
+}
 
 }  // namespace velmora::app::tool

@@ -15,6 +15,9 @@ using Day = std::chrono::sys_days;
 // for 0 (no date) or a count outside the standard range.
 std::optional<Day> day_of_standard_date(std::int32_t standard);
 
+// Today, by the system's clock and time zone.
+Day today();
+
 // "2027-01-31" read as a day of the calendar; nothing for any other text.
 std::optional<Day> parse_iso_day(std::string_view text);
 // The day written 2027-01-31.

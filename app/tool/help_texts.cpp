@@ -78,6 +78,16 @@ constexpr std::array kHelp = {
                 "when past), the file, the record number and the description; ics writes a\n"
                 "calendar with an alarm a week before each. Reads the files only; exit 0 also\n"
                 "when nothing is due.\n"},
+    CommandHelp{"report",
+                "The household inventory for an insurer: every item with its description,\n"
+                "manufacturer, model, serial number, purchase date, warranty end (the later of\n"
+                "purchase date + warranty months and extended-warranty date + its months) and\n"
+                "cost, in key order, then the items without a key entry; at the end the number\n"
+                "of items and the total replacement cost, as the inventory list shows it. The\n"
+                "text fits 80 columns; CSV has dates as 2027-01-01 and the count and the total\n"
+                "in its last row; PDF has a title, the date printed and page numbers, on the\n"
+                "system's paper. -o FILE writes FILE, made whole or not at all, instead of\n"
+                "standard output. Reads the files only.\n"},
     CommandHelp{"rebuild",
                 "Writes the key file of FILE (or of every file) anew from its data file\n"
                 "(a missing data file is created empty first) and prints the duplicates\n"

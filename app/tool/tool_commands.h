@@ -32,5 +32,6 @@ int export_file(const Invocation& call);
 int import_file(const Invocation& call);
 int show_fields(const Invocation& call);
 int due_items(const Invocation& call);
+int report_inventory(const Invocation& call);
 
 }  // namespace velmora::app::tool

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ostream>
 
 #include "platform/linux/cp437.h"
 
@@ -21,9 +22,16 @@ namespace {
 
 constexpr double kMargin = 36;  // half an inch
 
-bool blank(char c) { return c == ' ' || static_cast<unsigned char>(c) == 0xFF; }
+// Where cairo's bytes go: a file or a stream; the error that stopped them.
+struct Output {
+    int fd = -1;
+    std::ostream* stream = nullptr;
+    std::string error;
+};
 
 #if VELMORA_HAVE_PDF
+
+bool blank(char c) { return c == ' ' || static_cast<unsigned char>(c) == 0xFF; }
 
 // The font printouts are set in, found once: the fontconfig pattern of a
 // monospaced font with every printable glyph of code page 437 (DejaVu Sans
@@ -112,18 +120,19 @@ const PrintFont& print_font() {
     return font;
 }
 
-struct Output {
-    int fd;
-    int error = 0;
-};
-
 cairo_status_t write_out(void* closure, const unsigned char* data, unsigned int length) {
     auto* out = static_cast<Output*>(closure);
+    if (out->stream != nullptr) {
+        out->stream->write(reinterpret_cast<const char*>(data), length);
+        if (*out->stream) return CAIRO_STATUS_SUCCESS;
+        out->error = "it could not be written whole (disk full, or the reader went away)";
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
     while (length > 0) {
         const ssize_t n = ::write(out->fd, data, length);
         if (n < 0) {
             if (errno == EINTR) continue;
-            out->error = errno;
+            out->error = std::strerror(errno);
             return CAIRO_STATUS_WRITE_ERROR;
         }
         data += n;
@@ -181,12 +190,13 @@ PdfLayout pdf_layout(const PaperSize& paper) {
     return l;
 }
 
-std::string write_pdf(int fd, const PdfDocument& document) {
+namespace {
+
+std::string write_to(Output& out, const PdfDocument& document) {
 #if VELMORA_HAVE_PDF
     const PrintFont& font = print_font();
     if (font.pattern == nullptr) return pdf_problem();
     const PdfLayout layout = pdf_layout(document.paper);
-    Output out{fd};
     cairo_surface_t* surface =
         cairo_pdf_surface_create_for_stream(write_out, &out, document.paper.width, document.paper.height);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, document.title.c_str());
@@ -213,14 +223,28 @@ std::string write_pdf(int fd, const PdfDocument& document) {
     cairo_surface_finish(surface);
     const cairo_status_t status = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (out.error != 0) return std::strerror(out.error);
+    if (!out.error.empty()) return out.error;
     if (status != CAIRO_STATUS_SUCCESS) return cairo_status_to_string(status);
     return "";
 #else
-    (void)fd;
+    (void)out;
     (void)document;
     return pdf_problem();
 #endif
+}
+
+}  // namespace
+
+std::string write_pdf(int fd, const PdfDocument& document) {
+    Output out;
+    out.fd = fd;
+    return write_to(out, document);
+}
+
+std::string write_pdf(std::ostream& out, const PdfDocument& document) {
+    Output o;
+    o.stream = &out;
+    return write_to(o, document);
 }
 
 }  // namespace velmora::platform

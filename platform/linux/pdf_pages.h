@@ -1,4 +1,5 @@
 #pragma once
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,9 @@ struct PdfDocument {
     std::vector<PrintedPage> pages;  // code page 437 text, one sheet each
 };
 
-// Writes the document to the open file as PDF with the font embedded; ""
-// or why it could not be written.
+// Writes the document to the open file, or to the stream, as PDF with the
+// font embedded; "" or why it could not be written.
 std::string write_pdf(int fd, const PdfDocument& document);
+std::string write_pdf(std::ostream& out, const PdfDocument& document);
 
 }  // namespace velmora::platform
