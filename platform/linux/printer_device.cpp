@@ -74,7 +74,9 @@ PrinterSettings PrinterSettings::from_environment(const std::string& directory) 
             s.problem = "VELMORA_PRINTER is \"" + std::string(std::getenv("VELMORA_PRINTER")) +
                         "\", a PDF printer (pdf:DIR), but " + why;
     }
-    if (char* here = ::getcwd(nullptr, 0)) {
+    if (!directory.empty()) {
+        s.log_path = directory + s.log_path;
+    } else if (char* here = ::getcwd(nullptr, 0)) {
         s.log_path = std::string(here) + (std::strcmp(here, "/") == 0 ? "" : "/") + s.log_path;
         std::free(here);
     }

@@ -177,6 +177,14 @@ TEST(PrinterSettings, TheCharsetSettingIsReadOrRefusedInFull) {
     ::unsetenv("VELMORA_PRINTER_CHARSET");
 }
 
+// The log and the default printout are kept with the files.
+TEST(PrinterSettings, TheLogAndTheDefaultPrintoutAreInTheFilesDirectory) {
+    ::unsetenv("VELMORA_PRINTER");
+    const PrinterSettings s = PrinterSettings::from_environment("/srv/household/");
+    EXPECT_EQ(s.log_path, "/srv/household/velmora-print.log");
+    EXPECT_EQ(s.destination.target, "/srv/household/velmora.prn");
+}
+
 // Code page 437 keeps every byte; UTF-8 changes only 0x80-0xFF, for a file
 // and for a command alike.
 TEST_F(PrinterPipe, TheCharsetDecidesTheBytesOfFileAndCommand) {
