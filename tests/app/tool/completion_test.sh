@@ -31,7 +31,7 @@ while IFS='|' read -r words expected; do
     [ "$got" = "$expected" ] || { echo "FAIL: '$words' offers '$got', not '$expected'"; failures=$((failures + 1)); }
 done <<'CASES'
 ex|export
-re|rebuild
+re|rebuild report
 export ph|PHONE
 export Ph|PHONE
 export PHONE --rec|--record-order
@@ -49,6 +49,8 @@ check sp|SPECIAL
 list |
 due --f|--format --from
 due --format |csv ics json text
+report i|INVENTOR
+report INVENTOR --format |csv pdf text
 --ver|--version
 CASES
 if [ -s "$work/errors" ]; then
