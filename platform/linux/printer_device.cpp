@@ -49,11 +49,25 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size, int& error) {
     return true;
 }
 
+// Opens a file to append to: one the program names itself under the rule
+// for its own files, one the user named (a device too) as given.
+int open_appending(const std::string& path, bool own, int& error, std::string& reason) {
+    if (own) {
+        const OpenResult r = open_file(path, O_WRONLY | O_CREAT | O_APPEND, 0600, LinkRule::OwnOnly);
+        error = r.error;
+        reason = r.reason;
+        return r.fd;
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) error = errno;
+    return fd;
+}
+
 }  // namespace
 
 PrinterDestination PrinterDestination::from_setting(const char* setting, const std::string& directory) {
     const std::string value = setting != nullptr ? setting : "";
-    if (value.empty()) return {Kind::File, directory + "velmora.prn"};
+    if (value.empty()) return {Kind::File, directory + "velmora.prn", true};
     if (value.starts_with("pdf:")) return {Kind::Pdf, value.substr(4)};
     if (value.front() != '|') return {Kind::File, value};
     const auto start = value.find_first_not_of(' ', 1);
@@ -156,10 +170,8 @@ int PrinterDevice::write_file(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     for (;;) {
         int error = 0;
-        if (fd_ < 0) {
-            fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-            if (fd_ < 0) error = errno;
-        }
+        std::string reason;
+        if (fd_ < 0) fd_ = open_appending(path, settings_.destination.own, error, reason);
         while (error == 0 && done < bytes.size()) {
             const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
             if (n < 0) {
@@ -169,7 +181,7 @@ int PrinterDevice::write_file(std::span<const std::uint8_t> bytes) {
             done += static_cast<std::size_t>(n);
         }
         if (error == 0) return 0;
-        log_failure(path + ": " + std::strerror(error));
+        log_failure(reason.empty() ? path + ": " + std::strerror(error) : reason);
         close_file();
         // A printer that cannot be written is off-line: ask the user.
         const FailureAnswer answer = off_line();
@@ -186,7 +198,9 @@ void PrinterDevice::close_file() {
 int PrinterDevice::flush() { return fd_ >= 0 && ::fsync(fd_) != 0 && errno != EINVAL ? dos_error_from_errno(errno) : 0; }
 
 void PrinterDevice::log_failure(const std::string& what, const std::string& details) const {
-    const int fd = ::open(settings_.log_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    int error = 0;
+    std::string reason;
+    const int fd = open_appending(settings_.log_path, true, error, reason);
     if (fd < 0) return;
     std::string entry = local_time_text() + " " + what + "\n";
     std::size_t at = 0;
@@ -196,7 +210,6 @@ void PrinterDevice::log_failure(const std::string& what, const std::string& deta
         entry += "    " + details.substr(at, stop - at) + "\n";
         at = stop + 1;
     }
-    int error = 0;
     write_all(fd, reinterpret_cast<const std::uint8_t*>(entry.data()), entry.size(), error);
     ::close(fd);
 }

@@ -17,6 +17,10 @@ struct PrinterDestination {
     enum class Kind : std::uint8_t { File, Command, Pdf };
     Kind kind = Kind::File;
     std::string target;  // the path, the command or the directory
+    // The default file, which the program names itself: written through a
+    // link only when the link and its target are the user's. A destination
+    // the user names is followed as given.
+    bool own = false;
 
     static PrinterDestination from_setting(const char* setting, const std::string& directory = "");
 };

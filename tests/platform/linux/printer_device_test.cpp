@@ -255,6 +255,45 @@ TEST_F(PrinterPipe, AFileThatCannotBeWrittenIsOffLineAndLogged) {
     EXPECT_NE(logged.find("no-such-dir/out.prn: No such file or directory"), std::string::npos) << logged;
 }
 
+// The default file is the program's own: a link to another user's file is
+// not written through (the reason is logged); a file the user names is
+// followed as given.
+TEST_F(PrinterPipe, TheDefaultFileIsWrittenThroughALinkOnlyWhenLinkAndTargetAreTheUsers) {
+    EXPECT_TRUE(PrinterDestination::from_setting(nullptr, dir.string() + "/").own);
+    EXPECT_FALSE(PrinterDestination::from_setting((dir / "mine.prn").c_str()).own);
+    const auto link = dir / "velmora.prn";
+    std::ofstream(dir / "mine") << "";
+    std::filesystem::create_symlink(dir / "mine", link);
+    PrinterSettings s = pipe_to("");
+    s.destination = PrinterDestination::from_setting(nullptr, dir.string() + "/");
+    {
+        PrinterDevice printer(s);
+        EXPECT_EQ(print(printer, "OWN\r\n"), 0);
+        printer.end_job();
+    }
+    EXPECT_EQ(contents(dir / "mine"), "OWN\r\n");
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another user";
+    ASSERT_EQ(::chown((dir / "mine").c_str(), 65534, 65534), 0);
+    {
+        PrinterDevice printer(s);
+        ScriptedAnswers answers;
+        printer.set_failure_handler(&answers);
+        EXPECT_NE(print(printer, "NOT THERE\r\n"), 0);
+        EXPECT_EQ(answers.asked.size(), 1u);
+    }
+    EXPECT_EQ(contents(dir / "mine"), "OWN\r\n");
+    const std::string logged = contents(log);
+    EXPECT_NE(logged.find("velmora.prn is a link to " + (dir / "mine").string() + ", which belongs to another user"),
+              std::string::npos)
+        << logged;
+    // Named by the user, the same link is followed.
+    s.destination = PrinterDestination::from_setting(link.c_str());
+    PrinterDevice named(s);
+    EXPECT_EQ(print(named, "NAMED\r\n"), 0);
+    named.end_job();
+    EXPECT_EQ(contents(dir / "mine"), "OWN\r\nNAMED\r\n");
+}
+
 // What a failing command said on its standard error is kept, with the
 // command and how it ended, its last lines only and control bytes escaped.
 TEST_F(PrinterPipe, AFailingCommandLeavesItsErrorsInTheLog) {
