@@ -104,12 +104,14 @@ private:
             if ((sign_ < 0 && v > 0) || (sign_ > 0 && v < 0)) text_ = format(copy_.data(), -v);
         }
         const double v = frame::convert::text_to_real(deformat());
-        // Refused: a required date or time that is none (unless an alert key
-        // ended the field), and a number too large for a real (an exponent
+        // Refused (unless an alert key ended the field): a required date or
+        // time that is none, and a date typed with digits that names no day
+        // of the calendar; always a number too large for a real (an exponent
         // of three digits can say 1E+999).
-        const bool empty = (type_ == pic::kTypeDate || type_ == pic::kTypeTime) && rq_.required &&
-                           !ctx_.state.pass_through && !ctx_.keyboard.alert_struck() && v == 0;
-        if (empty || !std::isfinite(v)) {
+        const bool checked = !ctx_.state.pass_through && !ctx_.keyboard.alert_struck() && v == 0;
+        const bool empty = (type_ == pic::kTypeDate || type_ == pic::kTypeTime) && rq_.required;
+        const bool impossible = type_ == pic::kTypeDate && has_digit_above_zero();
+        if ((checked && (empty || impossible)) || !std::isfinite(v)) {
             sign_ = 0;
             home();
             ts_.error_beep();
@@ -382,6 +384,9 @@ private:
     }
 
     bool occupied(int p) const { return at(p) != ' ' && at(p) != '0'; }
+    bool has_digit_above_zero() const {
+        return std::any_of(layout_.digits().begin(), layout_.digits().end(), [this](int p) { return occupied(p); });
+    }
 
     char& at(int p) { return text_[static_cast<std::size_t>(p)]; }
     char at(int p) const { return text_[static_cast<std::size_t>(p)]; }

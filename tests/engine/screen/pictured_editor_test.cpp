@@ -166,6 +166,72 @@ TEST_F(PicturedTest, ARequiredEmptyDateIsRefusedUntilADateIsTyped) {
     EXPECT_EQ(value, 0);
 }
 
+// A date typed with digits that names no day stays on screen with the user;
+// a date field with no digit is empty, and a pattern keeps what was typed.
+TEST_F(PicturedTest, AnImpossibleDateIsRefusedEvenWhenNotRequired) {
+    const double entered = frame::standard_date(2025, 3, 1);
+    struct Case {
+        const char* what;
+        const char* picture;
+        bool right_entry;
+        const char* keys;  // ended by Enter
+        int beeps;         // up to the refusal
+        const char* shown;
+    } cases[] = {
+        {"no 30th of February", "date style 1", false, "2/30/26", 1, "02/30/26"},
+        {"no month 13", "date style 1", false, "13/01/26", 1, "13/01/26"},
+        {"right entry carried over turns 1/5/26 into month 0", "date style 1", true, "1/5/26", 3, " 0/15/26"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        use(c.picture);
+        state = EntryState{};
+        state.insert_mode = c.right_entry;
+        hp.display.tones.clear();
+        double value = entered;
+        stops.push_back({[&] {
+                             EXPECT_EQ(beeps(), c.beeps);
+                             EXPECT_EQ(field_shown(), c.shown);
+                             EXPECT_EQ(cursor_column(), kColumn + (c.right_entry ? 7 : 0));  // back Home
+                         },
+                         "<Esc><Esc>"});  // the old date back, then out
+        keys(std::string(c.keys) + "<Enter>");
+        EXPECT_EQ(edit_pictured(ctx, rq, value), kField - 1);
+        EXPECT_EQ(value, entered);
+        EXPECT_TRUE(stops.empty());
+        stops.clear();
+    }
+
+    // Mended after the refusal, the date is taken.
+    use("date style 1");
+    state = EntryState{};
+    double value = 0;
+    keys("2/30/26<Enter><C-Home>2/28/26<Enter>");
+    EXPECT_EQ(edit_pictured(ctx, rq, value), kField + 1);
+    EXPECT_EQ(value, frame::standard_date(2026, 2, 28));
+
+    struct Taken {
+        const char* picture;
+        const char* keys;
+        double stored;
+    } taken[] = {
+        {"date style 1", "<C-Home><Enter>", 0},         // no digit: empty, as before
+        {"date style 1", "00/00/00<Enter>", 0},
+        {"pattern ##/##/##", "023026<Enter>", 23026},  // a pattern is no date
+    };
+    for (const Taken& t : taken) {
+        SCOPED_TRACE(t.keys);
+        use(t.picture);
+        state = EntryState{};
+        hp.display.tones.clear();
+        double v = entered;
+        keys(t.keys);
+        EXPECT_EQ(edit_pictured(ctx, rq, v), kField + 1);
+        EXPECT_EQ(v, t.stored);
+        EXPECT_EQ(beeps(), 0);
+    }
+}
+
 TEST_F(PicturedTest, TheTwoModesShowTwoCursorsAndHandTheModeBack) {
     use("number 9.2 [##,###.##]");
     struct Case {
