@@ -6,6 +6,7 @@
 #include "app/household.h"
 #include "app/version.h"
 #include "engine/engine.h"
+#include "engine/screen/number_entry.h"
 #include "platform/linux/linux_machine.h"
 
 namespace {
@@ -24,6 +25,7 @@ constexpr const char* kUsage =
     "  M=Y        floating-point errors are fatal (/M: on)\n"
     "  C=Y        no stop dialog on Ctrl-C (/C: on)\n"
     "  F=Y        fast screen writes (/F: on)\n\n"
+    "Environment: VELMORA_ENTRY=calculator: number fields take digits from the right.\n\n"
     "  --help     this text\n"
     "  --version  the version\n";
 
@@ -46,6 +48,12 @@ int main(int argc, char** argv) {
     velmora::platform::LinuxMachine machine(args);
     if (const std::string& problem = machine.printer.settings().problem; !problem.empty()) {
         std::cerr << "velmora: " << problem << "\n";
+        return 255;
+    }
+    const auto entry = machine.environment.get(velmora::screen::kNumberEntryVariable);
+    if (!velmora::screen::number_entry_setting(entry)) {
+        std::cerr << "velmora: " << velmora::screen::kNumberEntryVariable << "=" << *entry
+                  << " is no setting: leave it unset for the standard entry or set it to calculator\n";
         return 255;
     }
     // Without a terminal there is no one to show the screen to: say so

@@ -145,6 +145,10 @@ int edit_pictured_field(FieldEntry& entry, ScreenState& s, FieldRecord& f, int n
     request.num_lock = (flags & e::flag::kNumLock) != 0;
     request.overwrite = (flags & e::flag::kOverwrite) != 0;
     request.insert = (flags & e::flag::kInsert) != 0;
+    // Calculator entry: a number field without a mode of its own takes digits
+    // from the right, and the engine-wide mode is left as it was.
+    if (entry.state().calculator_numbers && record.type() == frame::picture::kTypeNumeric && !request.overwrite)
+        request.insert = true;
     request.auto_advance = (flags & e::flag::kAutoAdvance) != 0;
     request.required = (flags & e::flag::kRequired) != 0;
     request.colour = at.selected;

@@ -31,6 +31,7 @@ struct EntryState {
     bool pass_through = false;   // fields are walked without editing
     bool changed = false;        // the last edit changed the field's text
     bool num_lock = false;       // the Num Lock state the engine keeps
+    bool calculator_numbers = false;  // numeric pictures start in right entry (VELMORA_ENTRY)
     NumLockStack num_lock_stack;
 };
 

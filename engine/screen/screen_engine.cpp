@@ -2,6 +2,7 @@
 
 #include "engine/frame/conversion_matrix.h"
 #include "engine/screen/critical_error_texts.h"
+#include "engine/screen/number_entry.h"
 #include "engine/screen/options_file.h"
 
 namespace velmora::screen {
@@ -63,7 +64,11 @@ void ScreenEngine::start_display() {
     handling_device_failures_ = true;
 }
 
-void ScreenEngine::apply_options() { text.apply_options(); }
+void ScreenEngine::apply_options() {
+    text.apply_options();
+    entry.state().calculator_numbers =
+        number_entry_setting(rt_.platform.environment.get(kNumberEntryVariable)) == NumberEntry::Calculator;
+}
 
 KeyCode ScreenEngine::dialog_key() {
     if (keyboard_ == nullptr) rt_.end_run(255);  // no key reader: nobody to ask

@@ -45,7 +45,8 @@ public:
     platform::FailureAnswer device_failed(const platform::DeviceFailure& failure) override;
 
     // Start-up: the options file, the display (and the critical-error
-    // handler), then the run-time options once the command line is read.
+    // handler), then the run-time options once the command line is read
+    // and the number entry setting of the environment.
     void read_options_file();
     void start_display();
     void apply_options();
