@@ -1,13 +1,20 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "platform/linux/terminal_renderer.h"
 
 namespace velmora::platform {
 
+// Where a window of rows x columns shows the 80 x 25 screen: centred in a
+// larger one (the surround blank); in 24 rows without row 25 when that row
+// holds only a frame's edge or blanks, else without row 1 when that row
+// does; nullopt when the window cannot show it.
+std::optional<ScreenRenderer::View> view_for(const CellGrid& cells, int rows, int columns);
+
 // What the terminal is sent for the engine's screen: its frames, the dark
 // screen of the blanker, and a request for a larger window while the window
-// is smaller than 80 x 25. All of it goes through one renderer, so that the
+// cannot show the screen. All of it goes through one renderer, so that the
 // renderer always knows what the terminal shows, the cursor above all.
 class TerminalPicture {
 public:

@@ -32,6 +32,18 @@ CursorStyle cursor_style(CursorShape shape) {
     return CursorStyle::Block;
 }
 
+void ScreenRenderer::set_view(const View& view) {
+    if (view == view_) return;
+    view_ = view;
+    invalidate();
+}
+
+// A scroll region set or reset puts the terminal's cursor at its top left.
+void ScreenRenderer::cursor_home() {
+    row_ = view_.first - view_.top;
+    column_ = view_.left == 0 ? 0 : -1;
+}
+
 void ScreenRenderer::move_to(std::string& out, int row, int column) {
     if (row == row_ && column == column_) return;
     if (row == row_ && column_ >= 0 && column > column_) {
@@ -40,11 +52,12 @@ void ScreenRenderer::move_to(std::string& out, int row, int column) {
         if (n > 1) number(out, n);
         out += 'C';
     } else {
+        const int at_row = row - view_.first + view_.top, at_column = column + view_.left;
         out += "\x1b[";
-        number(out, row + 1);
-        if (column > 0) {
+        number(out, at_row + 1);
+        if (at_column > 0) {
             out += ';';
-            number(out, column + 1);
+            number(out, at_column + 1);
         }
         out += 'H';
     }
@@ -90,9 +103,9 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::find_scroll(const CellGrid
             const int k = shift * sign;
             // Rows whose new cells are the old ones k rows below (k > 0) or above.
             int run = 0;
-            for (int r = 0; r <= kRows; ++r) {
+            for (int r = view_.first; r <= view_.first + view_.rows; ++r) {
                 const int from = r + k;
-                const bool carried = r < kRows && from >= 0 && from < kRows && !row_unknown_[from] &&
+                const bool carried = shown(r) && shown(from) && !row_unknown_[from] &&
                                      !rows_equal(back(r), front(r)) && rows_match(back(r), front(from));
                 if (carried) {
                     ++run;
@@ -113,17 +126,23 @@ std::optional<ScreenRenderer::Scroll> ScreenRenderer::find_scroll(const CellGrid
 void ScreenRenderer::scroll(std::string& out, const Scroll& s) {
     // Set the region (the cursor goes home), index the rows over its bottom
     // or reverse-index them over its top, and give the whole screen back.
+    // Rows scrolled in take the colours in force: beside the screen they
+    // must stay plain.
+    if (view_.surround && attr_ != -1) {
+        out += "\x1b[0m";
+        attr_ = -1;
+    }
     out += "\x1b[";
-    number(out, s.top + 1);
+    number(out, s.top - view_.first + view_.top + 1);
     out += ';';
-    number(out, s.bottom + 1);
+    number(out, s.bottom - view_.first + view_.top + 1);
     out += 'r';
-    row_ = column_ = 0;
+    cursor_home();
     const int n = s.shift > 0 ? s.shift : -s.shift;
     move_to(out, s.shift > 0 ? s.bottom : s.top, 0);
     for (int i = 0; i < n; ++i) out += s.shift > 0 ? "\n" : "\x1bM";
     out += "\x1b[r";
-    row_ = column_ = 0;
+    cursor_home();
 
     auto row = [&](int r) { return front_.begin() + r * kColumns; };
     if (s.shift > 0) {
@@ -136,7 +155,7 @@ void ScreenRenderer::scroll(std::string& out, const Scroll& s) {
 }
 
 void ScreenRenderer::write_changes(std::string& out, const CellGrid& cells) {
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = view_.first; r < view_.first + view_.rows; ++r) {
         const Cell* back = &cells[r * kColumns];
         const Cell* front = &front_[r * kColumns];
         const bool whole = !valid_ || row_unknown_[r];
@@ -186,7 +205,7 @@ std::string ScreenRenderer::frame(const CellGrid& cells, int cursor_row, int cur
     front_ = cells;
     valid_ = true;
 
-    const CursorStyle style = cursor_style(shape);
+    const CursorStyle style = shown(cursor_row) ? cursor_style(shape) : CursorStyle::Hidden;
     const bool visible = style != CursorStyle::Hidden;
     if (visible) {
         move_to(out, cursor_row, cursor_column);

@@ -31,6 +31,21 @@ public:
     };
     explicit ScreenRenderer(Settings settings) : settings_(settings) {}
 
+    // Which rows of the 80 x 25 screen the terminal shows, and where: rows
+    // [first, first + rows) at terminal row `top`, column `left` (0-based),
+    // `surround` when the terminal has columns beside them.
+    struct View {
+        int first = 0;
+        int rows = kRows;
+        int top = 0;
+        int left = 0;
+        bool surround = false;
+        bool operator==(const View&) const = default;
+    };
+    // A new view repaints all.
+    void set_view(const View& view);
+    const View& view() const { return view_; }
+
     // The bytes that bring the terminal from the last frame to these cells;
     // empty when nothing changed.
     std::string frame(const CellGrid& cells, int cursor_row, int cursor_column, CursorShape shape);
@@ -58,12 +73,16 @@ public:
     std::optional<Scroll> find_scroll(const CellGrid& cells) const;
 
 private:
+    void cursor_home();
     void move_to(std::string& out, int row, int column);
     void write_cell(std::string& out, const Cell& cell, int row, int column);
     void write_changes(std::string& out, const CellGrid& cells);
     void scroll(std::string& out, const Scroll& s);
 
+    bool shown(int row) const { return row >= view_.first && row < view_.first + view_.rows; }
+
     Settings settings_;
+    View view_{};
     CellGrid front_{};
     std::array<bool, kRows> row_unknown_{};  // rows a scroll left blank: written whole
     bool valid_ = false;

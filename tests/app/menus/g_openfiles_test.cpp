@@ -9,8 +9,10 @@
 #include <iterator>
 
 #include "app/dictionary/household_files.h"
+#include "platform/linux/terminal_picture.h"
 #include "platform/linux/terminal_renderer.h"
 #include "tests/app/app_fixture.h"
+#include "tests/platform/linux/mini_terminal.h"
 
 namespace velmora::app::testing {
 namespace {
@@ -150,6 +152,42 @@ TEST(Start, TheRebuildLineReachesTheTerminalWhileTheRebuildRuns) {
     EXPECT_TRUE(shown_while_building);
     EXPECT_TRUE(std::filesystem::exists(r.path("INVENTOR.K01")));
     EXPECT_NE(terminal.find("Version 1.3"), std::string::npos);  // and then the menu
+}
+
+// In a window of 24 rows the start shows its lines on the window's last row
+// (the screen's first row is blank then), and the menu, whose row 25 is the
+// frame's edge, from its top; never the request for a larger window.
+TEST(Start, AWindowOfTwentyFourRowsShowsTheStartLinesAndTheMenu) {
+    AppRun r;
+    std::vector<Item> items;
+    for (int i = 0; i < 3000; ++i) items.push_back({0, "ITEM " + std::to_string(i), "SN" + std::to_string(i), 1.0 + i});
+    seed_inventory(r.dir.path, items);
+    std::filesystem::remove(r.path("INVENTOR.K01"));
+    r.hp.clock.step_ms = 20;
+    bool building = false;
+    r.observed.on_open = [&](const std::string& path, bool created) {
+        if (std::filesystem::path(path).filename() == "INVENTOR.K01") building = created;
+    };
+    platform::TerminalPicture picture{platform::ScreenRenderer::Settings{}};
+    picture.set_size(24, 80);
+    platform::testing::MiniTerminal t(24, 80);
+    bool rebuild_line = false, menu = false, asked = false;
+    r.hp.display.on_present = [&] {
+        const auto& d = r.hp.display;
+        picture.set_cells(d.cells(), d.cursor_row, d.cursor_column, d.cursor_shape);
+        t.feed(picture.draw());
+        const std::string last = platform::testing::row_text(t, 23);
+        if (building && last.find("REBUILDING KEY FILES FOR INVENTOR") != std::string::npos) rebuild_line = true;
+        if (platform::testing::row_text(t, 2).find("Version 1.3") != std::string::npos)
+            menu = platform::testing::row_text(t, 0).starts_with("\u2554");  // the frame's top left corner
+        if (platform::testing::row_text(t, 0).starts_with("Please make")) asked = true;
+    };
+    r.key(kw::kEsc);
+    r.key(kw::kEsc);
+    EXPECT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_TRUE(rebuild_line);
+    EXPECT_TRUE(menu);
+    EXPECT_FALSE(asked);
 }
 
 // The files of a first start, in the run's directory, which the run may only read.

@@ -16,13 +16,18 @@ namespace velmora::platform::testing {
 // positioning and forward moves, SGR (kept as the parameter state), clearing,
 // the scroll region with line feed and reverse index, and UTF-8 text, with
 // autowrap off, and the cursor's visibility and shape. Rows scrolled in are
-// blank in the current colours.
+// blank in the current colours. 80 x 25 unless made another size.
 struct MiniTerminal {
     struct Shown {
         std::string glyph = " ";
         std::string sgr;
+        bool operator==(const Shown&) const = default;
     };
-    std::vector<Shown> cells = std::vector<Shown>(kRows * kColumns);
+    MiniTerminal() = default;
+    MiniTerminal(int rows, int columns) : rows(rows), columns(columns), bottom(rows - 1) {}
+
+    int rows = kRows, columns = kColumns;
+    std::vector<Shown> cells = std::vector<Shown>(static_cast<std::size_t>(rows * columns));
     int row = 0, column = 0;
     int top = 0, bottom = kRows - 1;  // the scroll region
     std::string sgr;  // the current SGR parameters, from the last reset
@@ -31,7 +36,7 @@ struct MiniTerminal {
 
     // Rows top..bottom move up (n > 0) or down by |n|.
     void scroll_region(int n) {
-        auto at = [&](int r) { return cells.begin() + r * kColumns; };
+        auto at = [&](int r) { return cells.begin() + r * columns; };
         if (n > 0) {
             std::copy(at(top + 1), at(bottom + 1), at(top));
             std::fill(at(bottom), at(bottom + 1), Shown{" ", sgr});
@@ -44,7 +49,7 @@ struct MiniTerminal {
         for (std::size_t i = 0; i < s.size();) {
             if (s[i] == '\n') {
                 if (row == bottom) scroll_region(1);
-                else if (row < kRows - 1) ++row;
+                else if (row < rows - 1) ++row;
                 ++i;
                 continue;
             }
@@ -72,8 +77,9 @@ struct MiniTerminal {
             if (lead >= 0xF0) n = 4;
             else if (lead >= 0xE0) n = 3;
             else if (lead >= 0xC0) n = 2;
-            cells[row * kColumns + column] = {s.substr(i, n), sgr};
-            if (column < kColumns - 1) ++column;
+            ASSERT_TRUE(row >= 0 && row < rows && column >= 0 && column < columns) << row << ", " << column;
+            cells[static_cast<std::size_t>(row * columns + column)] = {s.substr(i, n), sgr};
+            if (column < columns - 1) ++column;
             i += n;
         }
     }
@@ -91,12 +97,12 @@ struct MiniTerminal {
                 if (p.rfind("0", 0) == 0) sgr = p.substr(p.size() > 1 ? 2 : 1);
                 else sgr = p;  // colours only: replaces the colours of a plain state
                 break;
-            case 'J': cells.assign(kRows * kColumns, Shown{}); break;
+            case 'J': cells.assign(static_cast<std::size_t>(rows * columns), Shown{}); break;
             case 'r': {
                 if (p.starts_with('?')) break;  // a private mode put back, not a region
                 const auto semi = p.find(';');
                 top = p.empty() ? 0 : std::stoi(p.substr(0, semi)) - 1;
-                bottom = semi == std::string::npos ? kRows - 1 : std::stoi(p.substr(semi + 1)) - 1;
+                bottom = semi == std::string::npos ? rows - 1 : std::stoi(p.substr(semi + 1)) - 1;
                 row = column = 0;
                 break;
             }
@@ -115,17 +121,28 @@ inline std::string sgr_of(std::uint8_t attr, const ColourSettings& s) {
     return out.substr(4, out.size() - 5);  // the parameters after "0;"
 }
 
-inline void expect_shows(const MiniTerminal& t, const CellGrid& cells, const ColourSettings& s) {
-    for (int i = 0; i < kRows * kColumns; ++i) {
-        ASSERT_EQ(t.cells[i].glyph, cp437_to_utf8(cells[i].ch)) << "cell " << i;
-        ASSERT_EQ(t.cells[i].sgr, sgr_of(cells[i].attr, s)) << "cell " << i;
+// The terminal shows the rows of the view at its place and nothing around them.
+inline void expect_shows(const MiniTerminal& t, const CellGrid& cells, const ColourSettings& s,
+                         const ScreenRenderer::View& view = {}) {
+    for (int r = 0; r < t.rows; ++r) {
+        for (int c = 0; c < t.columns; ++c) {
+            const MiniTerminal::Shown& shown = t.cells[static_cast<std::size_t>(r * t.columns + c)];
+            const int row = r - view.top + view.first, column = c - view.left;
+            if (row < view.first || row >= view.first + view.rows || column < 0 || column >= kColumns) {
+                ASSERT_EQ(shown, MiniTerminal::Shown{}) << "surround at row " << r << ", column " << c;
+                continue;
+            }
+            const Cell& cell = cells[static_cast<std::size_t>(row * kColumns + column)];
+            ASSERT_EQ(shown.glyph, cp437_to_utf8(cell.ch)) << "row " << r << ", column " << c;
+            ASSERT_EQ(shown.sgr, sgr_of(cell.attr, s)) << "row " << r << ", column " << c;
+        }
     }
 }
 
 // The text of a row, as UTF-8.
 inline std::string row_text(const MiniTerminal& t, int row) {
     std::string s;
-    for (int c = 0; c < kColumns; ++c) s += t.cells[row * kColumns + c].glyph;
+    for (int c = 0; c < t.columns; ++c) s += t.cells[static_cast<std::size_t>(row * t.columns + c)].glyph;
     return s;
 }
 
