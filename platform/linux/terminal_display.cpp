@@ -30,6 +30,7 @@ void TerminalDisplay::draw() {
     if (!session_.active()) return;
     picture_.set_size(session_.rows(), session_.columns());
     const std::string out = picture_.draw();
+    session_.set_too_small(picture_.too_small());
     if (!out.empty()) session_.write(out);
 }
 

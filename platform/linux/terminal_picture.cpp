@@ -60,6 +60,8 @@ void TerminalPicture::invalidate() {
 }
 
 std::string TerminalPicture::draw() {
+    const std::optional<ScreenRenderer::View> view = view_for(cells_, rows_, columns_);
+    too_small_ = !view;
     if (blanked_) {
         if (dark_) return {};
         dark_ = true;
@@ -67,7 +69,6 @@ std::string TerminalPicture::draw() {
         return renderer_.blank();
     }
     if (!have_cells_) return {};
-    const std::optional<ScreenRenderer::View> view = view_for(cells_, rows_, columns_);
     if (!view) {
         if (notice_shown_) return {};
         notice_shown_ = true;

@@ -30,6 +30,8 @@ public:
 
     // The bytes that bring the terminal up to date; empty when it is.
     std::string draw();
+    // At the last draw the window could not show the screen (dark or not).
+    bool too_small() const { return too_small_; }
 
 private:
     ScreenRenderer renderer_;
@@ -43,6 +45,7 @@ private:
     bool blanked_ = false;
     bool dark_ = false;          // the terminal shows the blanker's dark screen
     bool notice_shown_ = false;  // the terminal shows the request for a larger window
+    bool too_small_ = false;
 };
 
 }  // namespace velmora::platform

@@ -34,7 +34,10 @@ public:
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
-    bool too_small() const { return rows_ < 25 || columns_ < 80; }
+    // The window cannot show the screen (the display asks for a larger
+    // one): keys are not taken meanwhile. The display sets it with each draw.
+    bool too_small() const { return too_small_; }
+    void set_too_small(bool too_small) { too_small_ = too_small; }
 
     // Looks at the resize and continue flags; calls on_redraw when the screen
     // must be drawn again.
@@ -68,6 +71,7 @@ private:
     std::string leave_;
     int rows_ = 25;
     int columns_ = 80;
+    bool too_small_ = false;
 };
 
 }  // namespace velmora::platform

@@ -1,6 +1,7 @@
 # Sourced by the tmux end-to-end tests: a fresh data directory, a tmux
-# server of its own running velmora in an 80 x 25 pane, and the helpers that
-# read the screen and type.
+# server of its own running velmora in an 80 x 25 pane (pane_rows, set
+# before sourcing, gives another height), and the helpers that read the
+# screen and type.
 # usage: . tmux_session.sh NAME VELMORA VELMORA_TOOL
 # With from_elsewhere=1 set before, velmora starts in another directory,
 # with VELMORA_DIR naming the data directory relative to it.
@@ -73,7 +74,7 @@ fi
 # file when none); a test that sets E2E_START_LATER starts it itself.
 start() {
     rm -f "$work/exit.txt"
-    t -f "$work/tmux.conf" new-session -d -s app -x 80 -y 25 -c "$start_dir" \
+    t -f "$work/tmux.conf" new-session -d -s app -x 80 -y "${pane_rows:-25}" -c "$start_dir" \
         "env TERM=tmux-256color $velmora_dir VELMORA_PRINTER='${1:-$work/printout.txt}' sh -c '\"$velmora\"; echo \$? > \"$work/exit.txt\"'"
 }
 [ -n "${E2E_START_LATER:-}" ] || start || exit 1

@@ -245,11 +245,13 @@ TEST(TerminalPicture, TwentyFourRowsShowWhatMattersAndTheCursorWithIt) {
     t.feed(p.draw());
     EXPECT_EQ(row_text(t, 0).substr(0, 40), "Please make the window at least 80 x 25 ");
     EXPECT_FALSE(t.cursor_visible);
+    EXPECT_TRUE(p.too_small());  // keys wait for a larger window
 
     put_text(cells, kRows - 1, "", 0x07);
     p.set_cells(cells, 5, 10, {1, 7, false});
     t.feed(p.draw());
     testing::expect_shows(t, cells, kColours, {0, 24, 0, 0, false});
+    EXPECT_FALSE(p.too_small());
     EXPECT_TRUE(t.cursor_visible);
     EXPECT_EQ(t.row, 5);
     EXPECT_EQ(t.column, 10);
