@@ -98,7 +98,10 @@ t resize-window -t e2e -x 100 -y 30
 sleep 0.5
 big=$(t capture-pane -p -t e2e)
 grep -q 'VELMORA PROBE' <<<"$big" && grep -q 'KEY 0101' <<<"$big" || fail "not redrawn after the resize"
-[ "$(sed -n 4p <<<"$big" | cut -c1-13)" = "VELMORA PROBE" ] || fail "the screen is not at the top left"
+# Centred in 100 x 30: two rows above it, ten columns before it, all blank.
+[ "$(sed -n 6p <<<"$big" | cut -c11-23)" = "VELMORA PROBE" ] || fail "the screen is not centred"
+[ -z "$(sed -n 1,2p <<<"$big" | tr -d ' ')" ] || fail "the rows above the screen are not blank"
+[ -z "$(cut -c1-10 <<<"$big" | tr -d ' \n')" ] || fail "the columns before the screen are not blank"
 
 # A stop (SIGTSTP) puts the terminal back; continuing sets it up and draws everything again.
 pid=$(pane '#{pane_pid}')
