@@ -93,7 +93,8 @@ struct RecordFile {
     HeldSlots whole_file;
     // A slot read from the file, or the one ADD writes.
     std::vector<std::uint8_t> slot_bytes;
-    std::vector<std::vector<std::uint8_t>> new_values;  // ADD's key values, one per key
+    std::vector<std::vector<std::uint8_t>> new_values;  // ADD's and PUT's key values, one per key
+    std::vector<bool> key_changed;                      // which of them differ from the saved ones
     // The record's data as last read; its keys' saved values are built from
     // it when a change first needs them (a scan that changes nothing never does).
     std::vector<std::uint8_t> read_data;
@@ -274,6 +275,13 @@ private:
     void encode_key(RecordFile& f, int key, const std::uint8_t* data, std::uint8_t* out);
     // Builds the saved key values of the record last read, if still pending.
     void settle_saved_keys(RecordFile& f);
+    // The key values of the record in memory, into new_values, and which
+    // keys change (every key for a new record); false, with error 31, when a
+    // changed unique key's value is in its key file already.
+    bool new_key_values(RecordFile& f, bool new_record, const char* context);
+    // Each changed key of record n: the saved value's entry removed (unless
+    // the record is new), the new value's entry added, the new value saved.
+    void move_key_entries(RecordFile& f, std::uint32_t n, bool new_record, const char* context);
     bool indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const;
     void sync_kcb(RecordFile& f, int key);
     KeyCursor* cursor_for(RecordFile& f, int key, KeyCursor& cursor);

@@ -455,6 +455,49 @@ void refuse_read_only(frame::Runtime& rt, const RecordFile& f) {
 }
 }  // namespace
 
+bool FileEngine::new_key_values(RecordFile& f, bool new_record, const char* context) {
+    f.new_values.resize(f.keys.size());
+    f.key_changed.assign(f.keys.size(), false);
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index) continue;
+        std::vector<std::uint8_t>& value = f.new_values[i];
+        build_key(f, static_cast<int>(i), value);
+        f.key_changed[i] = new_record || value != k.saved;
+        if (f.key_changed[i] && (k.shape.flags & key_flag::kDuplicates) == 0 && indexed(k, value) &&
+            key_file(f, static_cast<int>(i), context).exact_lookup(value.data())) {
+            rt_.error_code = err::kDuplicateKey;
+            return false;
+        }
+    }
+    return true;
+}
+
+void FileEngine::move_key_entries(RecordFile& f, std::uint32_t n, bool new_record, const char* context) {
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index || !f.key_changed[i]) continue;
+        const int key = static_cast<int>(i);
+        std::vector<std::uint8_t>& value = f.new_values[i];
+        // A rewritten record's key file must be open even when neither value is indexed.
+        if (!new_record) key_file(f, key, context);
+        KeyCursor cursor;
+        if (!new_record && indexed(k, k.saved)) {
+            KeyCursor* cur = cursor_for(f, key, cursor);
+            key_file(f, key, context).remove(k.saved.data(), n, cur);
+            if (cur != nullptr) apply_cursor(f, key, *cur);
+        }
+        const bool entered = indexed(k, value);
+        if (entered) {
+            KeyCursor* cur = cursor_for(f, key, cursor);
+            key_file(f, key, context).add(value.data(), n, cur);
+            if (cur != nullptr) apply_cursor(f, key, *cur);
+        }
+        if (entered || !new_record) sync_kcb(f, key);
+        k.saved.swap(value);
+    }
+}
+
 int FileEngine::ADD(SymbolId file) {
     constexpr const char* kContext = "ERROR IN ADD";
     rt_.error_code = 0;
@@ -464,16 +507,7 @@ int FileEngine::ADD(SymbolId file) {
     c.set8(fcb::kLastOperation, operation::kAdd);
 
     // The new values are built beside the saved ones, which a refused ADD keeps.
-    std::vector<std::vector<std::uint8_t>>& values = f.new_values;
-    values.resize(f.keys.size());
-    for (std::size_t i = 0; i < f.keys.size(); ++i) {
-        KeyState& k = f.keys[i];
-        if (k.index) continue;
-        build_key(f, static_cast<int>(i), values[i]);
-        if ((k.shape.flags & key_flag::kDuplicates) == 0 && indexed(k, values[i]) &&
-            key_file(f, static_cast<int>(i), kContext).exact_lookup(values[i].data()))
-            return rt_.error_code = err::kDuplicateKey;
-    }
+    if (!new_key_values(f, true, kContext)) return rt_.error_code;
 
     refuse_read_only(rt_, f);
     mark_keys_changing(f);
@@ -514,19 +548,7 @@ int FileEngine::ADD(SymbolId file) {
     write_through(f, n, 0, slot.data(), static_cast<std::uint32_t>(slot.size()));
     std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
 
-    for (std::size_t i = 0; i < f.keys.size(); ++i) {
-        KeyState& k = f.keys[i];
-        if (k.index) continue;
-        const int key = static_cast<int>(i);
-        if (indexed(k, values[i])) {
-            KeyCursor cursor;
-            KeyCursor* cur = cursor_for(f, key, cursor);
-            key_file(f, key, kContext).add(values[i].data(), n, cur);
-            if (cur != nullptr) apply_cursor(f, key, *cur);
-            sync_kcb(f, key);
-        }
-        k.saved.swap(values[i]);
-    }
+    move_key_entries(f, n, true, kContext);
     f.saved_pending = false;
     update_ends(f);
     c.set_flags(kCurrentValid);
@@ -552,22 +574,13 @@ int FileEngine::PUT(SymbolId file) {
     const std::uint32_t n = c.current();
     settle_saved_keys(f);
 
-    std::vector<std::vector<std::uint8_t>> values(f.keys.size());
-    std::vector<bool> changed(f.keys.size(), false);
-    for (std::size_t i = 0; i < f.keys.size(); ++i) {
-        KeyState& k = f.keys[i];
-        if (k.index) continue;
-        values[i] = key_value(f, static_cast<int>(i));
-        changed[i] = values[i] != k.saved;
-        if (changed[i] && (k.shape.flags & key_flag::kDuplicates) == 0 && indexed(k, values[i]) &&
-            key_file(f, static_cast<int>(i), kContext).exact_lookup(values[i].data()))
-            return rt_.error_code = err::kDuplicateKey;
-    }
+    if (!new_key_values(f, false, kContext)) return rt_.error_code;
 
     refuse_read_only(rt_, f);
     for (std::size_t i = 0; i < f.keys.size(); ++i)
-        if (changed[i] && f.keys[i].file) f.keys[i].file->begin_change();
-    std::vector<std::uint8_t> slot(c.record_length(), 0);
+        if (f.key_changed[i] && f.keys[i].file) f.keys[i].file->begin_change();
+    std::vector<std::uint8_t>& slot = f.slot_bytes;
+    slot.assign(c.record_length(), 0);
     std::memcpy(slot.data(), f.fcb + fcb::kPrefixBuffer, kRecordPrefixBytes);
     slot[0] |= kStatusRewritten;
     std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
@@ -577,25 +590,7 @@ int FileEngine::PUT(SymbolId file) {
     set_change_stamp(f);
     write_header(f);
 
-    for (std::size_t i = 0; i < f.keys.size(); ++i) {
-        KeyState& k = f.keys[i];
-        if (k.index || !changed[i]) continue;
-        const int key = static_cast<int>(i);
-        KeyFile& kf = key_file(f, key, kContext);
-        KeyCursor cursor;
-        if (indexed(k, k.saved)) {
-            KeyCursor* cur = cursor_for(f, key, cursor);
-            kf.remove(k.saved.data(), n, cur);
-            if (cur != nullptr) apply_cursor(f, key, *cur);
-        }
-        if (indexed(k, values[i])) {
-            KeyCursor* cur = cursor_for(f, key, cursor);
-            kf.add(values[i].data(), n, cur);
-            if (cur != nullptr) apply_cursor(f, key, *cur);
-        }
-        sync_kcb(f, key);
-        k.saved = values[i];
-    }
+    move_key_entries(f, n, false, kContext);
     update_ends(f);
     flush_data(f);
     return 0;
