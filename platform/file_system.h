@@ -43,6 +43,11 @@ enum class OpenMode : std::uint8_t {
 
 enum class SeekFrom : std::uint8_t { Start, Current, End };
 
+// The lock around each change of a data file: the writer holds it
+// exclusively for one change, readers hold it shared while they copy the
+// file. It is apart from the whole-file hold of the open modes.
+enum class ChangeLock : std::uint8_t { Shared, Exclusive };
+
 // Files as the DOS file services offered them. Every call returns 0 or a
 // DOS error number and remembers the last failure for the fatal report.
 // Only regular files are opened: anything else is refused with access
@@ -126,6 +131,18 @@ public:
     virtual int extended_error() const { return last_error(); }
     // The file the last failing open or create named ("" when unknown).
     virtual std::string last_error_path() const { return ""; }
+
+    // Takes the change lock of an open data file, waiting for the other
+    // side; 0, or a DOS error where the system has no such lock.
+    virtual int lock_changes(Handle h, ChangeLock kind) {
+        (void)h;
+        (void)kind;
+        return dos::kInvalidFunction;
+    }
+    virtual int unlock_changes(Handle h) {
+        (void)h;
+        return dos::kInvalidFunction;
+    }
 
     // Asked what to do when the device fails (read-only file system, I/O error).
     void set_failure_handler(DeviceFailureHandler* handler) { failure_handler_ = handler; }

@@ -1,4 +1,7 @@
 #pragma once
+#include <algorithm>
+#include <vector>
+
 #include "platform/file_system.h"
 
 namespace velmora::app::tool {
@@ -10,6 +13,9 @@ namespace velmora::app::tool {
 class ReadOnlyFiles final : public platform::FileSystem {
 public:
     explicit ReadOnlyFiles(platform::FileSystem& inner) : inner_(inner) {}
+    // Files below the directory (ending in '/') may be written: the tool's
+    // own copies, which it reads while another program changes the files.
+    void allow_writes_under(const std::string& directory) { writable_ = directory; }
 
     int open(const std::string& path, platform::OpenMode mode, platform::Handle& out) override;
     int create(const std::string& path, platform::Handle& out) override;
@@ -26,14 +32,18 @@ public:
     int seek(platform::Handle h, std::int64_t offset, platform::SeekFrom from, std::uint64_t& position) override {
         return inner_.seek(h, offset, from, position);
     }
-    int close(platform::Handle h) override { return inner_.close(h); }
-    int flush(platform::Handle) override { return 0; }
+    int close(platform::Handle h) override;
+    int flush(platform::Handle h) override { return writable(h) ? inner_.flush(h) : 0; }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }
-    int set_size(platform::Handle, std::uint64_t) override { return refuse(); }
+    int set_size(platform::Handle h, std::uint64_t bytes) override {
+        return writable(h) ? inner_.set_size(h, bytes) : refuse();
+    }
     int remove(const std::string& path) override;
     bool exists(const std::string& path) override { return inner_.exists(path); }
     std::string current_directory() override { return inner_.current_directory(); }
     std::string canonical(const std::string& path) override { return inner_.canonical(path); }
+    int lock_changes(platform::Handle h, platform::ChangeLock kind) override { return inner_.lock_changes(h, kind); }
+    int unlock_changes(platform::Handle h) override { return inner_.unlock_changes(h); }
     int last_error() const override { return refused_ ? platform::dos::kAccessDenied : inner_.last_error(); }
     std::string last_error_text() const override;
     int extended_error() const override { return refused_ ? platform::dos::kAccessDenied : inner_.extended_error(); }
@@ -41,9 +51,15 @@ public:
 
 private:
     int refuse();
+    bool writable(const std::string& path) const {
+        return !writable_.empty() && path.rfind(writable_, 0) == 0 && path.find("/../") == std::string::npos;
+    }
+    bool writable(platform::Handle h) const;
 
     platform::FileSystem& inner_;
     bool refused_ = false;  // the last failure was a refusal of ours
+    std::string writable_;
+    std::vector<platform::Handle> writable_handles_;
 };
 
 }  // namespace velmora::app::tool

@@ -98,7 +98,33 @@ std::string ToolSession::open_for_reading(const files::FileDeclaration& f, Keys 
     if (code == 0 || code == err::kOpenedReadOnly) return "";
     if (code == err::kFileNotFound)
         return "there is no " + f.disk_name + " in " + directory_ + " (velmora creates it empty at its start)";
+    if (code == err::kAccessDenied && held_for_writing(files_, directory_ + f.disk_name))
+        return open_copy(f, keys, code_out);
     if (code == err::kAccessDenied) return refusal_text(files_, f.disk_name);
+    return error_text(f, code);
+}
+
+std::string ToolSession::open_copy(const files::FileDeclaration& f, Keys keys, int* code_out) {
+    if (!snapshot_) snapshot_ = std::make_unique<Snapshot>(directory_);
+    CopiedFile copy;
+    if (std::string problem = snapshot_->take(f, copy); !problem.empty()) return problem;
+    read_only_.allow_writes_under(snapshot_->copies());
+    const FileSymbols& sym = symbols(f);
+    int code = 0;
+    std::string error;
+    const bool ran = run(
+        f,
+        [&] {
+            auto& files = engine_->files;
+            files.set_file_path(sym.file, copy.data_path);
+            code = keys == Keys::Open ? files.OPEN(sym.file) : files.open_records(sym.file);
+            // A key file being changed is not copied: the copy's is built from the copied records.
+            if (keys == Keys::Open && code == err::kKeyFileMustBeRebuilt) code = files.BUILD(sym.file);
+        },
+        error);
+    if (code_out != nullptr) *code_out = code;
+    if (!ran) return error;
+    if (code == 0 || code == err::kDuplicateKey) return "";
     return error_text(f, code);
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/dictionary/dictionary.h"
 #include "app/household.h"
+#include "app/tool/file_snapshot.h"
 #include "app/tool/read_only_files.h"
 #include "engine/engine.h"
 #include "engine/frame/hooks.h"
@@ -39,9 +40,11 @@ public:
     // The same where no one file is concerned.
     bool run(const std::function<void()>& f, std::string& error);
 
-    // Opens the file for reading; "" or why it cannot be read. Without its
-    // key file it can be read in record order only, and needs no rebuild
-    // after a stop in the middle of a change.
+    // Opens the file for reading; "" or why it cannot be read. While
+    // another program (velmora) holds the file for writing, the file read
+    // is a copy of it as it stood between two of that program's changes.
+    // Without its key file it can be read in record order only, and needs
+    // no rebuild after a stop in the middle of a change.
     enum class Keys : std::uint8_t { Open, Leave };
     // code, when given, receives OPEN's error code.
     std::string open_for_reading(const files::FileDeclaration& file, Keys keys = Keys::Open, int* code = nullptr);
@@ -56,6 +59,8 @@ public:
     std::string error_text(const files::FileDeclaration& file, int code, const std::string& context = "") const;
 
 private:
+    std::string open_copy(const files::FileDeclaration& file, Keys keys, int* code);
+
     class Hooks final : public frame::ScreenHooks {
     public:
         void close_screens_of(const frame::DescriptorTable&) override {}
@@ -74,6 +79,7 @@ private:
     platform::PosixFileSystem files_;
     ReadOnlyFiles read_only_;
     platform::Platform platform_;
+    std::unique_ptr<Snapshot> snapshot_;  // outlives the engine that reads from it
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Household> household_;
     Hooks hooks_;

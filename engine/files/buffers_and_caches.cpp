@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/files/change_guard.h"
 #include "engine/files/fcb_fields.h"
 #include "engine/files/file_engine.h"
 #include "engine/frame/conversion_matrix.h"
@@ -113,8 +114,11 @@ void FileEngine::FLUSH(frame::SymbolId file_or_key) {
         return;
     }
     if (!is_open(f)) return;
-    for (auto& k : f.keys)
-        if (k.file) k.file->make_durable();
+    {
+        const ChangeGuard guard(io_.fs(), f.handle);
+        for (auto& k : f.keys)
+            if (k.file) k.file->make_durable();
+    }
     if (f.buffer) f.buffer.reset();
     else f.cache.reset();
     sync_buffer_descriptors(f);

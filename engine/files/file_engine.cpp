@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/files/change_guard.h"
 #include "engine/files/change_stamp.h"
 #include "engine/files/control_blocks.h"
 #include "engine/files/data_header.h"
@@ -257,7 +258,11 @@ void FileEngine::flush_data(RecordFile& f) {
 
 void FileEngine::close_data(RecordFile& f, const char* context) {
     release_buffers(f);
-    close_key_files(f);
+    {
+        // Settling the key files is a change a reader must not meet half done.
+        const ChangeGuard guard(io_.fs(), f.handle);
+        close_key_files(f);
+    }
     Fcb c{f.fcb};
     c.set8(fcb::kOpenState, 0);
     c.set8(fcb::kSetMode, 0);

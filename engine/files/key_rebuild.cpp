@@ -2,6 +2,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/files/change_guard.h"
 #include "engine/files/compiled_key.h"
 #include "engine/files/fcb_fields.h"
 #include "engine/files/file_engine.h"
@@ -28,6 +29,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
     if (!is_open(f)) open_file(f.symbol, operation::kBuild, kContext);
     if (io_.fs().exists(with_extension(f.path, "LOG"))) rt_.fatal(err::kLogoutActive, kContext);
 
+    const ChangeGuard guard(io_.fs(), f.handle);
     Fcb c{f.fcb};
     mend_slot_count(f);
     const std::uint16_t length = c.record_length();

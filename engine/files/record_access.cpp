@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "engine/files/change_guard.h"
 #include "engine/files/control_blocks.h"
 #include "engine/files/fcb_fields.h"
 #include "engine/files/file_engine.h"
@@ -510,6 +511,7 @@ int FileEngine::ADD(SymbolId file) {
     if (!new_key_values(f, true, kContext)) return rt_.error_code;
 
     refuse_read_only(rt_, f);
+    const ChangeGuard guard(io_.fs(), f.handle);
     mark_keys_changing(f);
     std::uint32_t n = 0;
     const std::uint32_t head = c.u32(fcb::kDeletedHead);
@@ -577,6 +579,7 @@ int FileEngine::PUT(SymbolId file) {
     if (!new_key_values(f, false, kContext)) return rt_.error_code;
 
     refuse_read_only(rt_, f);
+    const ChangeGuard guard(io_.fs(), f.handle);
     for (std::size_t i = 0; i < f.keys.size(); ++i)
         if (f.key_changed[i] && f.keys[i].file) f.keys[i].file->begin_change();
     std::vector<std::uint8_t>& slot = f.slot_bytes;
@@ -605,6 +608,7 @@ int FileEngine::DELETE(SymbolId file) {
     const std::uint32_t n = c.current();
     settle_saved_keys(f);
     refuse_read_only(rt_, f);
+    const ChangeGuard guard(io_.fs(), f.handle);
     mark_keys_changing(f);
 
     std::uint8_t prefix[kRecordPrefixBytes];

@@ -48,6 +48,9 @@ public:
     bool exists(const std::string& path) override;
     std::string current_directory() override;
     std::string canonical(const std::string& path) override;
+    // posix_change_lock.cpp
+    int lock_changes(Handle h, ChangeLock kind) override;
+    int unlock_changes(Handle h) override;
     int last_error() const override { return last_error_; }
     std::string last_error_text() const override { return last_text_; }
     int extended_error() const override { return extended_error_; }
