@@ -17,6 +17,8 @@ constexpr std::array kCommands = {
     CommandRow{"rebuild", "FILE|all", 1, 1, rebuild_files},
     CommandRow{"due", "", 0, 0, due_items},
     CommandRow{"report", "INVENTOR", 1, 1, report_inventory},
+    CommandRow{"backup", "DIR", 1, 1, backup_files},
+    CommandRow{"restore", "FROM", 1, 1, restore_files},
 };
 
 }  // namespace

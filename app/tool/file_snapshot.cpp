@@ -17,7 +17,7 @@ constexpr std::uint64_t kChangingMarkOffset = 24;  // of a key file's header
 
 // Copies the open file h whole into a new file at to; "" or why not.
 std::string copy_open_file(platform::PosixFileSystem& files, platform::Handle h, const std::string& from,
-                           const std::string& to, std::uint64_t& bytes) {
+                           const std::string& to, std::uint64_t& bytes, Durability durability) {
     platform::Handle out = platform::kNoHandle;
     if (files.create(to, out) != 0) return "cannot make " + to + ": " + files.last_error_text();
     std::vector<std::uint8_t> buffer(kCopyBytes);
@@ -36,6 +36,8 @@ std::string copy_open_file(platform::PosixFileSystem& files, platform::Handle h,
         }
         bytes += got;
     }
+    if (problem.empty() && durability == Durability::Synced && files.flush(out) != 0)
+        problem = "cannot write " + to + ": " + files.last_error_text();
     files.close(out);
     return problem;
 }
@@ -60,7 +62,8 @@ bool held_for_writing(platform::PosixFileSystem& files, const std::string& path)
 }
 
 std::string copy_record_file(platform::PosixFileSystem& files, const std::string& from_directory,
-                             const files::FileDeclaration& file, const std::string& to_directory, CopiedFile& out) {
+                             const files::FileDeclaration& file, const std::string& to_directory, CopiedFile& out,
+                             Durability durability) {
     const std::string data = from_directory + data_file_name(file), key = from_directory + key_file_name(file);
     out = {to_directory + data_file_name(file), false, 0};
     platform::Handle h = platform::kNoHandle;
@@ -69,10 +72,10 @@ std::string copy_record_file(platform::PosixFileSystem& files, const std::string
     if (files.open(key, platform::OpenMode::ReadOnly, k) != 0) k = platform::kNoHandle;
     // Between the program's changes: it waits for the lock while the copy is made.
     const bool locked = files.lock_changes(h, platform::ChangeLock::Shared) == 0;
-    std::string problem = copy_open_file(files, h, data, out.data_path, out.bytes);
+    std::string problem = copy_open_file(files, h, data, out.data_path, out.bytes, durability);
     if (problem.empty() && k != platform::kNoHandle && settled(files, k)) {
         std::uint64_t key_bytes = 0;
-        problem = copy_open_file(files, k, key, to_directory + key_file_name(file), key_bytes);
+        problem = copy_open_file(files, k, key, to_directory + key_file_name(file), key_bytes, durability);
         out.key_copied = problem.empty();
     }
     if (locked) files.unlock_changes(h);
@@ -84,7 +87,7 @@ std::string copy_record_file(platform::PosixFileSystem& files, const std::string
 Snapshot::~Snapshot() {
     if (copies_.empty()) return;
     std::error_code ec;
-    fs::remove_all(fs::path(copies_), ec);
+    fs::remove_all(fs::path(copies_.substr(0, copies_.size() - 1)), ec);
 }
 
 std::string Snapshot::take(const files::FileDeclaration& file, CopiedFile& out) {

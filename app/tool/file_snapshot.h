@@ -8,6 +8,9 @@
 
 namespace velmora::app::tool {
 
+// Whether a copy is synced to the disk before it is closed (a backup's).
+enum class Durability : std::uint8_t { Cached, Synced };
+
 // How a data file was copied.
 struct CopiedFile {
     std::string data_path;  // the copy of the data file
@@ -23,7 +26,8 @@ struct CopiedFile {
 // the copy's key file is then built from the copied data file.
 // "" or what went wrong.
 std::string copy_record_file(platform::PosixFileSystem& files, const std::string& from_directory,
-                             const files::FileDeclaration& file, const std::string& to_directory, CopiedFile& out);
+                             const files::FileDeclaration& file, const std::string& to_directory, CopiedFile& out,
+                             Durability durability = Durability::Cached);
 
 // A private directory of such copies for the commands that only read, made
 // when the first copy is wanted and removed with the object.

@@ -88,6 +88,17 @@ constexpr std::array kHelp = {
                 "in its last row; PDF has a title, the date printed and page numbers, on the\n"
                 "system's paper. -o FILE writes FILE, made whole or not at all, instead of\n"
                 "standard output. Reads the files only.\n"},
+    CommandHelp{"backup",
+                "Copies each data file into DIR/velmora-YYYYMMDD-HHMMSS/ as it stood at one\n"
+                "moment, with a key file that describes it (copied when settled, else built\n"
+                "in the copy), also while velmora runs, and says what it wrote. --keep N then\n"
+                "removes the oldest backups in DIR beyond N.\n"},
+    CommandHelp{"restore",
+                "Puts the backup in the directory FROM into the current directory (or DIR):\n"
+                "the backup is checked first; refused while velmora runs, and unless\n"
+                "--replace is given when the directory holds record files (with it, the\n"
+                "directory afterwards holds the backup's files and no others). The files are\n"
+                "copied beside the old ones, renamed over them, and checked.\n"},
     CommandHelp{"rebuild",
                 "Writes the key file of FILE (or of every file) anew from its data file\n"
                 "(a missing data file is created empty first) and prints the duplicates\n"

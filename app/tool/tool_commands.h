@@ -33,5 +33,7 @@ int import_file(const Invocation& call);
 int show_fields(const Invocation& call);
 int due_items(const Invocation& call);
 int report_inventory(const Invocation& call);
+int backup_files(const Invocation& call);
+int restore_files(const Invocation& call);
 
 }  // namespace velmora::app::tool

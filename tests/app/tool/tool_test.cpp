@@ -34,7 +34,7 @@ TEST_F(Tool, HelpAndUsage) {
 
 TEST_F(Tool, HelpTextsFitIn80Columns) {
     std::vector<std::string> texts = {tool_usage()};
-    for (const char* c : {"list", "check", "fields", "export", "import", "rebuild", "due"}) {
+    for (const char* c : {"list", "check", "fields", "export", "import", "rebuild", "due", "backup", "restore"}) {
         ASSERT_FALSE(command_help(c).empty()) << c;
         texts.push_back(command_help(c));
     }
