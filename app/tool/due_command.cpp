@@ -73,7 +73,7 @@ bool is_normal_end(int code) { return code == frame::error::kEndOfFile || code =
 // The items of one file, read in record order; "" or why it cannot be read.
 std::string scan(ToolSession& s, const files::FileDeclaration& f, DueFinder& finder, std::vector<DueItem>& items) {
     if (!s.files().exists(f.disk_name)) return "";  // velmora makes it empty at its start
-    if (std::string problem = s.open_for_reading(f); !problem.empty()) return problem;
+    if (std::string problem = s.open_for_reading(f, ToolSession::Keys::Leave); !problem.empty()) return problem;
     const FileSymbols& sym = s.symbols(f);
     const std::uint8_t* record = s.record(f);
     int end = 0;
