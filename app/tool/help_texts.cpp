@@ -65,7 +65,9 @@ constexpr std::array kHelp = {
                 "bad value refuses the whole import with its row and column, and the files\n"
                 "stay as they were: the rows go into new files that replace the old ones\n"
                 "only when complete. --dry-run checks every row and says what would be\n"
-                "added, writing nothing.\n"},
+                "added, writing nothing. A file that starts with '[' is read as the JSON\n"
+                "that 'export --format json' writes: its first object names the fields,\n"
+                "each object is a row.\n"},
     CommandHelp{"due",
                 "Lists what comes due within N days (default 30) of today or of the day D\n"
                 "(written 2027-01-31), soonest first, and what fell due in the N days before it\n"

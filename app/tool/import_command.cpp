@@ -3,9 +3,11 @@
 #include <fstream>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 #include "app/tool/csv_reader.h"
 #include "app/tool/field_text.h"
+#include "app/tool/json_rows.h"
 #include "app/tool/spreadsheet_cells.h"
 #include "app/tool/staged_files.h"
 #include "app/tool/tool_commands.h"
@@ -166,7 +168,7 @@ int import_file(const Invocation& call) {
     ImportOptions o;
     if (!read_options(call, o)) return kExitUsage;
     const files::FileDeclaration& f = *o.file;
-    const std::string source = o.source == "-" ? "standard input" : o.source;
+    std::string source = o.source == "-" ? "standard input" : o.source;
     std::ifstream file_in;
     if (o.source != "-") {
         file_in.open(o.source, std::ios::binary);
@@ -178,7 +180,24 @@ int import_file(const Invocation& call) {
     std::istream& in = o.source == "-" ? call.io.in : file_in;
     const std::string refused = "; nothing was imported, " + f.label + " is as it was";
 
-    CsvReader csv(in);
+    // JSON as export writes it is read as the rows of a CSV text.
+    std::istringstream json_rows;
+    std::istream* rows_in = &in;
+    if (looks_like_json(in)) {
+        std::string text;
+        if (const std::string problem = json_as_csv(in, text); !problem.empty()) {
+            call.complain(source + ": " + problem + refused);
+            return kExitFailed;
+        }
+        if (text == "\r\n") {  // an empty array: nothing to add
+            call.io.out << "Added 0 records to " << f.label << ".\n";
+            return kExitOk;
+        }
+        json_rows.str(text);
+        rows_in = &json_rows;
+        source += " (JSON: row 2 is its first object)";
+    }
+    CsvReader csv(*rows_in);
     RowReader rows(f, o.forms);
     o.forms.separator = csv.detect_separator([&rows](const std::vector<std::string>& cells) { return rows.names(cells); });
     std::vector<std::string> header;
