@@ -31,7 +31,7 @@ while IFS='|' read -r words expected; do
     [ "$got" = "$expected" ] || { echo "FAIL: '$words' offers '$got', not '$expected'"; failures=$((failures + 1)); }
 done <<'CASES'
 ex|export
-re|rebuild report
+re|rebuild report restore
 export ph|PHONE
 export Ph|PHONE
 export PHONE --rec|--record-order
@@ -50,6 +50,8 @@ list |
 due --f|--format --from
 due --format |csv ics json text
 report i|INVENTOR
+backup --k|--keep
+restore --rep|--replace
 report INVENTOR --format |csv pdf text
 --ver|--version
 CASES
