@@ -26,12 +26,13 @@ ListSection c_cards() {
     s.page_size = 14;
     s.list_width = 75;
     s.row_look = {0x50};
-    // The limit holds seven digits: shown whole, with both commas.
+    // The limit holds seven digits: shown whole, with both commas, in
+    // columns 69-77, inside the rows the list blanks and scrolls.
     s.columns = {{"C_C:CARD_NAME", 4, "text 16", ""},
                  {"C_C:CARD_TYPE", 21, "text 6", ""},
                  {"C_C:CARD_NO", 28, "text 32", ""},
                  {"C_C:CARD_EXP", 61, "date style 1", ""},
-                 {"C_C:CARD_LIMIT", 70, "number 9 [#,###,###]", ""}};
+                 {"C_C:CARD_LIMIT", 69, "number 9 [#,###,###]", ""}};
     s.key_fields = {"C_C:CARD_NAME"};
     return s;
 }

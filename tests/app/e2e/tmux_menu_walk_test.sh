@@ -92,7 +92,7 @@ fill VISA
 keys Right Enter  # type: Dept
 fill "FIRST BANK" "ANNA SMITH" "4111 2222 3333 4444" 123127 7 8005550100 "LOST: 800 555 0199" 0012000
 gone "CREDIT CARD FILE"
-see "VISA             Dept   4111 2222 3333 4444              12/31/27    12,000"
+see "VISA             Dept   4111 2222 3333 4444              12/31/27   12,000"
 leave_list
 
 # --- the future-additions window (up to Auto Repair, right), closed with

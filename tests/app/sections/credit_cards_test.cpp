@@ -4,6 +4,8 @@
 // cards of one name both listed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "tests/app/app_fixture.h"
 #include "tests/app/sections/seed_records.h"
 
@@ -74,17 +76,65 @@ TEST(CreditCards, ACardIsAddedListedChangedAndDeleted) {
         r.key(kw::kEsc);
     });
     ASSERT_EQ(r.run(), 0) << r.hp.console.err;
-    // Name at column 4, type at 21, number at 28, expiry at 61, limit at 70.
+    // Name at column 4, type at 21, number at 28, expiry at 61, limit at 69.
     ASSERT_GE(added.size(), 79u);
     EXPECT_EQ(added.substr(3, 4), "VISA") << added;
     EXPECT_EQ(added.substr(20, 6), "Gas   ") << added;
     EXPECT_EQ(added.substr(27, 19), "4111 2222 3333 4444") << added;
     EXPECT_EQ(added.substr(60, 8), "12/31/27") << added;
-    EXPECT_EQ(added.substr(69, 9), "1,234,567") << added;
+    EXPECT_EQ(added.substr(68, 9), "1,234,567") << added;
     EXPECT_NE(form_limit.find("1,234,567"), std::string::npos) << form_limit;
     EXPECT_NE(lost_digit.find(": 7"), std::string::npos) << lost_digit;
     EXPECT_EQ(changed.substr(20, 6), "Gas   ") << changed;
     EXPECT_TRUE(after_delete.empty()) << after_delete;
+}
+
+// Fifteen cards, each limit with another last digit than its neighbours:
+// after the list scrolls by a record every row shows its own card's limit
+// whole in columns 69-77, and column 78 holds nothing left from another row,
+// also after the last card is deleted.
+TEST(CreditCards, LimitsStayTheirOwnWhenTheListScrolls) {
+    AppRun r;
+    std::vector<Record> cards;
+    std::vector<std::string> limits;
+    for (int i = 1; i <= 15; ++i) {
+        const double limit = 1000.0 * i + i;  // 1,001  2,002 ... 15,015
+        cards.push_back({{"C_C:CARD_NAME", "CARD " + std::string(i < 10 ? "0" : "") + std::to_string(i)},
+                         {"C_C:CARD_LIMIT", limit}});
+        char shown[16];
+        std::snprintf(shown, sizeof shown, "%9s", (std::to_string(i) + "," + (i < 10 ? "00" : "0") + std::to_string(i)).c_str());
+        limits.push_back(shown);
+    }
+    seed_records(r.dir.path, "C_CARDS", cards);
+    std::vector<std::string> scrolled, after_delete;
+    r.then([&] { open_cards(r); });
+    r.then([&] {
+        r.key(kw::kCtrlPgUp);
+        for (int i = 0; i < 14; ++i) r.key(kw::kDown);
+    });
+    r.then([&] {
+        for (int line = kListTop + 8; line <= kListTop + 21; ++line) scrolled.push_back(r.text_row(line));
+        r.key(kw::kDel);  // the bar is on the last card
+    });
+    r.then([&] { r.key(kw::kEnter); });
+    r.then([&] {
+        for (int line = kListTop + 8; line <= kListTop + 21; ++line) after_delete.push_back(r.text_row(line));
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    ASSERT_EQ(scrolled.size(), 14u);
+    for (std::size_t n = 0; n < scrolled.size(); ++n) {
+        const std::string& row = scrolled[n];
+        SCOPED_TRACE(row);
+        EXPECT_EQ(row.substr(3, 7), "CARD " + std::string(n + 2 < 10 ? "0" : "") + std::to_string(n + 2));
+        EXPECT_EQ(row.substr(68, 9), limits[n + 1]);
+        EXPECT_EQ(row[77], ' ');
+    }
+    // The last card gone, the page is filled again from the first card: each
+    // row its own limit, nothing of another row beside it.
+    for (std::size_t n = 0; n < after_delete.size(); ++n)
+        EXPECT_EQ(after_delete[n].substr(68, 10), limits[n] + " ") << after_delete[n];
 }
 
 // Two cards of one name are both listed, each with its own number.
