@@ -25,6 +25,8 @@ void FormProcedure::declare_locals(frame::TableBuilder& local) {
     for (const char* t : {kAdded, kChanged, kDelete}) text(t);
     for (const auto& note : s_.notes) notes_[note.field] = text(centred(note.text));
     declare_window(local);
+    for (std::size_t i = 0; i < s_.entries.size(); ++i)
+        if (!s_.entries[i].items.empty()) number(static_cast<std::int16_t>(entry_field(i)));
     number(static_cast<std::int16_t>(action_field_));
     number(static_cast<std::int16_t>(pause_field_));
 }
@@ -99,9 +101,22 @@ void FormProcedure::body() {
                 select_field(number(static_cast<std::int16_t>(action_field_)));
             else
                 e_.screen.text.SOUND_TONE(frame::kNoSymbol, frame::kNoSymbol);
+        } else if (const FormEntry* entry = entry_of(field); entry != nullptr && !entry->items.empty()) {
+            // The item chosen shows at the menu's place, as the form's fields show it.
+            const SymbolId n = number(static_cast<std::int16_t>(field));
+            e_.screen.screens.DISPLAY_FIELDS(n, n);
         }
         return true;
     });
+}
+
+// Field 1 is hidden; the entries follow it in their order.
+int FormProcedure::entry_field(std::size_t index) const { return static_cast<int>(index) + 2; }
+
+const FormEntry* FormProcedure::entry_of(std::int32_t field) const {
+    const std::int32_t index = field - 2;
+    if (index < 0 || index >= static_cast<std::int32_t>(s_.entries.size())) return nullptr;
+    return &s_.entries[static_cast<std::size_t>(index)];
 }
 
 void FormProcedure::set_message() {

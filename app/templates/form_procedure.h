@@ -20,6 +20,9 @@ private:
     void declare_window(frame::TableBuilder& local);
     void body() override;
     void set_message();
+    int entry_field(std::size_t index) const;
+    // The entry a field number stands for; nullptr for the hidden, action and pause fields.
+    const FormEntry* entry_of(std::int32_t field) const;
     // The record action; false when it failed and the user chose to go on.
     bool act();
 

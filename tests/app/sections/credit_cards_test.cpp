@@ -187,6 +187,47 @@ TEST(CreditCards, TheTypeMenuStoresTheItemShownAsChosen) {
     }
 }
 
+// A choice in the type menu shows at once at the menu's place, as the form
+// shows a stored type: "Dept" chosen over "Other" on a change, "Gas" on a new card.
+TEST(CreditCards, TheTypeChosenShowsAtTheMenusPlace) {
+    AppRun r;
+    seed_records(r.dir.path, "C_CARDS", {{{"C_C:CARD_NAME", "SEARS"}, {"C_C:CARD_TYPE", "Other"}}});
+    std::string changed, added;
+    r.then([&] { open_cards(r); });
+    r.then([&] {
+        r.key(kw::kEnter);  // the card into the form
+        r.key(kw::kEnter);  // the name kept
+        r.key(kw::kLeft);
+        r.key(kw::kLeft);  // "Dept"
+        r.key(kw::kEnter);
+    });
+    r.then([&] {
+        changed = r.text_row(kFormTop + 7);
+        r.key(kw::kEsc);  // the bank left unchanged: back, and out without the change
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    r.then([&] {
+        r.key(kw::kIns);
+        r.type("AMOCO");
+        r.key(kw::kEnter);
+        r.key(kw::kRight);
+        r.key(kw::kRight);  // "Gas"
+        r.key(kw::kEnter);
+    });
+    r.then([&] {
+        added = r.text_row(kFormTop + 7);
+        r.key(kw::kEsc, kw::kCtrlShift);  // Ctrl-Esc: out without the new card
+    });
+    r.then([&] {
+        r.key(kw::kEsc);
+        r.key(kw::kEsc);
+    });
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    EXPECT_NE(changed.find("CARD TYPE      Dept    Credit Dept Gas Other"), std::string::npos) << changed;
+    EXPECT_NE(added.find("CARD TYPE      Gas     Credit Dept Gas Other"), std::string::npos) << added;
+}
+
 // The lost-card entry keeps one digit, as its files do: a phone number typed
 // there is not taken beyond that digit, and while the cursor is in it the
 // message line says where the number belongs. The comments keep it whole.
