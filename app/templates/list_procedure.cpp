@@ -182,7 +182,10 @@ void ListProcedure::body() {
             if (key != c.key) continue;
             if (field == kListField) read_highlighted();
             call(c.procedure);
+            // A printout changes no record: the bar stays on the row it was on.
+            e_.values.ASSIGN(current_row_, kept_row_);
             refresh_from_first_row();
+            e_.values.ASSIGN(kept_row_, current_row_);
             called = true;
         }
         if (called) return true;

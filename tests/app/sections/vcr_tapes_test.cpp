@@ -170,6 +170,30 @@ TEST(VcrTapesPrint, EveryRecordOfTheHighlightedNumberIsLabelled) {
     }
 }
 
+// The refresh after a printout keeps the bar on the tape it was on: a
+// second F5 labels the same tape again.
+TEST(VcrTapesPrint, TheBarStaysOnTheTapeItLabelled) {
+    AppRun r;
+    const Tape five{5, "DRAMA", "CASABLANCA", "PG", "2", "YES", "NO"};
+    const Tape six{6, "COMEDY", "AIRPLANE", "PG", "2", "YES", "NO"};
+    const Tape nine{9, "NEWS", "ELECTION", "", "2", "NO", "NO"};
+    seed_records(r.dir.path, "VCR_TAPE", {record(five), record(six), record(kHome), record(nine)});
+    r.then([&] { open_tapes(r); });
+    r.then([&] {
+        r.key(kw::kDown);
+        r.key(kw::kDown);  // tape 8, the third row
+        r.key(kw::kF5);
+    });
+    r.then([&] { r.key(kw::kF5); });
+    leave(r);
+    ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+    const std::string printed = r.hp.printer.text();
+    const std::string one = label(kHome);
+    ASSERT_NE(printed.find(one), std::string::npos) << printed;
+    EXPECT_NE(printed.find(one, printed.find(one) + one.size()), std::string::npos) << printed;
+    EXPECT_EQ(printed.find("ELECTION"), std::string::npos) << printed;
+}
+
 // The menus of a new tape left as they open store the item shown as chosen:
 // the first of each.
 TEST(VcrTapesForm, UntouchedMenusStoreTheItemShownAsChosen) {
