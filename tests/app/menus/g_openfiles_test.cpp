@@ -123,19 +123,24 @@ TEST(Start, AKeyFileOfAnotherDataFileIsRebuiltAtTheStart) {
     EXPECT_EQ(frame::get32(&key[4]), 23u);  // one entry a record
 }
 
-TEST(Start, TheRebuildLineReachesTheTerminalWhileTheRebuildRuns) {
-    AppRun r;
+// 3000 items whose key file is missing, and a clock that moves on 20 ms at
+// each reading, so that the rebuild at the start takes long enough to show;
+// `building` holds from the key file's creation to its opening afterwards.
+void start_with_a_long_rebuild(AppRun& r, bool& building) {
     std::vector<Item> items;
     for (int i = 0; i < 3000; ++i) items.push_back({0, "ITEM " + std::to_string(i), "SN" + std::to_string(i), 1.0 + i});
     seed_inventory(r.dir.path, items);
     std::filesystem::remove(r.path("INVENTOR.K01"));
-    // Time passes while the engine works: 20 ms at each reading of the clock.
     r.hp.clock.step_ms = 20;
-    // The key file is being written from its creation to its opening after the build.
-    bool building = false;
     r.observed.on_open = [&](const std::string& path, bool created) {
         if (std::filesystem::path(path).filename() == "INVENTOR.K01") building = created;
     };
+}
+
+TEST(Start, TheRebuildLineReachesTheTerminalWhileTheRebuildRuns) {
+    AppRun r;
+    bool building = false;
+    start_with_a_long_rebuild(r, building);
     // The frames as a terminal receives them.
     platform::ScreenRenderer renderer{platform::ScreenRenderer::Settings{}};
     std::string terminal;
@@ -159,15 +164,8 @@ TEST(Start, TheRebuildLineReachesTheTerminalWhileTheRebuildRuns) {
 // frame's edge, from its top; never the request for a larger window.
 TEST(Start, AWindowOfTwentyFourRowsShowsTheStartLinesAndTheMenu) {
     AppRun r;
-    std::vector<Item> items;
-    for (int i = 0; i < 3000; ++i) items.push_back({0, "ITEM " + std::to_string(i), "SN" + std::to_string(i), 1.0 + i});
-    seed_inventory(r.dir.path, items);
-    std::filesystem::remove(r.path("INVENTOR.K01"));
-    r.hp.clock.step_ms = 20;
     bool building = false;
-    r.observed.on_open = [&](const std::string& path, bool created) {
-        if (std::filesystem::path(path).filename() == "INVENTOR.K01") building = created;
-    };
+    start_with_a_long_rebuild(r, building);
     platform::TerminalPicture picture{platform::ScreenRenderer::Settings{}};
     picture.set_size(24, 80);
     platform::testing::MiniTerminal t(24, 80);
