@@ -4,12 +4,16 @@
 // For each size: the time from start to the main menu, the time to open the
 // item list (its total reads the whole file), the time per key for Down at
 // the bottom row, PgDn and Ctrl-PgDn, the bytes a terminal gets per Down
-// scroll and the frames presented for it, and the peak memory of the process.
+// scroll and the frames presented for it, and the peak memory of the process
+// that measured it: each size is measured in a process of its own, its files
+// made by a child of that process, so the peak is that size's alone.
 // The clock runs (bench/support/running_clock.h), so the screen is paced as
 // on a terminal. Then the special dates'
 // last-name view over its own file: the time per character typed into its
 // "Find" locator, each placing the list.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -277,6 +281,38 @@ long peak_kilobytes() {
     return u.ru_maxrss;
 }
 
+// Runs `work` in a child process and waits for it; false when it failed.
+bool in_child(const std::function<void()>& work) {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        work();
+        std::fflush(stdout);
+        _exit(0);
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// One size: its files made by a child, then measured here.
+void measure_size(const std::string& base, std::size_t n, std::size_t keys, bool keep) {
+    const std::string dir = base + "/" + std::to_string(n) + "/";
+    if (!reuse_or_clear(dir, n, keep)) {
+        if (!in_child([&] { seed(dir, n); })) {
+            std::printf("%10zu the files could not be made\n", n);
+            return;
+        }
+        note_made(dir, n, keep);
+    }
+    const Figures f = measure(dir, static_cast<int>(keys));
+    if (f.exit_code != 0) std::printf("%10zu the run ended early (exit code %d)\n", n, f.exit_code);
+    std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.2f %12.1f\n", n, f.start_to_menu,
+                f.open_list, f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes, f.down_frames,
+                static_cast<double>(peak_kilobytes()) / 1024);
+    if (!keep) fs::remove_all(dir);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -303,19 +339,11 @@ int main(int argc, char** argv) {
                           [&](const std::string&) { return keep = true; }}});
     std::printf("%10s %14s %14s %12s %12s %14s %12s %12s %12s\n", "items", "start to menu", "open list", "Down (ms)",
                 "PgDn (ms)", "Ctrl-PgDn (ms)", "bytes/Down", "frames/Down", "peak MB");
-    for (std::size_t n : sizes) {
-        const std::string dir = base + "/" + std::to_string(n) + "/";
-        if (!reuse_or_clear(dir, n, keep)) {
-            seed(dir, n);
-            note_made(dir, n, keep);
-        }
-        const Figures f = measure(dir, static_cast<int>(keys));
-        if (f.exit_code != 0) std::printf("%10zu the run ended early (exit code %d)\n", n, f.exit_code);
-        std::printf("%10zu %12.3f s %12.3f s %12.3f %12.3f %14.3f %12.0f %12.2f %12.1f\n", n, f.start_to_menu,
-                    f.open_list, f.down * 1000, f.page_down * 1000, f.last_page * 1000, f.down_bytes, f.down_frames,
-                    static_cast<double>(peak_kilobytes()) / 1024);
-        if (!keep) fs::remove_all(dir);
-    }
+    // A fresh process for each size (the one running this loop has made
+    // nothing yet), which exits when it has printed its row.
+    for (std::size_t n : sizes)
+        if (!in_child([&] { measure_size(base, n, keys, keep); }))
+            std::printf("%10zu the measuring process failed\n", n);
 
     const std::string dir = base + "/lname/";
     if (!reuse_or_clear(dir, lname, keep)) {

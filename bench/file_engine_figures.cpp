@@ -2,9 +2,11 @@
 //   build/bench/file_engine_figures [--sizes 10000,100000,1000000] [--runs 3]
 //                                   [--flush-limit 2000] [--dir /tmp/velmora-bench] [--keep]
 // Prints one table per size: the median time of each operation over the
-// runs, SQLite's time for the same work, and the ratio engine / SQLite
-// (below 1 the engine is faster). Each row says what it measures and what
-// each side brings to the disk.
+// runs, SQLite's time for the same work with its default settings and with
+// the settings a user who cares would give it, the least this machine takes
+// for the I/O or copying underneath (measured in the same run), and the
+// ratios (below 1 the engine is faster). Each row says what it measures and
+// what each side brings to the disk. Durable rows are per row.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <fcntl.h>
@@ -91,18 +93,24 @@ struct Row {
     const char* name;
     const char* engine_side;
     const char* sqlite_side;
+    bool per_row = false;  // figures are per row, printed in microseconds
 };
 const Row kRows[] = {
-    {"ADD, durable (per row)", "ADD with flush: fdatasync of the data file", "autocommit INSERT, WAL, synchronous=FULL"},
-    {"ADD, durable, default journal", "the same engine run", "autocommit INSERT, rollback journal, FULL"},
+    {"ADD, durable (us per row)", "ADD with flush: fdatasync of the data file", "autocommit INSERT, WAL, synchronous=FULL",
+     true},
+    {"ADD, durable, EXCLUSIVE (us per row)", "the same engine run", "the same, locking_mode=EXCLUSIVE", true},
+    {"ADD, durable, journal (us per row)", "the same engine run", "autocommit INSERT, rollback journal, FULL", true},
     {"ADD unsynced, one sync at the end", "ADD without flush, FLUSH, fdatasync both", "one transaction, COMMIT at synchronous=FULL"},
     {"ADD unsynced, nothing synced", "ADD without flush, FLUSH", "one transaction, synchronous=OFF"},
     {"ADD unsynced, each row to the kernel", "the same engine run", "autocommit INSERT, WAL, synchronous=OFF"},
     {"scan in key order, all fields", "SET(key), NEXT", "SELECT * ORDER BY the index, every column"},
+    {"scan in key order, cold cache", "the same, files closed and dropped", "the same, reopened, pages dropped"},
     {"scan in record order, all fields", "SET(file), NEXT (read-ahead)", "SELECT * (rowid order), every column"},
+    {"scan in record order, one field", "the same engine run", "SELECT serial_no (rowid order)"},
     {"scan in record order, BUFFER", "BUFFER 1.0, SET(file), NEXT", "SELECT * (rowid order), every column"},
     {"10,000 GETs by key, per statement", "record image copied in, GET(key, key)", "bind, SELECT ... WHERE key, autocommit each"},
     {"10,000 GETs by key, one read txn", "the same (no transactions)", "the same SELECTs in BEGIN ... COMMIT"},
+    {"10,000 GETs by key, EXCLUSIVE", "the same", "per statement, locking_mode=EXCLUSIVE"},
     {"BUILD", "read .DAT, encode, sort, write .K01, 2 syncs", "CREATE INDEX (synchronous=FULL)"},
     {"plain sort of the key entries", "std::sort of the entries in memory, no I/O", "(none)"},
     {"read, sort, write, sync", "read .DAT, std::sort, write .K01's bytes, 2 syncs", "(none)"},
@@ -113,9 +121,23 @@ const Row kRows[] = {
 // time, then BUILD's two syncs (the nodes, then the header naming them).
 // Only the encoding of the keys from the records is left out.
 
+// SQLite as it comes, and SQLite as a user who cares about speed sets it up.
+const char* const kTunedPragmas[] = {"PRAGMA cache_size=-262144", "PRAGMA mmap_size=1073741824",
+                                     "PRAGMA temp_store=MEMORY"};
+
 struct Figures {
-    std::map<std::string, std::vector<double>> engine, sqlite;
+    std::map<std::string, std::vector<double>> engine, sqlite, tuned, limit;
 };
+
+// The files' pages out of the kernel's cache (they are synced first, as
+// dirty pages stay).
+void drop_cached(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return;
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
 
 // --- the engine
 
@@ -165,8 +187,10 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
             }
         }, error);
     });
-    fig.engine["ADD, durable (per row)"].push_back(durable);
-    fig.engine["ADD, durable, default journal"].push_back(durable);
+    const double per_row = flushed ? durable / static_cast<double>(flushed) : 0;
+    for (const char* name : {"ADD, durable (us per row)", "ADD, durable, EXCLUSIVE (us per row)",
+                             "ADD, durable, journal (us per row)"})
+        fig.engine[name].push_back(per_row);
     e.files.set_flush_after_change(sym.file, false);
     const double unsynced = seconds_of([&] {
         s.run([&] {
@@ -192,13 +216,27 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
             }
         }, error);
     }));
-    fig.engine["scan in record order, all fields"].push_back(seconds_of([&] {
+    // Opened again before the pages are dropped: OPEN's own reads are not timed.
+    e.files.close_all();
+    s.run([&] { e.files.OPEN(sym.file); }, error);
+    drop_cached(dir / "INVENTOR.DAT");
+    drop_cached(dir / "INVENTOR.K01");
+    fig.engine["scan in key order, cold cache"].push_back(seconds_of([&] {
+        s.run([&] {
+            e.files.SET(sym.key);
+            while (e.files.NEXT(sym.file) == 0) {
+            }
+        }, error);
+    }));
+    const double record_order = seconds_of([&] {
         s.run([&] {
             e.files.SET(sym.file);
             while (e.files.NEXT(sym.file) == 0) {
             }
         }, error);
-    }));
+    });
+    fig.engine["scan in record order, all fields"].push_back(record_order);
+    fig.engine["scan in record order, one field"].push_back(record_order);
     fig.engine["scan in record order, BUFFER"].push_back(seconds_of([&] {
         s.run([&] {
             e.files.buffer_records(sym.file, 1.0);
@@ -211,7 +249,8 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     // The items looked up, in the order SQLite looks them up; each GET starts
     // from the record image ready in memory, as each SELECT from its values.
     const std::vector<std::size_t> wanted = lookup_order(items.size());
-    for (const char* name : {"10,000 GETs by key, per statement", "10,000 GETs by key, one read txn"}) {
+    for (const char* name :
+         {"10,000 GETs by key, per statement", "10,000 GETs by key, one read txn", "10,000 GETs by key, EXCLUSIVE"}) {
         fig.engine[name].push_back(seconds_of([&] {
             s.run([&] {
                 for (std::size_t i : wanted) {
@@ -287,13 +326,18 @@ const char* kTable =
     " warr INTEGER, extwarrdate INTEGER, extwarranty INTEGER, cost REAL)";
 const char* kIndex = "CREATE INDEX inven_key ON inventory (date_purch, serial_no, cost)";
 
-sqlite3* open_db(const fs::path& path, const char* journal) {
+sqlite3* open_db(const fs::path& path, const char* journal, bool tuned, bool exclusive = false, bool create = true) {
     sqlite3* db = nullptr;
     sqlite3_open(path.c_str(), &db);
+    if (tuned)
+        for (const char* pragma : kTunedPragmas) exec(db, pragma);
+    if (exclusive) exec(db, "PRAGMA locking_mode=EXCLUSIVE");
     exec(db, journal);
     exec(db, "PRAGMA synchronous=FULL");
-    exec(db, kTable);
-    exec(db, kIndex);
+    if (create) {
+        exec(db, kTable);
+        exec(db, kIndex);
+    }
     return db;
 }
 
@@ -316,39 +360,52 @@ void insert(sqlite3* db, const std::vector<Item>& items, const std::vector<doubl
     sqlite3_finalize(st);
 }
 
-// Reads every column of every row.
+// Reads every column of every row the query gives.
 std::size_t scan(sqlite3* db, const char* sql) {
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const int columns = sqlite3_column_count(st);
     std::size_t n = 0;
     while (sqlite3_step(st) == SQLITE_ROW)
-        for (int c = 0; c < 9; ++c)
+        for (int c = 0; c < columns; ++c)
             n += sqlite3_column_type(st, c) == SQLITE_TEXT ? static_cast<std::size_t>(sqlite3_column_bytes(st, c))
                                                           : static_cast<std::size_t>(sqlite3_column_int64(st, c) & 1);
     sqlite3_finalize(st);
     return n;
 }
 
-void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t flush_limit, Figures& fig) {
+void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t flush_limit, bool tuned,
+                std::map<std::string, std::vector<double>>& fig) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::size_t flushed = std::min(flush_limit, items.size());
+    const double rows = flushed ? static_cast<double>(flushed) : 1.0;
+    const auto open = [tuned](const fs::path& path, const char* journal, bool exclusive = false) {
+        return open_db(path, journal, tuned, exclusive);
+    };
     std::vector<double> costs(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) costs[i] = std::strtod(items[i].cost.c_str(), nullptr);
     {
-        sqlite3* wal = open_db(dir / "wal.db", "PRAGMA journal_mode=WAL");
+        sqlite3* wal = open(dir / "wal.db", "PRAGMA journal_mode=WAL");
         ::sync();
-        fig.sqlite["ADD, durable (per row)"].push_back(seconds_of([&] { insert(wal, items, costs, 0, flushed); }));
+        fig["ADD, durable (us per row)"].push_back(seconds_of([&] { insert(wal, items, costs, 0, flushed); }) / rows);
         sqlite3_close(wal);
-        sqlite3* journal = open_db(dir / "journal.db", "PRAGMA journal_mode=DELETE");
+        sqlite3* exclusive = open(dir / "exclusive.db", "PRAGMA journal_mode=WAL", true);
         ::sync();
-        fig.sqlite["ADD, durable, default journal"].push_back(
-            seconds_of([&] { insert(journal, items, costs, 0, flushed); }));
+        fig["ADD, durable, EXCLUSIVE (us per row)"].push_back(
+            seconds_of([&] { insert(exclusive, items, costs, 0, flushed); }) / rows);
+        sqlite3_close(exclusive);
+        fs::remove(dir / "exclusive.db");
+        fs::remove(dir / "exclusive.db-wal");
+        sqlite3* journal = open(dir / "journal.db", "PRAGMA journal_mode=DELETE");
+        ::sync();
+        fig["ADD, durable, journal (us per row)"].push_back(
+            seconds_of([&] { insert(journal, items, costs, 0, flushed); }) / rows);
         sqlite3_close(journal);
-        sqlite3* off = open_db(dir / "unsynced.db", "PRAGMA journal_mode=DELETE");
+        sqlite3* off = open(dir / "unsynced.db", "PRAGMA journal_mode=DELETE");
         insert(off, items, costs, 0, flushed);
         exec(off, "PRAGMA synchronous=OFF");
-        fig.sqlite["ADD unsynced, nothing synced"].push_back(seconds_of([&] {
+        fig["ADD unsynced, nothing synced"].push_back(seconds_of([&] {
             exec(off, "BEGIN");
             insert(off, items, costs, flushed, items.size());
             exec(off, "COMMIT");
@@ -357,27 +414,34 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         fs::remove(dir / "unsynced.db");
         // Each INSERT its own transaction, its pages written to the WAL at
         // commit: like an engine ADD, every row reaches the kernel at once.
-        sqlite3* each = open_db(dir / "each.db", "PRAGMA journal_mode=WAL");
+        sqlite3* each = open(dir / "each.db", "PRAGMA journal_mode=WAL");
         insert(each, items, costs, 0, flushed);
         exec(each, "PRAGMA synchronous=OFF");
-        fig.sqlite["ADD unsynced, each row to the kernel"].push_back(
+        fig["ADD unsynced, each row to the kernel"].push_back(
             seconds_of([&] { insert(each, items, costs, flushed, items.size()); }));
         sqlite3_close(each);
         fs::remove(dir / "each.db");
         fs::remove(dir / "each.db-wal");
         fs::remove(dir / "each.db-shm");
     }
-    sqlite3* db = open_db(dir / "inventory.db", "PRAGMA journal_mode=DELETE");
+    sqlite3* db = open(dir / "inventory.db", "PRAGMA journal_mode=DELETE");
     insert(db, items, costs, 0, flushed);
-    fig.sqlite["ADD unsynced, one sync at the end"].push_back(seconds_of([&] {
+    fig["ADD unsynced, one sync at the end"].push_back(seconds_of([&] {
         exec(db, "BEGIN");
         insert(db, items, costs, flushed, items.size());
         exec(db, "COMMIT");
     }));
-    fig.sqlite["scan in key order, all fields"].push_back(
+    fig["scan in key order, all fields"].push_back(
         seconds_of([&] { scan(db, "SELECT * FROM inventory ORDER BY date_purch, serial_no, cost"); }));
-    fig.sqlite["scan in record order, all fields"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
-    fig.sqlite["scan in record order, BUFFER"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
+    sqlite3_close(db);
+    drop_cached(dir / "inventory.db");
+    db = open_db(dir / "inventory.db", "PRAGMA journal_mode=DELETE", tuned, false, false);
+    fig["scan in key order, cold cache"].push_back(
+        seconds_of([&] { scan(db, "SELECT * FROM inventory ORDER BY date_purch, serial_no, cost"); }));
+    fig["scan in record order, all fields"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
+    fig["scan in record order, one field"].push_back(
+        seconds_of([&] { scan(db, "SELECT serial_no FROM inventory"); }));
+    fig["scan in record order, BUFFER"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
     sqlite3_stmt* get = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM inventory WHERE date_purch = ? AND serial_no = ? AND cost = ? LIMIT 1", -1,
                        &get, nullptr);
@@ -393,16 +457,88 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
             sqlite3_reset(get);
         }
     };
-    fig.sqlite["10,000 GETs by key, per statement"].push_back(seconds_of(lookups));
-    fig.sqlite["10,000 GETs by key, one read txn"].push_back(seconds_of([&] {
+    fig["10,000 GETs by key, per statement"].push_back(seconds_of(lookups));
+    fig["10,000 GETs by key, one read txn"].push_back(seconds_of([&] {
         exec(db, "BEGIN");
         lookups();
         exec(db, "COMMIT");
     }));
+    exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+    fig["10,000 GETs by key, EXCLUSIVE"].push_back(seconds_of(lookups));
     sqlite3_finalize(get);
     exec(db, "DROP INDEX inven_key");
-    fig.sqlite["BUILD"].push_back(seconds_of([&] { exec(db, kIndex); }));
+    fig["BUILD"].push_back(seconds_of([&] { exec(db, kIndex); }));
     sqlite3_close(db);
+}
+
+// --- this machine's limits for the same work
+
+// The least each row's work takes here: the writes, syncs, reads and copies
+// a record file of that size needs at the least, with no index or format.
+void limits_run(const fs::path& dir, std::size_t n, std::size_t flush_limit, Figures& fig) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    constexpr std::size_t kSlot = 120, kHeader = 512;
+    const std::size_t flushed = std::min(flush_limit, n);
+    const fs::path path = dir / "append.dat";
+    std::vector<std::uint8_t> slot(kSlot, 'x'), header(kHeader, 'h');
+    auto& limit = fig.limit;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return;
+    bool ok = ::pwrite(fd, header.data(), kHeader, 0) == static_cast<ssize_t>(kHeader);
+    off_t end = kHeader;
+    ::fdatasync(fd);
+    ::sync();
+    // A durable change: its slot appended, the header rewritten, one fdatasync.
+    const double durable = seconds_of([&] {
+        for (std::size_t i = 0; i < flushed && ok; ++i, end += kSlot) {
+            ok = ::pwrite(fd, slot.data(), kSlot, end) == static_cast<ssize_t>(kSlot) &&
+                 ::pwrite(fd, header.data(), kHeader, 0) == static_cast<ssize_t>(kHeader);
+            ::fdatasync(fd);
+        }
+    });
+    const double per_row = flushed ? durable / static_cast<double>(flushed) : 0;
+    for (const char* name : {"ADD, durable (us per row)", "ADD, durable, EXCLUSIVE (us per row)",
+                             "ADD, durable, journal (us per row)"})
+        limit[name].push_back(per_row);
+    // An unsynced change: one 120-byte write to the kernel.
+    const double appends = seconds_of([&] {
+        for (std::size_t i = flushed; i < n && ok; ++i, end += kSlot)
+            ok = ::pwrite(fd, slot.data(), kSlot, end) == static_cast<ssize_t>(kSlot);
+    });
+    const double synced = seconds_of([&] { ::fdatasync(fd); });
+    limit["ADD unsynced, nothing synced"].push_back(appends);
+    limit["ADD unsynced, each row to the kernel"].push_back(appends);
+    limit["ADD unsynced, one sync at the end"].push_back(appends + synced);
+    // A scan: a copy of the whole file already in memory.
+    const std::size_t bytes = static_cast<std::size_t>(end);
+    std::vector<std::uint8_t> whole(bytes), copy(bytes);
+    ok = ok && ::pread(fd, whole.data(), bytes, 0) == static_cast<ssize_t>(bytes);
+    const double copied = seconds_of([&] { std::memcpy(copy.data(), whole.data(), bytes); });
+    for (const char* name : {"scan in key order, all fields", "scan in record order, all fields",
+                             "scan in record order, one field", "scan in record order, BUFFER"})
+        limit[name].push_back(copied);
+    // A cold scan: the file read from the disk, 64 KiB at a time.
+    drop_cached(path);
+    limit["scan in key order, cold cache"].push_back(seconds_of([&] {
+        for (std::size_t at = 0; at < bytes; at += 65536)
+            if (::pread(fd, copy.data(), std::min<std::size_t>(65536, bytes - at), static_cast<off_t>(at)) <= 0) break;
+    }));
+    // A lookup: one positioned read of a slot.
+    const std::vector<std::size_t> wanted = lookup_order(n);
+    const double reads = seconds_of([&] {
+        for (std::size_t i : wanted)
+            if (::pread(fd, slot.data(), kSlot, static_cast<off_t>(kHeader + i * kSlot)) < 0) break;
+    });
+    for (const char* name :
+         {"10,000 GETs by key, per statement", "10,000 GETs by key, one read txn", "10,000 GETs by key, EXCLUSIVE"})
+        limit[name].push_back(reads);
+    // BUILD: everything it does but encoding the keys (the engine's run).
+    const auto& reference = fig.engine["read, sort, write, sync"];
+    if (!reference.empty()) limit["BUILD"].push_back(reference.back());
+    ::close(fd);
+    if (!ok) std::fprintf(stderr, "limits: a read or write failed\n");
+    fs::remove_all(dir);
 }
 
 // --- peak memory, each in a fresh process
@@ -532,8 +668,10 @@ int main(int argc, char** argv) {
             {"--keep", "", "keep the files afterwards", [&](const std::string&) { return keep = true; }},
         });
     std::printf("Ratio: engine time / SQLite time (below 1 the engine is faster).\n");
-    std::printf("\n%-36s %-50s %s\n", "row", "the engine", "SQLite");
-    for (const Row& r : kRows) std::printf("%-36s %-50s %s\n", r.name, r.engine_side, r.sqlite_side);
+    std::printf("SQLite's rows run twice: with its defaults, and tuned (%s; %s; %s).\n", kTunedPragmas[0],
+                kTunedPragmas[1], kTunedPragmas[2]);
+    std::printf("\n%-38s %-50s %s\n", "row", "the engine", "SQLite");
+    for (const Row& r : kRows) std::printf("%-38s %-50s %s\n", r.name, r.engine_side, r.sqlite_side);
     std::printf("\nBoth sides store the same records with the same index (date, serial number, cost), each\n"
                 "timed from values ready in memory. A durable engine ADD syncs only its data file: the key\n"
                 "file is an index, marked as changing and rebuilt from the data file after a crash, and is\n"
@@ -546,24 +684,50 @@ int main(int argc, char** argv) {
     std::printf("BUILD's references: the plain sort is std::sort of the built key file's entries, shuffled, already in\n"
                 "memory (no reads, writes or syncs); \"read, sort, write, sync\" reads the data file 64 KiB at a time,\n"
                 "sorts those entries the same way, truncates a copy of the key file, writes the built file's bytes 64 KiB\n"
-                "at a time and syncs twice as BUILD does (nodes, then the header): all BUILD does but encoding the keys.\n");
+                "at a time and syncs twice as BUILD does (nodes, then the header): all BUILD does but encoding the keys;\n"
+                "it is BUILD's limit.\n");
+    std::printf("Limits, measured in the same run on a file of 120-byte slots: a durable row is one append, a header\n"
+                "rewrite and fdatasync; an unsynced row one 120-byte write; a warm scan a memory copy of the file;\n"
+                "a cold scan the file read after its pages are dropped; a GET one positioned read of a slot.\n"
+                "Cold scans: the engine's files closed, SQLite's database reopened, and the files' pages dropped\n"
+                "from the kernel's cache (posix_fadvise DONTNEED). The record-order scan reads every column on\n"
+                "SQLite's side and copies each record on the engine's; the one-field row reads one column.\n");
     for (std::size_t n : sizes) {
         const auto items = make_items(n, 42);
         Figures fig;
         for (std::size_t r = 0; r < runs; ++r) {
             engine_run(dir / "engine", items, flush_limit, fig);
-            sqlite_run(dir / "sqlite", items, flush_limit, fig);
+            sqlite_run(dir / "sqlite", items, flush_limit, false, fig.sqlite);
+            sqlite_run(dir / "sqlite", items, flush_limit, true, fig.tuned);
+            limits_run(dir / "limits", n, flush_limit, fig);
         }
-        std::printf("\n%zu inventory records (median of %zu runs, seconds; durable rows: the first %zu)\n", n, runs,
-                    std::min(flush_limit, n));
-        std::printf("%-36s %12s %12s %8s\n", "operation", "engine", "SQLite", "ratio");
+        std::printf("\n%zu inventory records (median of %zu runs, seconds; durable rows: microseconds per row over the\n"
+                    "first %zu; limit: this machine's least for the work; e/x: engine time / x's time)\n",
+                    n, runs, std::min(flush_limit, n));
+        std::printf("%-38s %10s %10s %10s %10s %8s %8s %8s\n", "operation", "engine", "SQLite", "tuned", "limit",
+                    "e/SQLite", "e/tuned", "e/limit");
+        const auto cell = [](double v, bool per_row) {
+            char text[32];
+            if (!(v > 0)) std::snprintf(text, sizeof text, "-");
+            else std::snprintf(text, sizeof text, per_row ? "%.1f" : "%.6f", per_row ? v * 1e6 : v);
+            return std::string(text);
+        };
+        const auto ratio = [](double a, double b) {
+            char text[32];
+            if (a > 0 && b > 0) std::snprintf(text, sizeof text, "%.2f", a / b);
+            else std::snprintf(text, sizeof text, "-");
+            return std::string(text);
+        };
         for (const Row& row : kRows) {
-            const double e = median(fig.engine[row.name]), q = median(fig.sqlite[row.name]);
-            if (q > 0) std::printf("%-36s %12.4f %12.4f %8.2f\n", row.name, e, q, e / q);
-            else std::printf("%-36s %12.4f %12s %8s\n", row.name, e, "-", "-");
+            const double e = median(fig.engine[row.name]), q = median(fig.sqlite[row.name]),
+                         t = median(fig.tuned[row.name]), l = median(fig.limit[row.name]);
+            std::printf("%-38s %10s %10s %10s %10s %8s %8s %8s\n", row.name, cell(e, row.per_row).c_str(),
+                        cell(q, row.per_row).c_str(), cell(t, row.per_row).c_str(), cell(l, row.per_row).c_str(),
+                        ratio(e, q).c_str(), ratio(e, t).c_str(), ratio(e, l).c_str());
         }
         const double build = median(fig.engine["BUILD"]);
         std::printf("%-36s %12.2f (goal <= 0.5)\n", "BUILD / CREATE INDEX", build / median(fig.sqlite["BUILD"]));
+        std::printf("%-36s %12.2f (goal <= 0.5)\n", "BUILD / CREATE INDEX, tuned", build / median(fig.tuned["BUILD"]));
         std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / plain sort", build / median(fig.engine["plain sort of the key entries"]));
         std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / read, sort, write, sync",
                     build / median(fig.engine["read, sort, write, sync"]));
@@ -580,6 +744,8 @@ int main(int argc, char** argv) {
             std::printf("%-36s %10.1f MiB (exit %d)\n", "peak RSS: velmora-tool check", mib, flag);
             mib = child_peak_mib(self + " --tool-only" + at + " export INVENTOR", flag);
             std::printf("%-36s %10.1f MiB (exit %d)\n", "peak RSS: velmora-tool export", mib, flag);
+            mib = child_peak_mib(self + " --tool-only" + at + " rebuild INVENTOR", flag);
+            std::printf("%-36s %10.1f MiB (exit %d)\n", "peak RSS: velmora-tool rebuild", mib, flag);
         }
         std::fflush(stdout);
     }

@@ -59,7 +59,7 @@ void FileEngine::buffer_records(frame::SymbolId file, double amount) {
     Fcb c{f.fcb};
     if (c.record_count() == 0) return;
     f.buffer.reset();
-    const std::uint32_t n = records_for_amount(amount, rt_.memory.free_memory(), c.record_length(), c.record_count());
+    const std::uint32_t n = records_for_amount(amount, rt_.memory.sizing_free(), c.record_length(), c.record_count());
     if (n > 0) {
         f.buffer = std::make_unique<SlotBlock>(rt_.movable, c.record_length());
         // A buffer that does not fit is no buffer; nothing is reported.
@@ -76,13 +76,13 @@ void FileEngine::cache_records(frame::SymbolId file_or_key, double amount) {
     if (t.key >= 0) {
         KeyState& k = f.keys[static_cast<std::size_t>(t.key)];
         if (!k.file || !k.file->is_open()) return;
-        const std::uint32_t nodes = nodes_for_amount(amount, rt_.memory.free_memory(), k.file->header().nodes);
+        const std::uint32_t nodes = nodes_for_amount(amount, rt_.memory.sizing_free(), k.file->header().nodes);
         k.file->cache_nodes(nodes);
         return;
     }
     Fcb c{f.fcb};
     f.cache.reset();
-    const std::uint32_t n = records_for_amount(amount, rt_.memory.free_memory(), c.record_length(), c.record_count());
+    const std::uint32_t n = records_for_amount(amount, rt_.memory.sizing_free(), c.record_length(), c.record_count());
     if (n > 0) {
         f.cache = std::make_unique<SlotBlock>(rt_.movable, c.record_length());
         if (!f.cache->reserve(n)) {

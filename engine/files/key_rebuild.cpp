@@ -87,7 +87,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
         source.encode = [&](const std::uint8_t* data, std::uint8_t* out) { return compiled.encode(data, out); };
         source.progress = [this] { rt_.progress(); };
         const std::size_t ceiling =
-            sort_ceiling_bytes ? sort_ceiling_bytes : std::min(kDefaultSortCeiling, rt_.memory.free_memory());
+            sort_ceiling_bytes ? sort_ceiling_bytes : std::min(kDefaultSortCeiling, rt_.memory.sizing_free());
         const KeyBuildResult r = build_key_file(io_.fs(), source, report, ceiling);
         failure = r.error;
         failed_path = r.failed_path;

@@ -159,3 +159,36 @@ TEST_F(Buffers, MemoryPressureReleasesBuffersThenCaches) {
     EXPECT_EQ(file().buffer, nullptr);
     EXPECT_EQ(scan(inv().file).size(), 60u);
 }
+
+// With no memory setting, buffers are sized from a default budget of a few
+// MiB, not from all the machine has; allocations beyond it still succeed,
+// and a memory setting raises it.
+TEST_F(Buffers, WithNoMemorySettingAQuarterIsOfTheDefaultBudget) {
+    engine().files.set_flush_after_change(inv().file, false);
+    constexpr std::uint32_t kRecords = 20000;  // 2.4 MB, more than a quarter of the default
+    for (std::uint32_t i = 0; i < kRecords; ++i) add(1000 + i % 5000, "S" + std::to_string(i % 97));
+    auto& memory = engine().rt.memory;
+    constexpr std::size_t kDefault = store::MemoryManager::kDefaultSizingBudget;
+
+    engine().files.buffer_records(inv().file, 0.25);
+    ASSERT_NE(file().buffer, nullptr);
+    EXPECT_EQ(file().buffer->capacity(), (kDefault - memory.used() + file().buffer->capacity() * 120 - 5000) / 4 / 120);
+    EXPECT_LT(file().buffer->capacity(), kRecords);
+
+    // far more than the default budget is still there to be had
+    const auto big = engine().rt.movable.allocate(64u << 20);
+    ASSERT_NE(big, 0u);
+    engine().files.buffer_records(inv().file, 0.25);
+    ASSERT_NE(file().buffer, nullptr);
+    EXPECT_GT(file().buffer->capacity(), 0u);
+    std::uint32_t scanned = 0;
+    engine().files.SET(inv().file);
+    while (engine().files.NEXT(inv().file) == 0) ++scanned;
+    EXPECT_EQ(scanned, kRecords);
+    engine().rt.movable.free(big);
+
+    memory.set_budget(memory.used() + (64u << 20));
+    engine().files.buffer_records(inv().file, 0.25);
+    ASSERT_NE(file().buffer, nullptr);
+    EXPECT_EQ(file().buffer->capacity(), kRecords);
+}

@@ -70,3 +70,20 @@ TEST(MovableStore, BlocksAndTheFailureHandler) {
     EXPECT_NE(store.allocate(500), 0u);
     EXPECT_EQ(store.blocks_in_use(), 1u);
 }
+
+TEST(MemoryManager, SizingFollowsTheBudgetOrTheDefault) {
+    constexpr std::size_t kDefault = MemoryManager::kDefaultSizingBudget;
+    MemoryManager unset;
+    EXPECT_EQ(unset.sizing_free(), kDefault);
+    ASSERT_TRUE(unset.charge(kDefault / 2));
+    EXPECT_EQ(unset.sizing_free(), kDefault / 2);
+    // the default sizes, it does not refuse; beyond it a quarter stays
+    ASSERT_TRUE(unset.charge(kDefault * 8));
+    EXPECT_EQ(unset.sizing_free(), kDefault / 4);
+
+    MemoryManager set(1000);
+    ASSERT_TRUE(set.charge(600));
+    EXPECT_EQ(set.sizing_free(), 400u);
+    unset.set_budget(unset.used() + 3 * kDefault);
+    EXPECT_EQ(unset.sizing_free(), 3 * kDefault);
+}
