@@ -1,10 +1,12 @@
 // list and check: they read the files through ReadOnlyFiles, so that they
 // can neither create nor change a file.
 #include <cstdio>
+#include <memory>
 #include <ostream>
 
 #include "app/dictionary/household_files.h"
 #include "app/tool/file_labels.h"
+#include "app/tool/file_snapshot.h"
 #include "app/tool/key_encoder.h"
 #include "app/tool/read_only_files.h"
 #include "app/tool/refusal_text.h"
@@ -94,6 +96,7 @@ int check_files(const Invocation& call) {
     if (which.empty()) return kExitUsage;
     ReadingFiles r(call.directory);
     const frame::NationalTexts national;
+    std::unique_ptr<Snapshot> snapshot;
     bool all_well = true;
     for (const auto* f : which) {
         // Not damage: the files in use are whole either way.
@@ -113,7 +116,30 @@ int check_files(const Invocation& call) {
             call.io.out << f->label << ": " << why << "\n";
             continue;
         }
-        const auto c = check_one(r, *f, national);
+        files::FileCheckReport c;
+        if (held_for_writing(r.posix, f->disk_name)) {
+            // velmora has it open: a copy taken between two of its changes is checked.
+            if (!snapshot) snapshot = std::make_unique<Snapshot>(call.directory);
+            CopiedFile copy;
+            if (const std::string problem = snapshot->take(*f, copy); !problem.empty()) {
+                all_well = false;
+                call.io.out << f->label << ": " << problem << "\n";
+                continue;
+            }
+            ReadingFiles copied(snapshot->copies());
+            c = check_one(copied, *f, national);
+            if (!copy.key_copied) {
+                // The key file being changed is not copied: only the records are checked.
+                if (!c.key_present && !c.problems.empty()) c.problems.pop_back();
+                if (c.ok()) {
+                    call.io.out << f->label << ": in use by velmora; its records are sound, its key file is being"
+                                << " changed and is checked when velmora has ended\n";
+                    continue;
+                }
+            }
+        } else {
+            c = check_one(r, *f, national);
+        }
         if (c.ok() && c.key_changing) {
             // Left in the middle of a change (or open for changes now): the
             // next OPEN answers it as a key file that must be rebuilt.

@@ -108,6 +108,9 @@ TEST_F(Tool, ExportsWhileTheFileIsChangedGiveAStateTheWriterHad) {
     // The other read-only commands work meanwhile too.
     EXPECT_EQ(tool({"due", "--kinds", "date"}), 0) << printed.err;
     EXPECT_EQ(tool({"list"}), 0) << printed.err;
+    EXPECT_EQ(tool({"check", "PHONE"}), 0) << printed.out << printed.err;
+    EXPECT_EQ(printed.out, "PHONE: in use by velmora; its records are sound, its key file is being changed and is"
+                           " checked when velmora has ended\nPHONE is sound.\n");
     stop = true;
     changes.join();
     ASSERT_TRUE(writer.ok()) << writer.error();
