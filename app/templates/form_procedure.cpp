@@ -1,6 +1,7 @@
 #include "app/templates/form_procedure.h"
 
 #include "app/templates/form_fields.h"
+#include "engine/frame/conversion_matrix.h"
 
 namespace velmora::app {
 
@@ -25,6 +26,7 @@ void FormProcedure::declare_locals(frame::TableBuilder& local) {
     for (const char* t : {kAdded, kChanged, kDelete}) text(t);
     for (const auto& note : s_.notes) notes_[note.field] = text(centred(note.text));
     declare_window(local);
+    declare_key_check();
     for (std::size_t i = 0; i < s_.entries.size(); ++i)
         if (!s_.entries[i].items.empty()) number(static_cast<std::int16_t>(entry_field(i)));
     number(static_cast<std::int16_t>(action_field_));
@@ -94,6 +96,10 @@ void FormProcedure::body() {
             if (key == key::kEsc) return false;
             if (long_value(action) == 3) select_field(number(static_cast<std::int16_t>(pause_field_)));
         } else if (field == action_field_) {
+            if (!key_given()) {
+                refuse_without_key();
+                return true;
+            }
             if (act()) v.ASSIGN_LITERAL(0, action);
             return false;
         } else if (field == pause_field_) {
@@ -108,6 +114,58 @@ void FormProcedure::body() {
         }
         return true;
     });
+}
+
+// The key fields a new or changed record must fill one of: the record's
+// key entry names it, and a record with every key field blank or zero has
+// none, so no list could show it again. The message names them, shortened
+// to the first word of each where the whole names do not fit the line.
+void FormProcedure::declare_key_check() {
+    if (f_->declaration == nullptr || f_->declaration->keys.empty()) return;
+    std::vector<std::string> names, words;
+    for (const auto& c : f_->declaration->keys.front().components) {
+        const auto& field = f_->declaration->fields.at(c.field_number - 1u);
+        key_fields_.push_back({f_->fields.at(c.field_number - 1u), field.type == files::field_type::kString});
+        std::string name = field.name.substr(field.name.find(':') + 1);
+        for (char& ch : name)
+            if (ch == '_') ch = ' ';
+        words.push_back(name.substr(0, name.find(' ')));
+        names.push_back(std::move(name));
+        for (std::size_t i = 0; i < s_.entries.size() && first_key_entry_ == 0; ++i)
+            if (s_.entries[i].field == field.name) first_key_entry_ = entry_field(i);
+    }
+    const auto listed = [](const std::vector<std::string>& parts) {
+        std::string t = "Fill in ";
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            if (i > 0) t += i + 1 == parts.size() ? " or " : ", ";
+            t += parts[i];
+        }
+        return t;
+    };
+    std::string message = listed(names);
+    if (message.size() > kMessageWidth) message = listed(words);
+    fill_in_ = text(message.substr(0, kMessageWidth));
+    if (first_key_entry_ != 0) number(static_cast<std::int16_t>(first_key_entry_));
+}
+
+bool FormProcedure::key_given() {
+    const std::int32_t action = long_value(dict().G_ACTION);
+    if (key_fields_.empty() || (action != 1 && action != 2)) return true;
+    for (const KeyField& k : key_fields_) {
+        if (k.text ? text_value(k.field).find_first_not_of(' ') != std::string::npos
+                   : frame::value_as_real(e_.rt, k.field) != 0)
+            return true;
+    }
+    return false;
+}
+
+// A beep, the message, and the cursor to the first key field (out of a
+// pass through the form first, which naming the field just completed ends).
+void FormProcedure::refuse_without_key() {
+    e_.screen.text.SOUND_TONE(frame::kNoSymbol, frame::kNoSymbol);
+    e_.values.ASSIGN(fill_in_, dict().G_MESSAGE);
+    select_field(number(static_cast<std::int16_t>(action_field_)));
+    if (first_key_entry_ != 0) select_field(number(static_cast<std::int16_t>(first_key_entry_)));
 }
 
 // Field 1 is hidden; the entries follow it in their order.

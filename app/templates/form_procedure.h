@@ -25,6 +25,18 @@ private:
     const FormEntry* entry_of(std::int32_t field) const;
     // The record action; false when it failed and the user chose to go on.
     bool act();
+    void declare_key_check();
+    // An add or change fills at least one key field.
+    bool key_given();
+    void refuse_without_key();
+
+    struct KeyField {
+        SymbolId field;
+        bool text;
+    };
+    std::vector<KeyField> key_fields_;
+    int first_key_entry_ = 0;  // the field number of the first key field on the form
+    SymbolId fill_in_ = frame::kNoSymbol;
 
     FormSection s_;
     const FileSymbols* f_ = nullptr;

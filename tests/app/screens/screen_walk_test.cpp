@@ -28,6 +28,9 @@ struct ListWalk {
     std::function<void(AppRun&)> to_list;
     std::string first_entry;  // typed into the add form's first entry field
     std::function<void(AppRun&, ScreenWalk&)> extra;
+    // Typed into the next field, where the first is no key field: a record
+    // without a key is refused.
+    std::string key_entry = {};
 };
 
 void walk_list(AppRun& r, ScreenWalk& w, const ListWalk& s) {
@@ -37,7 +40,12 @@ void walk_list(AppRun& r, ScreenWalk& w, const ListWalk& s) {
     w.step("change form", [&r] { r.key(kw::kEnter); });
     w.step("change form, on the next field", [&r] { r.ctrl_esc(); });
     w.step("list after the change form", [&r] { r.key(kw::kIns); });
-    w.step("add form", [&r, s] { r.type(s.first_entry); });
+    w.step("add form", [&r, s] {
+        r.type(s.first_entry);
+        if (s.key_entry.empty()) return;
+        r.key(kw::kEnter);
+        r.type(s.key_entry);
+    });
     w.step("add form, first entry typed", [&r] { r.key(kw::kCtrlEnter); });
     w.step("list after the add", [&r] { r.key(kw::kDel); });
     w.step("delete form", [&r] { r.key(kw::kEnter); });
@@ -190,7 +198,7 @@ TEST(ScreenWalk, MagazineSubscriptions) {
                    r.key(kw::kRight);
                    r.key(kw::kEnter);
                },
-               "030390", nullptr});
+               "030390", nullptr, "LIFE"});
     run_walk("magazines", r, w);
 }
 

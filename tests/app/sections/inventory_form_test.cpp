@@ -2,6 +2,7 @@
 // back out, and a disk that fills up while the form adds a record.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/frame/date_time.h"
@@ -55,6 +56,60 @@ TEST(InventoryForm, AnAddedItemIsListedWithItsCostAsTheTotal) {
     EXPECT_EQ(total, "     75.00");
     EXPECT_NE(row.find(" 1/01/21"), std::string::npos) << row;
     EXPECT_NE(row.find("CHAIR"), std::string::npos) << row;
+}
+
+// An item with no date, serial number or cost would have no key entry and no
+// list could show it: the form refuses it with a beep and the fields to fill
+// in, the cursor on the date, the way Enter and Ctrl-Enter reach the action
+// alike. Filled in there, it is added.
+TEST(InventoryForm, AnItemWithoutADateSerialOrCostIsRefused) {
+    for (const bool ctrl_enter : {false, true}) {
+        SCOPED_TRACE(ctrl_enter ? "Ctrl-Enter" : "Enter");
+        AppRun r;
+        std::string message;
+        int cursor_row = 0, cursor_column = 0, date_row = -1, date_column = -1;
+        std::size_t beeps = 0;
+        std::uintmax_t empty_size = 0;
+        r.then([&] {
+            r.key(kw::kEnter);  // the empty list's add form
+            if (ctrl_enter) {
+                r.key(kw::kEnter);
+                r.type("MAKER");
+                r.key(kw::kCtrlEnter);
+            } else {
+                const char* texts[] = {"", "MAKER", "MODEL", "CHAIR", "", "012", "", "", ""};
+                for (const char* t : texts) {
+                    r.type(t);
+                    r.key(kw::kEnter);
+                }
+            }
+        });
+        r.then([&] {
+            for (int row = 1; row <= 25; ++row) {
+                if (r.text_row(row).find("Fill in") != std::string::npos) message = r.text_row(row);
+                if (const auto at = r.text_row(row).find("DATE PURCH:"); at != std::string::npos) {
+                    date_row = row - 1;  // 0-based, as the display has the cursor
+                    date_column = static_cast<int>(at) + 12;  // the field stands 12 columns after its label
+                }
+            }
+            cursor_row = r.hp.display.cursor_row;
+            cursor_column = r.hp.display.cursor_column;
+            beeps = r.hp.display.tones.size();
+            empty_size = std::filesystem::file_size(r.path("INVENTOR.DAT"));
+            r.type("010121");
+            r.key(kw::kCtrlEnter);
+        });
+        r.then([&] {
+            r.key(kw::kEsc);
+            r.key(kw::kEsc);
+        });
+        ASSERT_EQ(r.run(), 0) << r.hp.console.err;
+        EXPECT_NE(message.find("Fill in DATE, SERIAL or COST"), std::string::npos) << message;
+        EXPECT_GE(beeps, 1u);
+        EXPECT_EQ(cursor_row, date_row);
+        EXPECT_EQ(cursor_column, date_column);
+        EXPECT_GT(std::filesystem::file_size(r.path("INVENTOR.DAT")), empty_size);  // added after the date
+    }
 }
 
 TEST(InventoryForm, AFullDiskDuringAddHaltsAndKeepsEveryEarlierRecord) {
