@@ -103,8 +103,11 @@ ReplacedFile::State ReplacedFile::hold(const std::string& path) {
         if (fd < 0) {
             const int error = errno;
             if (error == ENOENT) {
-                const std::string kind = entry_kind(path);
-                if (kind.empty()) return State::Missing;
+                struct stat now{};
+                if (::lstat(path.c_str(), &now) != 0) return State::Missing;
+                // Another import renamed its new file into place since the open.
+                if (S_ISREG(now.st_mode)) continue;
+                const std::string kind = kind_of(now, path);
                 return refuse(State::Refused, path + " is " + kind + ", which does not exist");
             }
             if (error == EISDIR || error == ENXIO)
