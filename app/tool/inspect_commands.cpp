@@ -60,6 +60,19 @@ files::FileCheckReport check_one(ReadingFiles& r, const files::FileDeclaration& 
     return files::check_record_file(r.files, f, f.disk_name, key_file_name(f), key_encoder(f, national));
 }
 
+// Names the live records whose key is blank, which no list of velmora shows.
+std::string keyless_line(const files::FileDeclaration& f, const std::vector<std::uint32_t>& keyless) {
+    if (keyless.empty()) return "";
+    constexpr std::size_t kNamed = 20;
+    std::string line = f.label + ": " + std::to_string(keyless.size()) +
+                       (keyless.size() == 1 ? " record has a blank key and shows" : " records have a blank key and show") +
+                       " in no list (record " +
+                       (keyless.size() == 1 ? "" : "numbers ");
+    for (std::size_t i = 0; i < keyless.size() && i < kNamed; ++i) line += (i ? ", " : "") + std::to_string(keyless[i]);
+    if (keyless.size() > kNamed) line += " and " + std::to_string(keyless.size() - kNamed) + " more";
+    return line + "); export shows them\n";
+}
+
 }  // namespace
 
 int list_files(const Invocation& call) {
@@ -69,6 +82,7 @@ int list_files(const Invocation& call) {
     std::snprintf(line, sizeof line, "%-9s %8s %8s %8s %7s %5s %7s  %s\n", "FILE", "LIVE", "DELETED", "KEYS",
                   "NO KEY", "DEPTH", "NODES", "CHANGED");
     call.io.out << line;
+    std::string keyless;
     for (const auto& f : household_files()) {
         if (const std::string why = unreadable(r, f); !why.empty()) {
             std::snprintf(line, sizeof line, "%-9s %s\n", f.label.c_str(), why.c_str());
@@ -87,7 +101,9 @@ int list_files(const Invocation& call) {
                           c.key.entries, no_key.c_str(), c.key.depth, c.key.nodes, changed.c_str());
         }
         call.io.out << line;
+        keyless += keyless_line(f, c.keyless);
     }
+    call.io.out << keyless;
     return kExitOk;
 }
 
@@ -140,6 +156,7 @@ int check_files(const Invocation& call) {
         } else {
             c = check_one(r, *f, national);
         }
+        call.io.out << keyless_line(*f, c.keyless);
         if (c.ok() && c.key_changing) {
             // Left in the middle of a change (or open for changes now): the
             // next OPEN answers it as a key file that must be rebuilt.

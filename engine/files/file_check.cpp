@@ -408,7 +408,10 @@ FileCheckReport check_record_file(platform::FileSystem& files, const FileDeclara
         ++report.live;
         if (!first) first = n;
         last = n;
-        if (encode(slot + kRecordPrefixBytes, value.data())) expected_sum.add(value.data(), vlen, n);
+        if (encode(slot + kRecordPrefixBytes, value.data()))
+            expected_sum.add(value.data(), vlen, n);
+        else
+            report.keyless.push_back(n);
     });
     if (unreadable != 0) c.problem("record slot " + num(unreadable) + " cannot be read");
     if (first != first_live) c.problem("the header's first live record is " + num(first_live) + ", not " + num(first));

@@ -19,6 +19,8 @@ struct FileCheckReport {
     std::uint32_t live = 0;
     std::uint32_t change_time = 0;
     std::uint32_t change_date = 0;
+    // Live records whose key is blank: no key entry, so no list shows them.
+    std::vector<std::uint32_t> keyless;
     // The key file.
     bool key_present = false;
     // The key file carries the changing mark: a program has it open for

@@ -165,6 +165,12 @@ TEST_F(Tool, ExportKeepsTheRecordsWithoutAKeyEntry) {
     EXPECT_TRUE(has(printed.out, "Second"));
     ASSERT_EQ(tool({"list"}), 0);
     EXPECT_TRUE(has(printed.out, "PHONE            4        0        2       2")) << printed.out;
+    // no list of the program shows them: the tool names them by record number
+    const std::string named = "PHONE: 2 records have a blank key and show in no list (record numbers 1, 3)";
+    EXPECT_TRUE(has(printed.out, named)) << printed.out;
+    ASSERT_EQ(tool({"check", "PHONE"}), 0) << printed.out;
+    EXPECT_TRUE(has(printed.out, named)) << printed.out;
+    EXPECT_TRUE(has(printed.out, "PHONE is sound.")) << printed.out;
 }
 
 TEST_F(Tool, JsonHasNumbersAsNumbersAndDatesAsStrings) {
