@@ -26,8 +26,7 @@ frame::DecimalShape shape_of(const files::FieldDeclaration& f) { return {f.digit
 // The record's CP437 bytes as the characters they are: the screen's table
 // shows 0xFF (a no-break space) as a plain blank, which would come back from
 // an import as another byte.
-std::string to_utf8(const std::uint8_t* p, std::size_t n) {
-    std::string out;
+void append_utf8(const std::uint8_t* p, std::size_t n, std::string& out) {
     for (std::size_t i = 0; i < n; ++i) {
         const char32_t c = platform::cp437_to_unicode(p[i]);
         if (c < 0x80) {
@@ -41,7 +40,6 @@ std::string to_utf8(const std::uint8_t* p, std::size_t n) {
             out += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return out;
 }
 
 // One UTF-8 character at text[i]: its code point and length; nothing when
@@ -264,29 +262,50 @@ void untouched_field(const files::FieldDeclaration& f, std::uint8_t* record, con
 
 bool is_date_field(const files::FieldDeclaration& f) { return f.type == ft::kDecimal && f.digits == 9 && f.places == 0; }
 
-std::string field_to_text(const files::FieldDeclaration& f, const std::uint8_t* record) {
+void append_field_text(const files::FieldDeclaration& f, const std::uint8_t* record, std::string& out) {
     const std::uint8_t* p = record + f.offset;
     if (f.type != ft::kDecimal) {
         std::size_t n = f.length;
         while (n > 0 && p[n - 1] == ' ') --n;
-        return to_utf8(p, n);
+        append_utf8(p, n, out);
+        return;
     }
-    const std::string digits = frame::decimal_text(p, shape_of(f));
+    const std::size_t start = out.size();
+    frame::append_decimal_text(p, shape_of(f), out);
     if (is_date_field(f)) {
-        const auto day = static_cast<std::int32_t>(std::strtol(digits.c_str(), nullptr, 10));
+        // nine digits and perhaps a sign: the day number, read in place
+        std::int32_t day = 0;
+        for (std::size_t i = start; i < out.size(); ++i)
+            if (out[i] != '-') day = day * 10 + (out[i] - '0');
+        if (out[start] == '-') day = -day;
         frame::CalendarDate d;
-        if (day == 0 || !frame::split_date(day, d)) return day == 0 ? "" : digits;
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-        return text;
+        if (day == 0) out.resize(start);
+        if (day == 0 || !frame::split_date(day, d)) return;
+        out.resize(start);
+        if (d.year < 0 || d.year > 9999) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+            out += text;
+            return;
+        }
+        const auto digit = [](int v) { return static_cast<char>('0' + v); };
+        const char text[10] = {digit(d.year / 1000),     digit(d.year / 100 % 10), digit(d.year / 10 % 10),
+                               digit(d.year % 10),       '-',                      digit(d.month / 10 % 10),
+                               digit(d.month % 10),      '-',                      digit(d.day / 10 % 10),
+                               digit(d.day % 10)};
+        out.append(text, sizeof text);
+        return;
     }
     // Leading zeros dropped, the places kept.
+    const std::size_t from = start + (out[start] == '-' ? 1 : 0);
+    std::size_t first = from;
+    while (first + 1 < out.size() && out[first] == '0' && out[first + 1] != '.') ++first;
+    out.erase(from, first - from);
+}
+
+std::string field_to_text(const files::FieldDeclaration& f, const std::uint8_t* record) {
     std::string out;
-    std::size_t i = 0;
-    if (digits[0] == '-') out += '-', i = 1;
-    std::size_t first = i;
-    while (first + 1 < digits.size() && digits[first] == '0' && digits[first + 1] != '.') ++first;
-    out += digits.substr(first);
+    append_field_text(f, record, out);
     return out;
 }
 

@@ -14,6 +14,8 @@ namespace velmora::app::tool {
 // record's CP437 bytes as UTF-8.
 bool is_date_field(const files::FieldDeclaration& field);
 std::string field_to_text(const files::FieldDeclaration& field, const std::uint8_t* record);
+// The same text added to the end of out.
+void append_field_text(const files::FieldDeclaration& field, const std::uint8_t* record, std::string& out);
 
 // The picture record of a pictured field (the descriptor's bytes after its
 // kind byte), built from the file's picture text; empty for other fields.

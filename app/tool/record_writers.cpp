@@ -1,8 +1,8 @@
 #include "app/tool/record_writers.h"
 
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "app/tool/field_text.h"
 
@@ -10,36 +10,77 @@ namespace velmora::app::tool {
 
 namespace {
 
-std::string json_string(const std::string& text) { return nlohmann::json(text).dump(); }
+// A JSON string of UTF-8 text: quote, backslash and the controls below
+// U+0020 escaped, every other character as it is.
+void append_json_string(std::string_view text, std::string& out) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\f': out += "\\f"; break;
+            case '\r': out += "\\r"; break;
+            default:
+                if (b < 0x20) {
+                    const char escape[6] = {'\\', 'u', '0', '0', kHex[b >> 4], kHex[b & 15]};
+                    out.append(escape, sizeof escape);
+                } else {
+                    out += c;
+                }
+        }
+    }
+    out += '"';
+}
 
 class CsvWriter final : public RecordWriter {
 public:
     CsvWriter(const files::FileDeclaration& file, std::ostream& out) : file_(file), out_(out) {}
     void begin() override {
         line_.clear();
-        for (const auto& field : file_.fields) line_ += (line_.empty() ? "" : ",") + csv_cell(field.name);
-        out_ << line_ << "\r\n";
+        for (const auto& field : file_.fields) {
+            if (!line_.empty()) line_ += ',';
+            append_csv_cell(field.name, line_);
+        }
+        write_line();
     }
     void record(const std::uint8_t* data) override {
         line_.clear();
         for (std::size_t i = 0; i < file_.fields.size(); ++i) {
             if (i) line_ += ',';
-            line_ += csv_cell(field_to_text(file_.fields[i], data));
+            cell_.clear();
+            append_field_text(file_.fields[i], data, cell_);
+            append_csv_cell(cell_, line_);
         }
-        out_ << line_ << "\r\n";
+        write_line();
     }
     void end() override { out_.flush(); }
 
 private:
+    void write_line() {
+        line_ += "\r\n";
+        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
+    }
+
     const files::FileDeclaration& file_;
     std::ostream& out_;
+    // kept from record to record, so that a record costs no allocation
     std::string line_;
+    std::string cell_;
 };
 
 class JsonWriter final : public RecordWriter {
 public:
     JsonWriter(const files::FileDeclaration& file, std::ostream& out) : file_(file), out_(out) {
-        for (const auto& field : file_.fields) names_.push_back(json_string(field.name) + ": ");
+        for (const auto& field : file_.fields) {
+            std::string name;
+            append_json_string(field.name, name);
+            names_.push_back(name + ": ");
+        }
     }
     void begin() override { out_ << "["; }
     void record(const std::uint8_t* data) override {
@@ -47,14 +88,17 @@ public:
         first_ = false;
         for (std::size_t i = 0; i < file_.fields.size(); ++i) {
             const auto& field = file_.fields[i];
-            const std::string text = field_to_text(field, data);
+            cell_.clear();
+            append_field_text(field, data, cell_);
             if (i) line_ += ", ";
             line_ += names_[i];
-            if (field.type != files::field_type::kDecimal) line_ += json_string(text);
-            else if (!is_date_field(field)) line_ += text;  // a plain number is a JSON number
-            else line_ += text.empty() ? "null" : json_string(text);
+            if (field.type != files::field_type::kDecimal) append_json_string(cell_, line_);
+            else if (!is_date_field(field)) line_ += cell_;  // a plain number is a JSON number
+            else if (cell_.empty()) line_ += "null";
+            else append_json_string(cell_, line_);
         }
-        out_ << line_ << "}";
+        line_ += '}';
+        out_.write(line_.data(), static_cast<std::streamsize>(line_.size()));
     }
     void end() override {
         out_ << (first_ ? "]\n" : "\n]\n");
@@ -66,21 +110,31 @@ private:
     std::ostream& out_;
     std::vector<std::string> names_;
     std::string line_;
+    std::string cell_;
     bool first_ = true;
 };
 
 }  // namespace
 
-std::string csv_cell(const std::string& text) {
-    const bool plain = text.find_first_of(",\"\r\n") == std::string::npos &&
+void append_csv_cell(std::string_view text, std::string& out) {
+    const bool plain = text.find_first_of(",\"\r\n") == std::string_view::npos &&
                        (text.empty() || (text.front() != ' ' && text.back() != ' '));
-    if (plain) return text;
-    std::string out = "\"";
+    if (plain) {
+        out += text;
+        return;
+    }
+    out += '"';
     for (char c : text) {
         if (c == '"') out += '"';
         out += c;
     }
-    return out + "\"";
+    out += '"';
+}
+
+std::string csv_cell(const std::string& text) {
+    std::string out;
+    append_csv_cell(text, out);
+    return out;
 }
 
 std::unique_ptr<RecordWriter> csv_writer(const files::FileDeclaration& file, std::ostream& out) {

@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/files/control_blocks.h"
 
@@ -24,6 +25,8 @@ public:
 // A CSV cell: quoted when it holds a comma, a quote, a line end or
 // leading or trailing blanks.
 std::string csv_cell(const std::string& text);
+// The same cell added to the end of out.
+void append_csv_cell(std::string_view text, std::string& out);
 
 // CSV: a header row of the field names, then one row per record (CRLF).
 std::unique_ptr<RecordWriter> csv_writer(const files::FileDeclaration& file, std::ostream& out);

@@ -86,8 +86,7 @@ void round_decimal_digits(double value, int places, std::string& integer, std::s
     fraction = all.substr(all.size() - places);
 }
 
-std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {
-    std::string text;
+void append_decimal_text(const std::uint8_t* p, DecimalShape shape, std::string& text) {
     if (p[0] & 0x80) text += '-';
     const int d = shape.digits;
     int k = 0;
@@ -97,6 +96,11 @@ std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {
         text += '.';
         for (int i = 0; i < shape.places; ++i, ++k) text += static_cast<char>('0' + (nibble(p, k) % 10));
     }
+}
+
+std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {
+    std::string text;
+    append_decimal_text(p, shape, text);
     return text;
 }
 

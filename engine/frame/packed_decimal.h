@@ -15,6 +15,8 @@ struct DecimalShape {
 
 // The exact digit text: "-12.34", "0.50", "7" (no point when p is 0).
 std::string decimal_text(const std::uint8_t* p, DecimalShape shape);
+// The same text added to the end of text.
+void append_decimal_text(const std::uint8_t* p, DecimalShape shape, std::string& text);
 // The value as a real, read through its digit text.
 double decimal_to_real(const std::uint8_t* p, DecimalShape shape);
 // Stores a real: the exact value rounded to p places, halves away from zero;
