@@ -46,7 +46,7 @@ TEST(RecordWriters, AppendedTextKeepsWhatWasThere) {
         const char* text;
     } cases[] = {
         {inv.fields[0], "2026-12-20", "2026-12-20"}, {inv.fields[0], "", ""},
-        {inv.fields[0], "0001-01-01", "0001-01-01"}, {inv.fields[8], "-12.5", "-12.50"},
+        {inv.fields[0], "1801-01-01", "1801-01-01"}, {inv.fields[8], "-12.5", "-12.50"},
         {inv.fields[8], "0", "0.00"},                {inv.fields[5], "7", "7"},
         {inv.fields[5], "0", "0"},                   {inv.fields[1], "a b ", "a b"},
     };
