@@ -14,7 +14,7 @@ namespace {
 MenuSection main_menu() {
     MenuSection s;
     s.name = "MAIN";
-    s.window.spec.look = {0x0E};
+    s.window.layout.look = {0x0E};
     s.draw = [](screen::ScreenBuilder& b) {
         const Look base{0x0E};
         b.frame(1, 1, 25, 79, base, Line::Double);

@@ -37,13 +37,13 @@ void FormProcedure::declare_locals(frame::TableBuilder& local) {
 // header, since the screen's elements follow each other in the table.
 void FormProcedure::declare_window(frame::TableBuilder& local) {
     Pictures pictures(local);
-    const std::uint8_t colour = s_.window.spec.look.colour;
-    std::vector<screen::FieldSpec> specs;
+    const std::uint8_t colour = s_.window.layout.look.colour;
+    std::vector<screen::FieldSpec> entry_fields;
     for (const auto& e : s_.entries) {
         const FormFields fields(*f_, pictures, e.colour != 0 ? e.colour : colour);
-        screen::FieldSpec spec = fields(e.field, e.picture);
-        if (!e.help.empty()) spec.help = text(e.help);
-        specs.push_back(spec);
+        screen::FieldSpec field = fields(e.field, e.picture);
+        if (!e.help.empty()) field.help = text(e.help);
+        entry_fields.push_back(field);
     }
     const FormFields fields(*f_, pictures, colour);
     const screen::FieldSpec none = fields.none();
@@ -51,18 +51,18 @@ void FormProcedure::declare_window(frame::TableBuilder& local) {
     screen::ScreenBuilder b(local);
     header_ = open_window(b, s_.window);
     if (s_.title.given()) draw_title(b, s_.title);
-    message_ = b.field(s_.message.row, s_.message.column, static_cast<int>(kMessageWidth), s_.window.spec.look);
+    message_ = b.field(s_.message.row, s_.message.column, static_cast<int>(kMessageWidth), s_.window.layout.look);
     if (s_.draw) s_.draw(b);
     b.hidden();
     for (std::size_t i = 0; i < s_.entries.size(); ++i) {
         const FormEntry& e = s_.entries[i];
         if (e.items.empty()) {
-            b.entry(e.at.row, e.at.column, specs[i]);
+            b.entry(e.at.row, e.at.column, entry_fields[i]);
             continue;
         }
-        b.menu(e.at.row, e.at.column, static_cast<std::uint16_t>(e.items.size()), specs[i]);
+        b.menu(e.at.row, e.at.column, static_cast<std::uint16_t>(e.items.size()), entry_fields[i]);
         screen::FieldSpec item = none;
-        item.look.colour = specs[i].look.colour;
+        item.look.colour = entry_fields[i].look.colour;
         for (const auto& [label, column] : e.items) b.menu_item(e.at.row, column, label, item);
     }
     b.hidden();

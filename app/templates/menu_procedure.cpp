@@ -21,9 +21,9 @@ void MenuProcedure::declare_locals(frame::TableBuilder& local) {
     menu.use = choice_;
     b.menu(s_.menu.row, s_.menu.column, static_cast<std::uint16_t>(s_.items.size()), menu);
     for (const auto& item : s_.items) {
-        screen::FieldSpec spec;
-        spec.look = {item.look.colour, screen::element::flag::kSelectedReverse};
-        b.menu_item(item.row, item.column, item.text, spec);
+        screen::FieldSpec item_field;
+        item_field.look = {item.look.colour, screen::element::flag::kSelectedReverse};
+        b.menu_item(item.row, item.column, item.text, item_field);
     }
     b.end();
 }

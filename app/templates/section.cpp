@@ -3,11 +3,11 @@
 namespace velmora::app {
 
 SymbolId open_window(screen::ScreenBuilder& b, const Window& w) {
-    const SymbolId header = w.height == 0 ? b.full_screen(w.spec) : b.window(w.height, w.width, w.spec);
+    const SymbolId header = w.height == 0 ? b.full_screen(w.layout) : b.window(w.height, w.width, w.layout);
     if (w.frame) {
         const int height = w.height == 0 ? 25 : w.height;
         const int width = w.height == 0 ? 80 : w.width;
-        b.frame(1, 1, height, width, w.spec.look, *w.frame);
+        b.frame(1, 1, height, width, w.layout.look, *w.frame);
     }
     return header;
 }

@@ -44,7 +44,7 @@ struct Title {
 // is 0) in its look, with a frame of the whole window when a line is given.
 struct Window {
     int height = 0, width = 0;
-    screen::ScreenSpec spec;
+    screen::ScreenSpec layout;
     std::optional<Line> frame;
 };
 
