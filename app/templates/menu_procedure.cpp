@@ -29,7 +29,9 @@ void MenuProcedure::declare_locals(frame::TableBuilder& local) {
 }
 
 void MenuProcedure::show() {
-    open_screen(screen_);
+    // A small menu comes back from a full screen where it first stood, over
+    // the screen it first opened over.
+    reopen_screen(screen_);
     hide_cursor();
     // No DISPLAY_FIELDS: the menu field's value, the chosen item's text, is
     // not shown anywhere.
@@ -51,7 +53,7 @@ void MenuProcedure::body() {
                 const MenuEntry& item = s_.items[static_cast<std::size_t>(n - 1)];
                 if (item.procedure.empty()) return false;
                 call(item.procedure);
-                // A full screen closes every window under it: this one is drawn again.
+                // A full screen closes every window under it: this one is opened again.
                 if (item.full_screen) show();
                 break;
             }

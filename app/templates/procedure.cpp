@@ -104,6 +104,7 @@ void Procedure::show_value(SymbolId row, SymbolId column, SymbolId value, Symbol
 }
 
 void Procedure::open_screen(SymbolId screen) { e_.screen.screens.OPEN_SCREEN(screen); }
+void Procedure::reopen_screen(SymbolId screen) { e_.screen.screens.REOPEN_SCREEN(screen); }
 void Procedure::hide_cursor() { e_.screen.text.PLACE_CURSOR(frame::kNoSymbol, frame::kNoSymbol); }
 void Procedure::display_fields() { e_.screen.screens.DISPLAY_FIELDS(frame::kNoSymbol, frame::kNoSymbol); }
 void Procedure::update_fields() { e_.screen.screens.UPDATE_FIELDS(frame::kNoSymbol, frame::kNoSymbol); }

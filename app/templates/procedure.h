@@ -77,6 +77,9 @@ protected:
 
     // Screens and field entry (field numbers as symbol ids, -1 omitted).
     void open_screen(SymbolId screen);
+    // A window opened again after a full screen: at its first place, over
+    // the screen it first stood over.
+    void reopen_screen(SymbolId screen);
     void hide_cursor();
     void display_fields();
     void update_fields();

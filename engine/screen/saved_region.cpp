@@ -68,10 +68,15 @@ WindowHandle TextScreen::save_window(int row, int column, int height, int width)
     return WindowHandle{handle, size};
 }
 
-void TextScreen::restore_window(WindowHandle handle) {
+void TextScreen::restore_kept(WindowHandle handle) {
     if (!handle) return;
     std::vector<std::uint8_t> block(handle.size);
     if (rt_.movable.read(handle.block, 0, block.data(), handle.size)) restore_region(block);
+}
+
+void TextScreen::restore_window(WindowHandle handle) {
+    if (!handle) return;
+    restore_kept(handle);
     rt_.movable.free(handle.block);
 }
 

@@ -223,7 +223,7 @@ void ScreenStack::OPEN_SCREEN(SymbolId id) {
     open_structure(h);
 }
 
-void ScreenStack::open_structure(const Descriptor& h) {
+void ScreenStack::open_structure(const Descriptor& h, const Origin* place) {
     const std::uint16_t flags = flags_of(h.bytes);
     ScreenCopy copy;
     if (flags & (e::flag::kKeepCharacters | e::flag::kCopyScreen)) {
@@ -260,7 +260,7 @@ void ScreenStack::open_structure(const Descriptor& h) {
             c = long_in(s, column_var);
             w = 0;
         }
-        const Origin o = place_window(r, c, w, s.height, s.width);
+        const Origin o = place != nullptr ? *place : place_window(r, c, w, s.height, s.width);
         s.top = o.row;
         s.left = o.column;
         s.background = text_.save_window(s.top, s.left, s.height, s.width);

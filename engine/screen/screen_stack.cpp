@@ -39,6 +39,7 @@ ScreenStack::ScreenStack(frame::Runtime& rt, TextScreen& text, FieldKinds& kinds
 ScreenStack::~ScreenStack() {
     for (auto& s : stack_)
         if (s->background) rt_.movable.free(s->background.block);
+    for (const KeptWindow& k : kept_) rt_.movable.free(k.under.block);
 }
 
 // --- closing
@@ -79,6 +80,7 @@ void ScreenStack::close_top() {
 
 void ScreenStack::close_screens_of(const frame::DescriptorTable& module_table) {
     while (!stack_.empty() && stack_.back()->opener == &module_table) close(true);
+    forget_kept(module_table);
 }
 
 // --- resolving in the screen's module

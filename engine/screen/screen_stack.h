@@ -14,6 +14,7 @@
 #include "engine/screen/keyboard.h"
 #include "engine/screen/screen_state.h"
 #include "engine/screen/text_screen.h"
+#include "engine/screen/window_placement.h"
 
 namespace velmora::screen {
 
@@ -49,6 +50,13 @@ public:
 
     // --- opening and closing
     void OPEN_SCREEN(frame::SymbolId screen);
+    // OPEN_SCREEN for a window its procedure opens again once a full screen
+    // has closed it. The first opening keeps the window's place and the
+    // whole screen under it; an opening again puts that screen back when no
+    // screen is open (the full screen took the ones it stood over) and
+    // stands at the kept place. Kept until the opening module returns. A
+    // full screen opens as OPEN_SCREEN does.
+    void REOPEN_SCREEN(frame::SymbolId screen);
     // RETURN: the screens on top opened by this module, newest first.
     void close_screens_of(const frame::DescriptorTable& module_table);
     void close_top();
@@ -114,7 +122,8 @@ public:
     frame::Runtime& runtime() { return rt_; }
 
 private:
-    void open_structure(const frame::Descriptor& header);
+    void open_structure(const frame::Descriptor& header, const Origin* place = nullptr);
+    void forget_kept(const frame::DescriptorTable& module_table);
     void close(bool restore);
     void put_back_below();
     frame::Descriptor follow(frame::SymbolId id);
@@ -128,6 +137,17 @@ private:
     Keyboard* keyboard_ = nullptr;
     std::string* help_topic_ = nullptr;
     std::vector<std::unique_ptr<ScreenState>> stack_;
+
+    // A window REOPEN_SCREEN opened: its header, the module that opened it,
+    // its first place and the screen as it stood before it first opened.
+    struct KeptWindow {
+        const frame::DescriptorTable* table = nullptr;
+        std::uint16_t header = 0;
+        const frame::DescriptorTable* opener = nullptr;
+        Origin place;
+        WindowHandle under;
+    };
+    std::vector<KeptWindow> kept_;
 };
 
 }  // namespace velmora::screen

@@ -109,6 +109,8 @@ public:
     void restore_region(std::span<const std::uint8_t> block);
     WindowHandle save_window(int row, int column, int height, int width);
     void restore_window(WindowHandle handle);
+    // Restores a saved window and keeps its block.
+    void restore_kept(WindowHandle handle);
 
     // --- current area
     void set_area(int row, int column, int height, int width);

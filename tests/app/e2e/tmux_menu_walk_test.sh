@@ -20,10 +20,6 @@ fill() {
 # Waits until the text has left the screen.
 not_shown() { ! shows "$1"; }
 gone() { until_so "still on the screen: '$1'" not_shown "$1"; }
-# Waits until the pane, colours and highlight included, is the one captured
-# before (the text of the failure second).
-same_pane() { [ "$(t capture-pane -p -e -t app)" = "$1" ]; }
-back_to() { until_so "$2 not back as it was" same_pane "$1"; }
 # Esc from a list: the main menu's text again, as it first stood.
 menu_shown() { [ "$(screen)" = "$menu" ]; }
 leave_list() {

@@ -2,8 +2,8 @@
 # The utilities and special dates sections as a person uses them, in a tmux
 # pane on a fresh directory: each of the four bill logs opens, a water bill
 # goes through the form into the list with its averages, a special date is
-# added and found again in both views, the list is printed with its page
-# number, the program ends with 0 and the data tool finds the files sound.
+# added and found again in both views, the special dates menu comes back
+# from each view where it stood, the list is printed with its page number, the program ends with 0 and the data tool finds the files sound.
 # velmora starts in another directory and keeps its files in VELMORA_DIR.
 # usage: tmux_sections_test.sh VELMORA VELMORA_TOOL
 from_elsewhere=1
@@ -40,10 +40,15 @@ done
 keys Down Enter  # Return
 see "Special Dates"
 
-# --- special dates: one record through the form, shown in both views
-keys Right Enter
+# --- special dates: one record through the form, shown in both views; the
+# menu comes back from each view where it stood, over the main menu, and
+# Return leaves the main menu as it was
+keys Right
+main_menu=$(settled)
+keys Enter
 see "SPECIAL DATES"
 see "View by Dates"
+dates_menu=$(settled)
 keys Enter  # the empty file opens the form
 see "Record will be Added"
 field Jones
@@ -57,17 +62,22 @@ t send-keys -t app -l "06/2"
 see "Find : 06/2"
 keys Escape
 see "View by Last Name"
-keys Down Enter
+back_to "$dates_menu" "the special dates menu after the dates view"
+keys Down
+names_menu=$(settled)
+keys Enter
 see "Name - Last"
 t send-keys -t app -l "JO"
 see "Find : JO"
 keys Escape
+back_to "$names_menu" "the special dates menu after the last-name view"
 keys Down Enter  # Print List
 for _ in $(seq 1 50); do [ -s "$work/printout.txt" ] && break; sleep 0.1; done
 grep -q "06/25/90  Jones" "$work/printout.txt" || fail "the printout misses the record"
 grep -q "PAGE   1" "$work/printout.txt" || fail "the printout has no page number"
 keys Down Enter  # Return
 see "Version 1.3"
+back_to "$main_menu" "the main menu after the special dates menu"
 
 # --- Esc leaves the program with 0, the terminal as it was; the files are sound
 keys Escape

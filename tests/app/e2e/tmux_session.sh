@@ -48,6 +48,24 @@ shows() { screen | grep -qF -- "$1"; }
 # Waits until the screen shows the text.
 see() { until_so "not on the screen: '$1'" shows "$1"; }
 keys() { t send-keys -t app "$@"; sleep 0.15; }
+# The pane, colours and highlight included.
+pane_cells() { t capture-pane -p -e -t app; }
+# The pane once two looks a tenth of a second apart agree.
+settled() {
+    local was now
+    now=$(pane_cells)
+    for _ in $(seq 1 50); do
+        sleep 0.1
+        was=$now
+        now=$(pane_cells)
+        [ "$now" = "$was" ] && break
+    done
+    printf '%s' "$now"
+}
+# Waits until the pane is the one captured before (the text of the failure
+# second).
+same_pane() { [ "$(pane_cells)" = "$1" ]; }
+back_to() { until_so "$2 not back as it was" same_pane "$1"; }
 # Text typed, then Enter.
 field() { t send-keys -t app -l "$1"; sleep 0.05; keys Enter; }
 
