@@ -38,6 +38,17 @@ inline constexpr std::uint8_t kRewritten = 0x04;
 inline constexpr std::uint8_t kDeleted = 0x10;
 }  // namespace slot_bit
 
+// Position flags of a record file (control block, run-time part).
+namespace position {
+inline constexpr std::uint8_t kAtStart = 0x01;
+inline constexpr std::uint8_t kAtEnd = 0x02;
+inline constexpr std::uint8_t kCurrentValid = 0x04;
+inline constexpr std::uint8_t kStartPending = 0x08;
+inline constexpr std::uint8_t kNextHere = 0x20;
+inline constexpr std::uint8_t kPreviousHere = 0x40;
+inline constexpr std::uint8_t kFlushAfterChange = 0x80;
+}  // namespace position
+
 inline constexpr std::uint32_t kHeaderBytes = 85;
 inline constexpr std::uint32_t kFieldDescriptorBytes = 27;
 inline constexpr std::uint32_t kKeyDescriptorBytes = 19;

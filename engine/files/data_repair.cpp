@@ -1,53 +1,48 @@
-// What a stop in the middle of a change can leave in a data file, and its
-// mending. The order of the writes of ADD, PUT and DELETE leaves at worst a
-// deleted slot that no chain reaches, or the first and last live records
-// naming it; a power cut that reorders writes can leave a chain that starts
-// on a live slot or a header that counts slots the file lacks. OPEN finds
-// those with a few small reads and answers them as a key file that must be
-// rebuilt, since BUILD, which reads every slot anyway, mends them.
+// The data file's header against its slots, and its mending by BUILD: what
+// a stop in the middle of a change can leave (rules 11 and 13 of data_file.h).
 #include <algorithm>
 #include <vector>
 
+#include "engine/files/data_file.h"
 #include "engine/files/fcb_fields.h"
-#include "engine/files/file_engine.h"
 
 namespace velmora::files {
 
-bool FileEngine::data_file_consistent(RecordFile& f) {
-    Fcb c{f.fcb};
+bool DataFile::consistent() {
+    Fcb c{fcb_};
     const std::uint32_t count = c.record_count();
-    if (io_.size(f.handle, f.path) < slot_offset(f, count + 1)) return false;
+    if (io_.size(handle_, path_) < slot_offset(count + 1)) return false;
     const std::uint32_t head = c.u32(fcb::kDeletedHead);
     const std::uint32_t deleted = c.u32(fcb::kDeletedCount);
     if ((head == 0) != (deleted == 0) || deleted > count) return false;
-    if (head != 0 && (head > count || (slot_status(f, head) & slot_bit::kDeleted) == 0)) return false;
+    if (head != 0 && (head > count || (slot_status(head) & slot_bit::kDeleted) == 0)) return false;
     const std::uint32_t first = c.first_live(), last = c.last_live();
     if ((first == 0) != (last == 0) || first > last || last > count) return false;
     if (last == 0) return deleted == count;
-    return (slot_status(f, first) & slot_bit::kDeleted) == 0 && (slot_status(f, last) & slot_bit::kDeleted) == 0;
+    return (slot_status(first) & slot_bit::kDeleted) == 0 && (slot_status(last) & slot_bit::kDeleted) == 0;
 }
 
-void FileEngine::mend_slot_count(RecordFile& f) {
-    Fcb c{f.fcb};
-    const std::uint64_t size = io_.size(f.handle, f.path);
+void DataFile::mend_slot_count() {
+    Fcb c{fcb_};
+    const std::uint64_t size = io_.size(handle_, path_);
     const std::uint64_t data = c.u32(fcb::kDataOffset);
     const std::uint64_t whole = size > data ? (size - data) / c.record_length() : 0;
     if (whole >= c.record_count()) return;
     // Slots the header counts but the file never got: a change that did not
     // reach the disk. The scan that follows puts the rest in order.
     c.set32(fcb::kRecordCount, static_cast<std::uint32_t>(whole));
-    f.read_ahead.forget();
-    f.whole_file.forget();
+    read_ahead_.forget();
+    whole_file_.forget();
     if (c.last_live() > whole) c.set32(fcb::kLastLive, 0);
     if (c.first_live() > whole) c.set32(fcb::kFirstLive, 0);
     if (c.u32(fcb::kDeletedHead) > whole) c.set32(fcb::kDeletedHead, 0);
-    set_change_stamp(f);
-    write_header(f);
-    io_.flush(f.handle, f.path);
+    stamp_change();
+    write_header();
+    sync();
 }
 
-void FileEngine::mend_data_file(RecordFile& f, const SlotSummary& slots) {
-    Fcb c{f.fcb};
+void DataFile::mend(const SlotSummary& slots) {
+    Fcb c{fcb_};
     const std::uint32_t count = c.record_count();
     auto deleted_link = [&](std::uint32_t n, std::uint32_t& link) {
         const auto at = std::lower_bound(slots.deleted.begin(), slots.deleted.end(), std::make_pair(n, 0u));
@@ -77,8 +72,7 @@ void FileEngine::mend_data_file(RecordFile& f, const SlotSummary& slots) {
     auto set_link = [&](std::uint32_t slot, std::uint32_t to) {
         std::uint8_t bytes[4];
         frame::put32(bytes, to);
-        io_.write_at(f.handle, slot_offset(f, slot) + 1, bytes, sizeof bytes, f.path);
-        write_through(f, slot, 1, bytes, sizeof bytes);
+        write_slot(slot, 1, bytes, sizeof bytes);
     };
     if (!chain_whole) {
         if (!chain.empty()) set_link(chain.back(), strays.empty() ? 0 : strays.front());
@@ -88,9 +82,9 @@ void FileEngine::mend_data_file(RecordFile& f, const SlotSummary& slots) {
     c.set32(fcb::kDeletedCount, static_cast<std::uint32_t>(slots.deleted.size()));
     c.set32(fcb::kFirstLive, slots.first_live);
     c.set32(fcb::kLastLive, slots.last_live);
-    set_change_stamp(f);
-    write_header(f);
-    io_.flush(f.handle, f.path);
+    stamp_change();
+    write_header();
+    sync();
 }
 
 }  // namespace velmora::files

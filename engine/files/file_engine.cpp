@@ -20,8 +20,6 @@ using frame::SymbolId;
 namespace err = frame::error;
 
 namespace {
-constexpr std::uint8_t kCompareAttributes = attribute::kMemo | attribute::kOwner | attribute::kScrambled |
-                                            attribute::kReuseDeleted;
 constexpr std::uint8_t kOpenExclusive = 1;
 constexpr std::uint8_t kOpenReadOnly = 0x80;
 
@@ -34,8 +32,7 @@ FileEngine::~FileEngine() {
     for (auto& [fcb, f] : files_) {
         for (auto& k : f.keys)
             if (k.file) k.file->close();
-        if (f.handle != platform::kNoHandle) io_.fs().close(f.handle);
-        f.handle = platform::kNoHandle;
+        f.data.close();
     }
 }
 
@@ -50,7 +47,7 @@ std::vector<frame::OpenFileEntry> FileEngine::open_files() const {
                 o.type = "FILE";
                 o.flags = "O  ";
                 for (const auto& [fcb, f] : files_)
-                    if (f.handle == e.handle && (fcb[fcb::kOpenState] & kOpenReadOnly)) o.flags = "O R";
+                    if (f.data.handle() == e.handle && (fcb[fcb::kOpenState] & kOpenReadOnly)) o.flags = "O R";
                 break;
             }
             case OpenFileKind::Key: o.type = "KEY"; break;
@@ -66,7 +63,7 @@ void FileEngine::close_all() {
     for (const auto& e : open_files_.entries())
         if (e.kind == OpenFileKind::Data)
             for (auto& [fcb, f] : files_)
-                if (f.handle == e.handle && is_open(f)) open.push_back(&f);
+                if (f.data.handle() == e.handle && is_open(f)) open.push_back(&f);
     for (RecordFile* f : open) close_data(*f, "ERROR IN CLOSE");
 }
 
@@ -79,12 +76,11 @@ RecordFile& FileEngine::record_file(SymbolId id, const char* context) {
     if (!d || d.kind() != frame::kind::kFile) rt_.fatal(err::kInvalidRecordDeclaration, context);
     std::uint8_t* fcb = d.data_address(9);
     if (fcb == last_file_->fcb) return *last_file_;
-    auto [it, inserted] = files_.try_emplace(fcb);
+    auto [it, inserted] = files_.try_emplace(fcb, rt_, io_, fcb, automatic_caches);
     last_file_ = &it->second;
     RecordFile& f = it->second;
     if (inserted) {
         f.symbol = d.id();
-        f.fcb = fcb;
         f.descriptor = d;
         attach(f);
     }
@@ -213,54 +209,15 @@ std::uint16_t FileEngine::data_length(RecordFile& f) {
     return static_cast<std::uint16_t>(Fcb{f.fcb}.record_length() - kRecordPrefixBytes);
 }
 
-std::uint64_t FileEngine::slot_offset(RecordFile& f, std::uint32_t n) {
-    Fcb c{f.fcb};
-    return std::uint64_t{c.u32(fcb::kDataOffset)} + std::uint64_t{n - 1} * c.record_length();
-}
-
 void FileEngine::ensure_open(RecordFile& f, int code, const char* context) {
     if (!is_open(f)) open_file(f.symbol, code, context);
-}
-
-DataFileHeader FileEngine::read_header(RecordFile& f) {
-    Fcb c{f.fcb};
-    while (true) {
-        std::uint8_t bytes[kHeaderBytes];
-        if (io_.read_at(f.handle, 0, bytes, kHeaderBytes, f.path) < kHeaderBytes) rt_.fatal(err::kInvalidDataFile, f.path);
-        const DataFileHeader h = DataFileHeader::decode(bytes);
-        if (!h.signed_q3()) rt_.fatal(err::kInvalidDataFile, f.path);
-        if ((h.attributes ^ c.u16(fcb::kAttributes)) & (attribute::kOwner | attribute::kScrambled))
-            rt_.fatal(err::kInvalidRecordDeclaration, f.path);
-        if ((h.attributes & attribute::kLocked) == 0 && h.log_marker == 0) return h;
-        // Another program holds the file: offer the stop dialog, wait a second, look again.
-        if (rt_.break_callback) rt_.break_callback();
-        else rt_.break_poll();
-        rt_.platform.clock.sleep_ms(1000);
-    }
-}
-
-void FileEngine::write_header(RecordFile& f) {
-    const auto bytes = DataFileHeader::of_control_block(f.fcb).encode();
-    io_.write_at(f.handle, 0, bytes.data(), bytes.size(), f.path);
-}
-
-void FileEngine::set_change_stamp(RecordFile& f) {
-    Fcb c{f.fcb};
-    const ChangeStamp s =
-        next_change_stamp(rt_.platform.clock.now(), {c.u32(fcb::kChangeTime), c.u32(fcb::kChangeDate)});
-    c.set32(fcb::kChangeTime, s.time);
-    c.set32(fcb::kChangeDate, s.date);
-}
-
-void FileEngine::flush_data(RecordFile& f) {
-    if (Fcb{f.fcb}.has(position::kFlushAfterChange)) io_.flush(f.handle, f.path);
 }
 
 void FileEngine::close_data(RecordFile& f, const char* context) {
     release_buffers(f);
     {
         // Settling the key files is a change a reader must not meet half done.
-        const ChangeGuard guard(io_.fs(), f.handle);
+        const ChangeGuard guard(io_.fs(), f.data.handle());
         close_key_files(f);
     }
     Fcb c{f.fcb};
@@ -268,22 +225,19 @@ void FileEngine::close_data(RecordFile& f, const char* context) {
     c.set8(fcb::kSetMode, 0);
     c.set32(fcb::kNodeBuffer, 0);
     f.set_key = -1;
-    if (f.handle != platform::kNoHandle) {
-        const platform::Handle h = f.handle;
-        open_files_.remove(h);
-        f.handle = platform::kNoHandle;
+    if (f.data.has_handle()) {
+        open_files_.remove(f.data.handle());
         c.set16(fcb::kHandle, 0);
-        if (const int e = io_.fs().close(h)) {
+        if (const int e = f.data.close()) {
             rt_.fatal_dos(e, context);
         }
     }
 }
 
 void FileEngine::fail_open(RecordFile& f) {
-    if (f.handle != platform::kNoHandle) {
-        open_files_.remove(f.handle);
-        io_.fs().close(f.handle);
-        f.handle = platform::kNoHandle;
+    if (f.data.has_handle()) {
+        open_files_.remove(f.data.handle());
+        f.data.close();
     }
 }
 
@@ -317,19 +271,19 @@ int FileEngine::open_file(SymbolId id, int code, const char* context, bool with_
     const ResolvedName name = file_name(f);
     if (name.error == err::kInvalidFileExtension) rt_.fatal(name.error, context);
     if (name.error != 0) return give(name.error, context);
-    f.path = name.path;
 
     bool read_only = false;
-    if (const int e = open_data_handle(f, read_only)) return give(e, context);
-    const DataFileHeader header = read_header(f);
+    if (const int e = open_data_handle(f, name.path, read_only)) return give(e, context);
+    const DataFileHeader header = f.data.read_header();
     if (header.attributes & attribute::kForeign) {
         fail_open(f);
         return give(err::kDataFileMismatch, context);
     }
-    take_header(f, header);
+    f.data.take_header(header);
+    f.set_key = -1;
     check_descriptors(f, record);
     const bool keys = with_keys && code != operation::kBuild;
-    if (keys && !data_file_consistent(f)) {
+    if (keys && !f.data.consistent()) {
         Fcb{f.fcb}.set8(fcb::kOpenState, kOpenExclusive);
         close_data(f, "ERROR IN CLOSE");
         return give(err::kKeyFileMustBeRebuilt, context);
@@ -342,73 +296,43 @@ int FileEngine::open_file(SymbolId id, int code, const char* context, bool with_
         return give(ke, context);
     }
     Fcb{f.fcb}.set8(fcb::kOpenState, static_cast<std::uint8_t>(kOpenExclusive | (read_only ? kOpenReadOnly : 0)));
-    if (!read_only) take_create_attribute(f, header.attributes);
+    if (!read_only) f.data.take_create_attribute(header.attributes);
     if (read_only) rt_.error_code = err::kOpenedReadOnly;
     return rt_.error_code;
 }
 
 // Read-write and deny-write, else read-only; registered as open.
-int FileEngine::open_data_handle(RecordFile& f, bool& read_only) {
-    const std::string canonical = io_.fs().canonical(f.path);
+int FileEngine::open_data_handle(RecordFile& f, const std::string& path, bool& read_only) {
+    const std::string canonical = io_.fs().canonical(path);
     if (open_files_.contains(canonical)) return err::kFileAlreadyOpen;
-    read_only = false;
-    platform::Handle h = platform::kNoHandle;
-    if (const int first = io_.fs().open(f.path, platform::OpenMode::ReadWriteDenyWrite, h)) {
-        if (io_.fs().open(f.path, platform::OpenMode::ReadOnlyDenyWrite, h) != 0) {
-            return rt_.dos_failure(first);
-        }
-        read_only = true;
-    }
-    f.handle = h;
-    open_files_.add({h, f.path, canonical, f.symbol, OpenFileKind::Data});
+    if (const int e = f.data.open(path, read_only)) return rt_.dos_failure(e);
+    open_files_.add({f.data.handle(), path, canonical, f.symbol, OpenFileKind::Data});
     return 0;
-}
-
-// The header's counts and names into the control block, which must agree
-// with it on record length, key count and the compared attributes; the
-// run-time state cleared.
-void FileEngine::take_header(RecordFile& f, const DataFileHeader& header) {
-    Fcb c{f.fcb};
-    const std::uint16_t declared = c.u16(fcb::kAttributes);
-    if (header.record_length != c.record_length() || header.key_count != c.u8(fcb::kKeyCount) ||
-        ((header.attributes ^ declared) & kCompareAttributes) != 0)
-        rt_.fatal(err::kInvalidRecordDeclaration, f.path);
-    header.into_control_block(f.fcb);
-    // Run-time state: flags, last operation, prefix buffer, current record,
-    // position, SET mode and symbol, lock flag, key position, buffers.
-    std::memset(f.fcb + fcb::kPositionFlags, 0, fcb::kRecordCount - fcb::kPositionFlags);
-    std::memset(f.fcb + fcb::kSetMode, 0, 3);
-    std::memset(f.fcb + fcb::kHoldTimeout, 0, fcb::kDescriptorTables - fcb::kHoldTimeout);
-    c.set8(fcb::kPositionFlags, position::kFlushAfterChange);
-    c.set16(fcb::kHandle, static_cast<std::uint16_t>(f.handle));
-    f.set_key = -1;
-    f.read_ahead.forget();
-    f.whole_file.forget();
 }
 
 // The record's length, the field descriptors' presence and each key's
 // descriptor against the declaration.
 void FileEngine::check_descriptors(RecordFile& f, const Descriptor& record) {
     Fcb c{f.fcb};
+    const std::string& path = f.data.path();
     if (frame::get16(record.bytes + 4) + kRecordPrefixBytes != c.record_length()) {
-        const std::string path = f.path;
         fail_open(f);
         rt_.fatal(err::kInvalidRecordDeclaration, path);
     }
     const std::uint32_t fields = kFieldDescriptorBytes * c.u16(fcb::kFieldCount);
     std::vector<std::uint8_t> descriptors(fields);
-    if (io_.read_at(f.handle, kHeaderBytes, descriptors.data(), fields, f.path) < fields)
-        rt_.fatal(err::kInvalidRecordDeclaration, f.path);
+    if (f.data.read_at(kHeaderBytes, descriptors.data(), fields) < fields)
+        rt_.fatal(err::kInvalidRecordDeclaration, path);
 
     std::uint64_t at = kHeaderBytes + fields;
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         KeyState& k = f.keys[i];
-        k.path = key_file_path(f.path, static_cast<unsigned>(i + 1));
+        k.path = key_file_path(path, static_cast<unsigned>(i + 1));
         std::uint8_t d[kKeyDescriptorBytes];
-        if (io_.read_at(f.handle, at, d, sizeof d, f.path) < sizeof d) rt_.fatal(err::kInvalidKeyFile, k.path);
+        if (f.data.read_at(at, d, sizeof d) < sizeof d) rt_.fatal(err::kInvalidKeyFile, k.path);
         const std::uint32_t components = kKeyComponentBytes * d[0];
         std::vector<std::uint8_t> rest(components);
-        if (io_.read_at(f.handle, at + sizeof d, rest.data(), components, f.path) < components)
+        if (f.data.read_at(at + sizeof d, rest.data(), components) < components)
             rt_.fatal(err::kInvalidKeyFile, k.path);
         const std::uint8_t* decl = f.fcb + k.descriptor_at;
         constexpr std::uint8_t kCompared = key_flag::kDuplicates | key_flag::kUpperCase | key_flag::kIndexBlanks;
@@ -418,18 +342,6 @@ void FileEngine::check_descriptors(RecordFile& f, const Descriptor& record) {
     }
     f.node_buffer.fill(0);
     c.set32(fcb::kNodeBuffer, 1);  // the pointer's stand-in: the file's own 512-byte buffer is there
-}
-
-// A declaration that allows CREATE where the file does not (or the other
-// way round) gives the file its own bit 0x80.
-void FileEngine::take_create_attribute(RecordFile& f, std::uint16_t file_attributes) {
-    const std::uint16_t declared = Fcb{f.fcb}.u16(fcb::kAttributes);
-    if (((file_attributes ^ declared) & attribute::kCreate) == 0) return;
-    DataFileHeader header = read_header(f);
-    header.attributes = static_cast<std::uint16_t>((header.attributes & ~attribute::kCreate) | (declared & attribute::kCreate));
-    const auto bytes = header.encode();
-    io_.write_at(f.handle, 0, bytes.data(), bytes.size(), f.path);
-    io_.flush(f.handle, f.path);
 }
 
 int FileEngine::CREATE(SymbolId id) {
@@ -442,58 +354,18 @@ int FileEngine::CREATE(SymbolId id) {
     if (io_.fs().exists(with_extension(name.path, "LOG"))) rt_.fatal(err::kLogoutActive, "ERROR IN CREATE");
     if (is_open(f)) close_data(f, "ERROR IN CLOSE");
 
-    platform::Handle h = platform::kNoHandle;
-    if (const int e = io_.fs().create(name.path, h)) {
-        return rt_.error_code = rt_.dos_failure(e);
-    }
-    f.path = name.path;
-    c.set32(fcb::kRecordCount, 0);
-    c.set32(fcb::kDeletedCount, 0);
-    c.set32(fcb::kDeletedHead, 0);
-    c.set32(fcb::kDataOffset, c.u32(fcb::kDescriptorBytes) + c.u16(fcb::kPictureCount) + kHeaderBytes);
-    c.set32(fcb::kLastLive, 0);
-    c.set32(fcb::kFirstLive, 0);
-    set_change_stamp(f);
-
-    f.handle = h;
-    write_header(f);
-    // The descriptor tables as the file holds them: pictures gain their zero byte.
-    std::vector<std::uint8_t> tables;
-    const std::uint8_t* p = f.fcb + fcb::kDescriptorTables;
-    const std::uint32_t field_bytes = kFieldDescriptorBytes * c.u16(fcb::kFieldCount);
-    tables.insert(tables.end(), p, p + field_bytes);
-    p += field_bytes;
-    for (std::size_t i = 0; i < f.keys.size(); ++i) {
-        const std::uint32_t size = key_descriptor_size(p);
-        tables.insert(tables.end(), p, p + size);
-        p += size;
-    }
-    for (std::uint16_t i = 0; i < c.u16(fcb::kPictureCount); ++i) {
-        const std::uint16_t length = frame::get16(p);
-        const auto with_zero = file_picture_descriptor(std::string(reinterpret_cast<const char*>(p + 2), length));
-        tables.insert(tables.end(), with_zero.begin(), with_zero.end());
-        p += 2 + length;
-    }
-    for (std::uint16_t i = 0; i < c.u16(fcb::kArrayCount); ++i) {
-        const std::uint32_t size = 6 + 4u * frame::get16(p + 2);
-        tables.insert(tables.end(), p, p + size);
-        p += size;
-    }
-    io_.write_at(h, kHeaderBytes, tables.data(), tables.size(), f.path);
-    io_.flush(h, f.path);
-
+    if (const int e = f.data.create(name.path)) return rt_.error_code = rt_.dos_failure(e);
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         const KeyState& k = f.keys[i];
         if (k.index) continue;
-        const std::string key_path = key_file_path(f.path, static_cast<unsigned>(i + 1));
+        const std::string key_path = key_file_path(f.data.path(), static_cast<unsigned>(i + 1));
         if (const int e = KeyFile::create(io_, key_path, k.shape.flags,
                                           static_cast<std::uint8_t>(k.shape.components.size()), k.shape.length)) {
             rt_.last_dos_error = e;
             rt_.fatal(err::kInvalidFilename, "ERROR IN CREATE");
         }
     }
-    f.handle = platform::kNoHandle;
-    io_.fs().close(h);
+    f.data.close();
     return open_file(id, operation::kOpen, "ERROR IN OPEN");
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/files/compiled_key.h"
-#include "engine/files/data_header.h"
+#include "engine/files/data_file.h"
 #include "engine/files/file_io.h"
 #include "engine/files/file_names.h"
 #include "engine/files/key_file.h"
@@ -21,17 +21,6 @@ namespace velmora::files {
 
 using frame::OpenFileKind;
 using frame::OpenFileTable;
-
-// Position flags of a record file (control block, run-time part).
-namespace position {
-inline constexpr std::uint8_t kAtStart = 0x01;
-inline constexpr std::uint8_t kAtEnd = 0x02;
-inline constexpr std::uint8_t kCurrentValid = 0x04;
-inline constexpr std::uint8_t kStartPending = 0x08;
-inline constexpr std::uint8_t kNextHere = 0x20;
-inline constexpr std::uint8_t kPreviousHere = 0x40;
-inline constexpr std::uint8_t kFlushAfterChange = 0x80;
-}  // namespace position
 
 // The second flag byte.
 namespace second_flag {
@@ -76,31 +65,24 @@ struct KeyState {
 
 // One FILE declaration: its control block and the engine's side of it.
 struct RecordFile {
+    RecordFile(frame::Runtime& rt, FileIo& io, std::uint8_t* control_block, const bool& automatic_caches)
+        : fcb(control_block), data(rt, io, control_block, automatic_caches) {}
+
     frame::SymbolId symbol = frame::kNoSymbol;
     std::uint8_t* fcb = nullptr;
     frame::Descriptor descriptor;
-    std::string path;
     // Set by the tools: the path to open and create instead of the declared name.
     std::string path_override;
-    platform::Handle handle = platform::kNoHandle;
+    DataFile data;
     std::vector<KeyState> keys;
     int set_key = -1;  // key order on this key, -1 record order
     std::array<std::uint8_t, kKeyNodeBytes> node_buffer{};
-    // BUFFER's read-ahead slots and CACHE's first records.
-    std::unique_ptr<SlotBlock> buffer;
-    std::unique_ptr<SlotBlock> cache;
-    ReadAhead read_ahead;
-    HeldSlots whole_file;
-    // A slot read from the file, or the one ADD writes.
-    std::vector<std::uint8_t> slot_bytes;
     std::vector<std::vector<std::uint8_t>> new_values;  // ADD's and PUT's key values, one per key
     std::vector<bool> key_changed;                      // which of them differ from the saved ones
     // The record's data as last read; its keys' saved values are built from
     // it when a change first needs them (a scan that changes nothing never does).
     std::vector<std::uint8_t> read_data;
     bool saved_pending = false;
-    // Slot reads that went to the data file.
-    std::uint64_t slot_reads = 0;
 };
 
 // The file layer: record files, key files and the table of open files.
@@ -197,12 +179,6 @@ private:
         RecordFile* file = nullptr;
         int key = -1;  // the KEY named, -1 when a FILE was named
     };
-    // What BUILD's scan saw of the slots, for mending the data file.
-    struct SlotSummary {
-        std::uint32_t first_live = 0;
-        std::uint32_t last_live = 0;
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> deleted;  // record, link; ascending
-    };
     struct Argument {
         enum Kind { None, Key, Number } kind = None;
         int key = -1;
@@ -219,42 +195,18 @@ private:
     // data file
     bool is_open(const RecordFile& f) const;
     void ensure_open(RecordFile& f, int code, const char* context);
-    // Waits while another program holds the file (lock bit or log marker).
-    DataFileHeader read_header(RecordFile& f);
-    void write_header(RecordFile& f);
     // OPEN; with_keys false leaves the key files out (open_records).
     int open_file(frame::SymbolId file, int operation_code, const char* context, bool with_keys);
     // The steps of OPEN.
-    int open_data_handle(RecordFile& f, bool& read_only);
-    void take_header(RecordFile& f, const DataFileHeader& header);
+    int open_data_handle(RecordFile& f, const std::string& path, bool& read_only);
     void check_descriptors(RecordFile& f, const frame::Descriptor& record);
-    void take_create_attribute(RecordFile& f, std::uint16_t file_attributes);
-    void set_change_stamp(RecordFile& f);
-    void flush_data(RecordFile& f);
     std::uint8_t* record_memory(RecordFile& f);
     std::uint16_t data_length(RecordFile& f);
-    std::uint64_t slot_offset(RecordFile& f, std::uint32_t n);
-    bool read_slot(RecordFile& f, std::uint32_t n);
+    // Slot n into the record's memory; false for a deleted slot.
+    bool read_record(RecordFile& f, std::uint32_t n);
     bool current_for_change(RecordFile& f, std::uint8_t op);
-    // The slot held in the cache or buffer (refilling the buffer when the
-    // scan calls for it); nullptr when it must come from disk.
-    const std::uint8_t* held_slot(RecordFile& f, std::uint32_t n);
-    // The slot from the read-ahead window, refilled when reads go in order.
-    const std::uint8_t* read_ahead_slot(RecordFile& f, std::uint32_t n);
-    // After enough reads about a small file, its slots are held whole.
-    const std::uint8_t* whole_file_slot(RecordFile& f, std::uint32_t n);
-    void write_through(RecordFile& f, std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes,
-                       std::uint32_t size);
     void release_buffers(RecordFile& f);
-    void sync_buffer_descriptors(RecordFile& f);
-    std::uint8_t slot_status(RecordFile& f, std::uint32_t n);
     void close_data(RecordFile& f, const char* context);
-    // Whether the header agrees with the slots it names (a few small reads).
-    bool data_file_consistent(RecordFile& f);
-    // BUILD: a record count beyond the file's slots is cut to them; the
-    // deleted chain, its count and the live bounds are set from the scan.
-    void mend_slot_count(RecordFile& f);
-    void mend_data_file(RecordFile& f, const SlotSummary& slots);
     ResolvedName file_name(RecordFile& f);
     void fail_open(RecordFile& f);
 
@@ -303,7 +255,7 @@ private:
     OpenFileTable open_files_;
     std::map<const std::uint8_t*, RecordFile> files_;
     // The file named last (statements come in runs on one file).
-    RecordFile no_file_;
+    RecordFile no_file_{rt_, io_, nullptr, automatic_caches};
     RecordFile* last_file_ = &no_file_;
 };
 

@@ -113,16 +113,11 @@ private:
 
 // A data file's slots and one key's values of them.
 struct DataSlots {
-    FileIo& io;
-    platform::Handle handle;
-    const std::string& path;
-    std::uint64_t data_offset;
+    DataFile& file;
     std::uint16_t length;  // of a slot
     std::uint32_t count;
     const CompiledKey& encoder;
     bool blanks;  // blank values are indexed
-
-    std::uint64_t offset(std::uint32_t n) const { return data_offset + std::uint64_t{n - 1} * length; }
     // The key value of slot data into out; false when it has no entry (a blank value left out).
     bool indexed(const std::uint8_t* slot, std::uint8_t* out) const {
         return encoder.encode(slot + kRecordPrefixBytes, out) || blanks;
@@ -148,7 +143,7 @@ private:
     // The record's own key value into value_; false when the slot is deleted or cannot be read.
     bool record_value(std::uint32_t n, bool& indexed) {
         if (n < 1 || n > data_.count) return false;
-        if (data_.io.read_at(data_.handle, data_.offset(n), slot_.data(), data_.length, data_.path) < data_.length)
+        if (data_.file.read_slots(n, 1, slot_.data()) < data_.length)
             return false;
         if (slot_[0] & slot_bit::kDeleted) return false;
         indexed = data_.indexed(slot_.data(), value_.data());
@@ -205,7 +200,7 @@ private:
         for (std::uint32_t first = 1; first <= data_.count; first += per_read) {
             const std::uint32_t run = std::min(per_read, data_.count - first + 1);
             const std::size_t want = std::size_t{run} * length;
-            if (data_.io.read_at(data_.handle, data_.offset(first), slots.data(), want, data_.path) < want) return false;
+            if (data_.file.read_slots(first, run, slots.data()) < want) return false;
             for (std::uint32_t j = 0; j < run; ++j) {
                 const std::uint8_t* slot = slots.data() + std::size_t{j} * length;
                 if ((slot[0] & slot_bit::kDeleted) == 0 && data_.indexed(slot, value_.data()))
@@ -286,8 +281,7 @@ bool FileEngine::key_describes_data(RecordFile& f, int key) {
     if (k.file->header().entries > count - c.u32(fcb::kDeletedCount)) return false;
     const std::uint16_t length = c.record_length();
     const CompiledKey encoder(k.shape, static_cast<std::uint16_t>(length - kRecordPrefixBytes), rt_.national);
-    const DataSlots data{io_,    f.handle, f.path,  c.u32(fcb::kDataOffset), length, count, encoder,
-                         (k.shape.flags & key_flag::kIndexBlanks) != 0};
+    const DataSlots data{f.data, length, count, encoder, (k.shape.flags & key_flag::kIndexBlanks) != 0};
     return KeyBinding(io_, *k.file, data, count <= whole_key_check_records).holds();
 }
 

@@ -27,23 +27,23 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
     const Target t = target(file_or_key, kContext, true);
     RecordFile& f = *t.file;
     if (!is_open(f)) open_file(f.symbol, operation::kBuild, kContext);
-    if (io_.fs().exists(with_extension(f.path, "LOG"))) rt_.fatal(err::kLogoutActive, kContext);
+    if (io_.fs().exists(with_extension(f.data.path(), "LOG"))) rt_.fatal(err::kLogoutActive, kContext);
 
-    const ChangeGuard guard(io_.fs(), f.handle);
+    const ChangeGuard guard(io_.fs(), f.data.handle());
     Fcb c{f.fcb};
-    mend_slot_count(f);
+    f.data.mend_slot_count();
     const std::uint16_t length = c.record_length();
     const std::uint16_t data_bytes = static_cast<std::uint16_t>(length - kRecordPrefixBytes);
     std::uint8_t* memory = record_memory(f);
     const std::vector<std::uint8_t> saved(memory, memory + data_bytes);
 
     close_key_files(f);
-    DuplicatesReport report(io_.fs(), with_extension(f.path, "BLD"));
+    DuplicatesReport report(io_.fs(), with_extension(f.data.path(), "BLD"));
     bool duplicates = false;
     int failure = 0;
     std::string failed_path;
     // The first scan also gathers what mends the data file.
-    SlotSummary summary;
+    DataFile::SlotSummary summary;
     bool summarised = false;
     for (std::size_t i = 0; i < f.keys.size() && failure == 0; ++i) {
         if (t.key >= 0 && static_cast<int>(i) != t.key) continue;
@@ -51,8 +51,8 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
         if (k.index) continue;
         KeyBuildSource source;
         source.key_path = k.path;
-        source.run_path = with_extension(f.path, "KTP");
-        source.data_path = f.path;
+        source.run_path = with_extension(f.data.path(), "KTP");
+        source.data_path = f.data.path();
         const bool summarise = !summarised;
         source.flags = f.fcb[k.descriptor_at + 17];
         source.components = static_cast<std::uint8_t>(k.shape.components.size());
@@ -67,7 +67,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
                 const std::uint32_t n = std::min(per_read, count - first + 1);
                 rt_.progress();
                 const std::size_t want = static_cast<std::size_t>(n) * length;
-                if (io_.read_at(f.handle, slot_offset(f, first), slots.data(), want, f.path) < want)
+                if (f.data.read_slots(first, n, slots.data()) < want)
                     return platform::dos::kReadFault;
                 for (std::uint32_t j = 0; j < n; ++j) {
                     const std::uint8_t* slot = slots.data() + static_cast<std::size_t>(j) * length;
@@ -94,7 +94,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
         duplicates = duplicates || r.duplicates;
         if (failure == 0 && summarise) {
             summarised = true;
-            if ((f.fcb[fcb::kOpenState] & 0x80) == 0) mend_data_file(f, summary);
+            if ((f.fcb[fcb::kOpenState] & 0x80) == 0) f.data.mend(summary);
         }
         last_build_spilled = r.spilled;
     }

@@ -14,43 +14,26 @@ using namespace position;
 namespace {
 constexpr std::uint8_t kRecordOrder = 1;
 constexpr std::uint8_t kKeyOrder = 2;
-constexpr std::uint8_t kStatusAdded = slot_bit::kAdded;
-constexpr std::uint8_t kStatusRewritten = slot_bit::kRewritten;
 constexpr std::uint8_t kStatusDeleted = slot_bit::kDeleted;
 }  // namespace
 
 // --- slots
 
-bool FileEngine::read_slot(RecordFile& f, std::uint32_t n) {
+bool FileEngine::read_record(RecordFile& f, std::uint32_t n) {
     Fcb c{f.fcb};
-    const std::uint16_t length = c.record_length();
-    std::size_t got = length;
-    const std::uint8_t* slot = held_slot(f, n);
-    if (slot == nullptr && automatic_caches) slot = f.whole_file.slot(n);
-    if (slot == nullptr) slot = read_ahead_slot(f, n);
-    if (slot == nullptr) slot = whole_file_slot(f, n);
-    if (slot == nullptr) {
-        ++f.slot_reads;
-        f.slot_bytes.resize(length);
-        got = io_.read_at(f.handle, slot_offset(f, n), f.slot_bytes.data(), length, f.path);
-        slot = f.slot_bytes.data();
-    }
-    f.read_ahead.note_read(n);
-    if (got < kRecordPrefixBytes) rt_.fatal(err::kInvalidDataFile, f.path);
-    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot, kRecordPrefixBytes);
+    using Scan = DataFile::Scan;
+    const std::uint8_t last = c.u8(fcb::kLastOperation);
+    const Scan scan = f.set_key != -1 ? Scan::None
+                      : last == operation::kNext     ? Scan::Forward
+                      : last == operation::kPrevious ? Scan::Backward
+                                                     : Scan::None;
+    const std::uint8_t* slot = f.data.read_slot(n, scan);
     if (slot[0] & kStatusDeleted) return false;
-    if (got < length) rt_.fatal(err::kInvalidDataFile, f.path);
     const std::uint8_t* data = slot + kRecordPrefixBytes;
-    std::memcpy(record_memory(f), data, length - kRecordPrefixBytes);
-    f.read_data.assign(data, slot + length);
+    std::memcpy(record_memory(f), data, c.record_length() - kRecordPrefixBytes);
+    f.read_data.assign(data, slot + c.record_length());
     f.saved_pending = true;
     return true;
-}
-
-std::uint8_t FileEngine::slot_status(RecordFile& f, std::uint32_t n) {
-    std::uint8_t status = 0;
-    if (io_.read_at(f.handle, slot_offset(f, n), &status, 1, f.path) < 1) rt_.fatal(err::kInvalidDataFile, f.path);
-    return status;
 }
 
 // --- the file's position in its SET key
@@ -312,7 +295,7 @@ int FileEngine::step(SymbolId id, bool forward) {
             c.set32(fcb::kKeyNode, place.node);
             c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(place.index));
         }
-        if (read_slot(f, pos)) break;
+        if (read_record(f, pos)) break;
     }
 
     if (!key_order) {
@@ -362,7 +345,7 @@ void FileEngine::SKIP(SymbolId file, SymbolId count_id) {
         }
         while (steps < wanted && (forward ? pos < c.record_count() : pos > 1)) {
             pos = forward ? pos + 1 : pos - 1;
-            if ((slot_status(f, pos) & kStatusDeleted) == 0) ++steps;
+            if ((f.data.slot_status(pos) & kStatusDeleted) == 0) ++steps;
         }
         // Skipping beyond the live records ends on the last (first) one,
         // from where a NEXT starts again at record 1 and a PREVIOUS at the last.
@@ -438,7 +421,7 @@ int FileEngine::GET(SymbolId first, SymbolId second) {
         n = a.number;
     }
     if (n < 1 || n > static_cast<std::int64_t>(c.record_count())) return rt_.error_code = err::kRecordNotFound;
-    if (!read_slot(f, static_cast<std::uint32_t>(n))) return rt_.error_code = err::kRecordNotFound;
+    if (!read_record(f, static_cast<std::uint32_t>(n))) return rt_.error_code = err::kRecordNotFound;
     c.set32(fcb::kCurrentRecord, static_cast<std::uint32_t>(n));
     c.set_flags(kCurrentValid);
     return 0;
@@ -452,7 +435,7 @@ namespace {
 void refuse_read_only(frame::Runtime& rt, const RecordFile& f) {
     if ((f.fcb[fcb::kOpenState] & 0x80) == 0) return;
     rt.last_dos_error = platform::dos::kAccessDenied;
-    rt.fatal(platform::dos::kAccessDenied, f.path + " :5");
+    rt.fatal(platform::dos::kAccessDenied, f.data.path() + " :5");
 }
 }  // namespace
 
@@ -511,50 +494,16 @@ int FileEngine::ADD(SymbolId file) {
     if (!new_key_values(f, true, kContext)) return rt_.error_code;
 
     refuse_read_only(rt_, f);
-    const ChangeGuard guard(io_.fs(), f.handle);
+    const ChangeGuard guard(io_.fs(), f.data.handle());
     mark_keys_changing(f);
-    std::uint32_t n = 0;
-    const std::uint32_t head = c.u32(fcb::kDeletedHead);
-    const bool reuse = (c.u16(fcb::kAttributes) & attribute::kReuseDeleted) && head != 0;
-    if (reuse) {
-        std::uint8_t prefix[kRecordPrefixBytes];
-        if (head > c.record_count() ||
-            io_.read_at(f.handle, slot_offset(f, head), prefix, sizeof prefix, f.path) < sizeof prefix ||
-            (prefix[0] & kStatusDeleted) == 0)
-            rt_.fatal(err::kInvalidDataFile, f.path);
-        n = head;
-        c.set32(fcb::kDeletedHead, frame::get32(prefix + 1));
-        c.set32(fcb::kDeletedCount, c.u32(fcb::kDeletedCount) - 1);
-    } else {
-        n = c.record_count() + 1;
-    }
-    std::vector<std::uint8_t>& slot = f.slot_bytes;
-    slot.assign(c.record_length(), 0);
-    slot[0] = kStatusAdded;
-    std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
-    if (n > c.record_count()) c.set32(fcb::kRecordCount, n);
-    if (n > c.last_live()) c.set32(fcb::kLastLive, n);
-    if (c.first_live() == 0 || c.first_live() > n) c.set32(fcb::kFirstLive, n);
+    const std::uint32_t n = f.data.add(record_memory(f));
     c.set32(fcb::kCurrentRecord, n);
-    set_change_stamp(f);
-    if (reuse) {
-        // The slot leaves the deleted chain before it is written live: a stop
-        // in between leaves a deleted slot that no chain reaches.
-        write_header(f);
-        io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
-    } else {
-        // A new slot is written before the header counts it.
-        io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
-        write_header(f);
-    }
-    write_through(f, n, 0, slot.data(), static_cast<std::uint32_t>(slot.size()));
-    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
 
     move_key_entries(f, n, true, kContext);
     f.saved_pending = false;
     update_ends(f);
     c.set_flags(kCurrentValid);
-    flush_data(f);
+    f.data.flush_after_change();
     return 0;
 }
 
@@ -579,23 +528,14 @@ int FileEngine::PUT(SymbolId file) {
     if (!new_key_values(f, false, kContext)) return rt_.error_code;
 
     refuse_read_only(rt_, f);
-    const ChangeGuard guard(io_.fs(), f.handle);
+    const ChangeGuard guard(io_.fs(), f.data.handle());
     for (std::size_t i = 0; i < f.keys.size(); ++i)
         if (f.key_changed[i] && f.keys[i].file) f.keys[i].file->begin_change();
-    std::vector<std::uint8_t>& slot = f.slot_bytes;
-    slot.assign(c.record_length(), 0);
-    std::memcpy(slot.data(), f.fcb + fcb::kPrefixBuffer, kRecordPrefixBytes);
-    slot[0] |= kStatusRewritten;
-    std::memcpy(slot.data() + kRecordPrefixBytes, record_memory(f), data_length(f));
-    io_.write_at(f.handle, slot_offset(f, n), slot.data(), slot.size(), f.path);
-    write_through(f, n, 0, slot.data(), static_cast<std::uint32_t>(slot.size()));
-    std::memcpy(f.fcb + fcb::kPrefixBuffer, slot.data(), kRecordPrefixBytes);
-    set_change_stamp(f);
-    write_header(f);
+    f.data.rewrite(n, record_memory(f));
 
     move_key_entries(f, n, false, kContext);
     update_ends(f);
-    flush_data(f);
+    f.data.flush_after_change();
     return 0;
 }
 
@@ -608,30 +548,9 @@ int FileEngine::DELETE(SymbolId file) {
     const std::uint32_t n = c.current();
     settle_saved_keys(f);
     refuse_read_only(rt_, f);
-    const ChangeGuard guard(io_.fs(), f.handle);
+    const ChangeGuard guard(io_.fs(), f.data.handle());
     mark_keys_changing(f);
-
-    std::uint8_t prefix[kRecordPrefixBytes];
-    std::memcpy(prefix, f.fcb + fcb::kPrefixBuffer, sizeof prefix);
-    prefix[0] |= kStatusDeleted;
-    frame::put32(prefix + 1, c.u32(fcb::kDeletedHead));
-    io_.write_at(f.handle, slot_offset(f, n), prefix, sizeof prefix, f.path);
-    write_through(f, n, 0, prefix, sizeof prefix);
-    std::memcpy(f.fcb + fcb::kPrefixBuffer, prefix, sizeof prefix);
-    c.set32(fcb::kDeletedHead, n);
-    c.set32(fcb::kDeletedCount, c.u32(fcb::kDeletedCount) + 1);
-    if (n == c.last_live()) {
-        std::uint32_t live = n - 1;
-        while (live > 0 && (slot_status(f, live) & kStatusDeleted)) --live;
-        c.set32(fcb::kLastLive, live);
-    }
-    if (n == c.first_live()) {
-        std::uint32_t live = n + 1;
-        while (live <= c.record_count() && (slot_status(f, live) & kStatusDeleted)) ++live;
-        c.set32(fcb::kFirstLive, live > c.record_count() ? 0 : live);
-    }
-    set_change_stamp(f);
-    write_header(f);
+    f.data.remove(n);
 
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         KeyState& k = f.keys[i];
@@ -644,7 +563,7 @@ int FileEngine::DELETE(SymbolId file) {
         sync_kcb(f, key);
     }
     c.clear_flags(kCurrentValid);
-    flush_data(f);
+    f.data.flush_after_change();
     return 0;
 }
 

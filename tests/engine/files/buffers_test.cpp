@@ -38,24 +38,24 @@ protected:
 TEST_F(Buffers, NoneForAnAmountOfZeroOrLess) {
     fill(10, 1);
     engine().files.buffer_records(inv().file, 0);
-    EXPECT_EQ(file().buffer, nullptr);
+    EXPECT_EQ(file().data.buffer(), nullptr);
     engine().files.buffer_records(inv().file, -2);
-    EXPECT_EQ(file().buffer, nullptr);
+    EXPECT_EQ(file().data.buffer(), nullptr);
 }
 
 TEST_F(Buffers, AQuarterOfWhatFitsLimitedToTheRecordCount) {
     fill(40, 2);
     budget_for(400);
     engine().files.buffer_records(inv().file, 0.25);
-    ASSERT_NE(file().buffer, nullptr);
-    EXPECT_EQ(file().buffer->capacity(), 40u);
+    ASSERT_NE(file().data.buffer(), nullptr);
+    EXPECT_EQ(file().data.buffer()->capacity(), 40u);
     engine().files.FLUSH(inv().file);
-    EXPECT_EQ(file().buffer, nullptr);
+    EXPECT_EQ(file().data.buffer(), nullptr);
     budget_for(400);
     engine().files.buffer_records(inv().file, 500);
-    EXPECT_EQ(file().buffer->capacity(), 40u);
+    EXPECT_EQ(file().data.buffer()->capacity(), 40u);
     engine().files.buffer_records(inv().file, 1200);  // bytes: 10 records
-    EXPECT_EQ(file().buffer->capacity(), 10u);
+    EXPECT_EQ(file().data.buffer()->capacity(), 10u);
 }
 
 TEST_F(Buffers, ScansReadTheSameRecordsWithFewerReads) {
@@ -70,14 +70,14 @@ TEST_F(Buffers, ScansReadTheSameRecordsWithFewerReads) {
         // The plain reads counted without the engine's own read-ahead.
         engine().files.automatic_caches = false;
         const auto forward = scan(inv().file), backward = scan(inv().file, false), keyed = scan(inv().key);
-        const std::uint64_t plain_reads = file().slot_reads;
+        const std::uint64_t plain_reads = file().data.slot_reads();
         engine().files.automatic_caches = true;
         engine().files.buffer_records(inv().file, 0.1 + 0.3 * round);
         engine().files.cache_records(inv().file, 20.0 * (round + 1));
         engine().files.cache_records(inv().key, 1.0);
-        const std::uint64_t before = file().slot_reads;
+        const std::uint64_t before = file().data.slot_reads();
         EXPECT_EQ(scan(inv().file), forward);
-        EXPECT_LT(file().slot_reads - before, plain_reads / 3 / 4);  // a read per buffer load
+        EXPECT_LT(file().data.slot_reads() - before, plain_reads / 3 / 4);  // a read per buffer load
         EXPECT_EQ(scan(inv().file, false), backward);
         EXPECT_EQ(scan(inv().key), keyed);
         // a record deleted inside the cached range is skipped as without the cache
@@ -152,11 +152,11 @@ TEST_F(Buffers, MemoryPressureReleasesBuffersThenCaches) {
     fill(60, 6);
     budget_for(60);
     engine().files.buffer_records(inv().file, 1.0);
-    ASSERT_NE(file().buffer, nullptr);
+    ASSERT_NE(file().data.buffer(), nullptr);
     // another part of the engine needs the memory: the buffer goes
     const auto block = engine().rt.movable.allocate(static_cast<std::uint32_t>(60 * 120));
     EXPECT_NE(block, 0u);
-    EXPECT_EQ(file().buffer, nullptr);
+    EXPECT_EQ(file().data.buffer(), nullptr);
     EXPECT_EQ(scan(inv().file).size(), 60u);
 }
 
@@ -171,16 +171,16 @@ TEST_F(Buffers, WithNoMemorySettingAQuarterIsOfTheDefaultBudget) {
     constexpr std::size_t kDefault = store::MemoryManager::kDefaultSizingBudget;
 
     engine().files.buffer_records(inv().file, 0.25);
-    ASSERT_NE(file().buffer, nullptr);
-    EXPECT_EQ(file().buffer->capacity(), (kDefault - memory.used() + file().buffer->capacity() * 120 - 5000) / 4 / 120);
-    EXPECT_LT(file().buffer->capacity(), kRecords);
+    ASSERT_NE(file().data.buffer(), nullptr);
+    EXPECT_EQ(file().data.buffer()->capacity(), (kDefault - memory.used() + file().data.buffer()->capacity() * 120 - 5000) / 4 / 120);
+    EXPECT_LT(file().data.buffer()->capacity(), kRecords);
 
     // far more than the default budget is still there to be had
     const auto big = engine().rt.movable.allocate(64u << 20);
     ASSERT_NE(big, 0u);
     engine().files.buffer_records(inv().file, 0.25);
-    ASSERT_NE(file().buffer, nullptr);
-    EXPECT_GT(file().buffer->capacity(), 0u);
+    ASSERT_NE(file().data.buffer(), nullptr);
+    EXPECT_GT(file().data.buffer()->capacity(), 0u);
     std::uint32_t scanned = 0;
     engine().files.SET(inv().file);
     while (engine().files.NEXT(inv().file) == 0) ++scanned;
@@ -189,6 +189,6 @@ TEST_F(Buffers, WithNoMemorySettingAQuarterIsOfTheDefaultBudget) {
 
     memory.set_budget(memory.used() + (64u << 20));
     engine().files.buffer_records(inv().file, 0.25);
-    ASSERT_NE(file().buffer, nullptr);
-    EXPECT_EQ(file().buffer->capacity(), kRecords);
+    ASSERT_NE(file().data.buffer(), nullptr);
+    EXPECT_EQ(file().data.buffer()->capacity(), kRecords);
 }

@@ -82,7 +82,7 @@ TEST(EngineCaches, RandomChangesLeaveTheSameBytesWithAndWithoutThem) {
             ASSERT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(cached.path(f))) << step << " " << f;
     }
     EXPECT_GT(cached.fe.record_file(cached.at(0).file, "").keys[0].file->recent_nodes(), 0u);
-    EXPECT_NE(cached.fe.record_file(cached.at(0).file, "").whole_file.slot(1), nullptr);  // a small file, held whole
+    EXPECT_NE(cached.fe.record_file(cached.at(0).file, "").data.whole_file().slot(1), nullptr);  // a small file, held whole
     for (Harness* h : {&plain, &cached}) h->fe.close_all();
     for (const char* f : {"MODEL.DAT", "MODEL.K01"})
         EXPECT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(cached.path(f))) << f;

@@ -1,0 +1,212 @@
+// The data file under a record file's statements: its handle, its header
+// (whose image the file control block holds), its slots and what is held of
+// them in memory. The statements above it decide which slot; this type reads
+// and writes it, in the order the rules below rest on.
+//
+// Durability. The data file is the record; the key files are an index that
+// BUILD restores from it. The rules, in the order of a change:
+//
+//  1. Every change (ADD, PUT, DELETE, BUILD, the settling of the key files
+//     at FLUSH and CLOSE) holds the data file's change lock, so a reader
+//     copying the files under the shared lock sees them before or after it.
+//  2. Before the first change after OPEN reaches the data file, each key file
+//     it touches (ADD and DELETE: all; PUT: those whose value changes) gets
+//     the changing mark in its header (offset 24, zero in a closed file),
+//     synced when the file is flushed after each change. While the mark is
+//     on disk the rest of the key header is not written.
+//  3. Then the data file, slot and header in this order:
+//     ADD of a new slot: the slot past the last, then the header counting it.
+//     ADD of a reused slot: the header taking it off the deleted chain, then
+//     the slot written live.
+//     PUT: the slot rewritten in place, then the header (its change stamp).
+//     DELETE: the slot's prefix (deleted, linked to the old head), then the
+//     header naming it the head, with its count and live bounds.
+//  4. Then the key entries: nodes written (or held in the node cache when
+//     the file is not flushed after each change), never the key header.
+//  5. Last the data file is synced (one fdatasync); when the statement
+//     returns, the change is on disk.
+//  6. FLUSH, CLOSE and the end of a run settle each marked key file: held
+//     nodes written back and synced, then the header with the mark cleared,
+//     synced. A run that ends in error leaves the mark. Damage found in a
+//     tree writes the mark before the fatal error.
+//  7. BUILD: a record count beyond the file's slots is cut (header synced);
+//     each key file is written over: its first block zeroed and synced, the
+//     nodes synced, then its header; after the first key the deleted chain,
+//     its count and the live bounds are set from the scan (links, then the
+//     header, synced).
+//  8. CREATE writes the header and descriptor tables and syncs them, then
+//     creates each key file empty and synced.
+//
+// What a kill leaves, and what OPEN answers then:
+//
+//  9. Before the mark of rule 2 is on disk: nothing changed; OPEN 0.
+// 10. After it, anywhere up to the settling of rule 6 (also after the change
+//     returned): the mark; OPEN answers 46 "KEY FILE MUST BE REBUILT", and
+//     BUILD writes the key files from the data file and mends it. Nothing a
+//     returned change wrote is lost (rule 5).
+// 11. Inside rule 3 the data file holds at worst a new slot the header does
+//     not count yet (the next ADD writes over it) or a deleted slot that no
+//     chain reaches, which the first and last live records may still name;
+//     the change itself is lost, it had not returned.
+// 12. A PUT that changes no key value marks no key file: a kill inside it
+//     leaves the slot old or new and the key files sound; OPEN 0.
+// 13. A power cut that reorders writes can also leave a chain that starts on
+//     a live slot or a header that counts slots the file lacks. OPEN finds a
+//     header that disagrees with the slots it names (consistent(): a few
+//     small reads) and answers 46; BUILD mends it (rule 7).
+// 14. Inside BUILD: a key file whose header is zeroed or that the build has
+//     not reached yet; OPEN answers 46 (zeroed) or compares it with the data
+//     file as any key file and answers 46 where it does not describe it.
+// 15. No lock outlives a process: the deny-write locks and the change lock
+//     are the system's and end with it. This engine never sets the header's
+//     lock bit or log marker; OPEN waits while another program's are set.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/files/data_header.h"
+#include "engine/files/file_io.h"
+#include "engine/files/record_buffers.h"
+#include "engine/frame/runtime.h"
+
+namespace velmora::files {
+
+class DataFile {
+public:
+    // How a read goes on from the one before: a scan in record order refills
+    // BUFFER's slots, other reads only use what is held.
+    enum class Scan { None, Forward, Backward };
+
+    // What BUILD's scan saw of the slots, for mending the file.
+    struct SlotSummary {
+        std::uint32_t first_live = 0;
+        std::uint32_t last_live = 0;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> deleted;  // record, link; ascending
+    };
+
+    // fcb: the control block holding the header image; automatic_caches:
+    // the engine's switch for the read-ahead and the whole-file holding.
+    DataFile(frame::Runtime& rt, FileIo& io, std::uint8_t* fcb, const bool& automatic_caches);
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    // --- the handle (data_file.cpp)
+    bool has_handle() const { return handle_ != platform::kNoHandle; }
+    platform::Handle handle() const { return handle_; }
+    const std::string& path() const { return path_; }
+    // Read-write and deny-write, else read-only; the DOS error of the first
+    // open when neither works.
+    int open(const std::string& path, bool& read_only);
+    // A new file at path: the control block's header with no records and its
+    // descriptor tables, synced. The handle stays open; the DOS error.
+    int create(const std::string& path);
+    // Gives the handle back; its DOS error.
+    int close();
+    // Bytes of the file before its slots (the descriptor tables); fewer at its end.
+    std::size_t read_at(std::uint64_t offset, void* out, std::size_t size);
+
+    // --- the header (data_file.cpp)
+    // The header once no other program holds the file (lock bit or log
+    // marker): between looks the stop dialog is offered and a second waited.
+    // Fatal when it is no data file's, or differs in owner or scrambling.
+    DataFileHeader read_header();
+    // The control block's header image to the file.
+    void write_header();
+    // The header's counts and names into the control block, which must agree
+    // with it on record length, key count and the compared attributes; the
+    // run-time state cleared, held slots forgotten.
+    void take_header(const DataFileHeader& header);
+    // Where the declaration allows CREATE and the file does not (or the
+    // other way round), the file's header takes the declaration's bit.
+    void take_create_attribute(std::uint16_t file_attributes);
+    // The change stamp for a change made now.
+    void stamp_change();
+    // The sync after a change, unless the file is not flushed after each.
+    void flush_after_change();
+
+    // --- slots (slot_io.cpp)
+    std::uint64_t slot_offset(std::uint32_t n) const;
+    // Slot n, prefix and data, from what is held or from the file; its prefix
+    // also into the control block. Fatal when the file ends before its
+    // prefix, or before its data for a live slot.
+    const std::uint8_t* read_slot(std::uint32_t n, Scan scan);
+    // count slots from first on, straight from the file; the bytes read.
+    std::size_t read_slots(std::uint32_t first, std::uint32_t count, std::uint8_t* out);
+    // The status byte of slot n, from the file.
+    std::uint8_t slot_status(std::uint32_t n);
+    // Bytes of slot n from offset on, to the file and to every held copy.
+    void write_slot(std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size);
+    // Slot reads that went to the file.
+    std::uint64_t slot_reads() const { return slot_reads_; }
+
+    // --- changes (slot_changes.cpp), in the order of rule 3; the control
+    // block's prefix buffer holds the slot's prefix afterwards.
+    // ADD: record data into a reused deleted slot or a new one; its number.
+    std::uint32_t add(const std::uint8_t* data);
+    // PUT: slot n rewritten with record data, its prefix from the control block.
+    void rewrite(std::uint32_t n, const std::uint8_t* data);
+    // DELETE: slot n made the head of the deleted chain.
+    void remove(std::uint32_t n);
+
+    // --- held slots (held_slots.cpp)
+    // BUFFER: room for n slots, refilled by scans in record order; a buffer
+    // that does not fit is none.
+    void reserve_buffer(std::uint32_t n);
+    // CACHE: slots 1..n held; false when the memory is not there.
+    bool load_cache(std::uint32_t n);
+    // FLUSH: the buffer, else the cache, let go.
+    void drop_buffer_or_cache();
+    // Every held slot let go (CLOSE).
+    void release_held();
+    // For the memory manager, one kind at a time; true when anything went.
+    bool release_buffer();
+    bool release_cache();
+    bool release_read_ahead();
+    bool release_whole_file();
+    const SlotBlock* buffer() const { return buffer_.get(); }
+    const SlotBlock* cache() const { return cache_.get(); }
+    const HeldSlots& whole_file() const { return whole_file_; }
+
+    // --- mending (data_repair.cpp)
+    // Whether the header agrees with the slots it names (a few small reads).
+    bool consistent();
+    // A record count beyond the file's slots is cut to them.
+    void mend_slot_count();
+    // The deleted chain, its count and the live bounds set from BUILD's scan.
+    void mend(const SlotSummary& slots);
+
+private:
+    // The one place a single slot is read from the file: into slot_bytes_;
+    // got the bytes read.
+    const std::uint8_t* slot_from_file(std::uint32_t n, std::size_t& got);
+    // The slot held in the cache or buffer (refilling the buffer when the
+    // scan calls for it); nullptr when it must come from elsewhere.
+    const std::uint8_t* held_slot(std::uint32_t n, Scan scan);
+    // The slot from the read-ahead window, refilled when reads go in order.
+    const std::uint8_t* read_ahead_slot(std::uint32_t n);
+    // After enough reads about a small file, its slots are held whole.
+    const std::uint8_t* whole_file_slot(std::uint32_t n);
+    void write_through(std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size);
+    // BUFFER's and CACHE's descriptors in the control block.
+    void describe_held();
+    void sync();
+
+    frame::Runtime& rt_;
+    FileIo& io_;
+    std::uint8_t* fcb_;
+    const bool& automatic_caches_;
+    platform::Handle handle_ = platform::kNoHandle;
+    std::string path_;
+    std::unique_ptr<SlotBlock> buffer_;
+    std::unique_ptr<SlotBlock> cache_;
+    ReadAhead read_ahead_;
+    HeldSlots whole_file_;
+    // A slot read from the file, or the one ADD or PUT writes.
+    std::vector<std::uint8_t> slot_bytes_;
+    std::uint64_t slot_reads_ = 0;
+};
+
+}  // namespace velmora::files
