@@ -4,16 +4,19 @@
 // and writes it, in the order the rules below rest on.
 //
 // Durability. The data file is the record; the key files are an index that
-// BUILD restores from it. The rules, in the order of a change:
+// BUILD restores from it. "Synced" is one fdatasync; in rules 2 to 6 it is
+// made only where the file is flushed after each change (the default;
+// imports and benchmarks turn that off and leave the writes to the system,
+// which a kill does not undo).
+// The rules, in the order of a change:
 //
 //  1. Every change (ADD, PUT, DELETE, BUILD, the settling of the key files
 //     at FLUSH and CLOSE) holds the data file's change lock, so a reader
 //     copying the files under the shared lock sees them before or after it.
-//  2. Before the first change after OPEN reaches the data file, each key file
-//     it touches (ADD and DELETE: all; PUT: those whose value changes) gets
-//     the changing mark in its header (offset 24, zero in a closed file),
-//     synced when the file is flushed after each change. While the mark is
-//     on disk the rest of the key header is not written.
+//  2. Before the first change after OPEN (or after a settling, rule 6)
+//     reaches the data file, each key file it touches (ADD and DELETE: all;
+//     PUT: those whose value changes) gets the changing mark in its header
+//     (offset 24, zero in a closed file), synced.
 //  3. Then the data file, slot and header in this order:
 //     ADD of a new slot: the slot past the last, then the header counting it.
 //     ADD of a reused slot: the header taking it off the deleted chain, then
@@ -22,20 +25,21 @@
 //     DELETE: the slot's prefix (deleted, linked to the old head), then the
 //     header naming it the head, with its count and live bounds.
 //  4. Then the key entries: nodes written (or held in the node cache when
-//     the file is not flushed after each change), never the key header.
-//  5. Last the data file is synced (one fdatasync); when the statement
-//     returns, the change is on disk.
+//     the file is not flushed after each change), never the key header:
+//     while the mark is on disk the rest of that header says nothing.
+//  5. Last the data file is synced: when the statement returns, the change
+//     is on disk.
 //  6. FLUSH, CLOSE and the end of a run settle each marked key file: held
-//     nodes written back and synced, then the header with the mark cleared,
-//     synced. A run that ends in error leaves the mark. Damage found in a
-//     tree writes the mark before the fatal error.
+//     nodes written back and synced, then the whole header with the mark
+//     cleared, synced. A run that ends in error leaves the mark. Damage found
+//     in a tree writes the mark before the fatal error.
 //  7. BUILD: a record count beyond the file's slots is cut (header synced);
-//     each key file is written over: its first block zeroed and synced, the
-//     nodes synced, then its header; after the first key the deleted chain,
-//     its count and the live bounds are set from the scan (links, then the
-//     header, synced).
-//  8. CREATE writes the header and descriptor tables and syncs them, then
-//     creates each key file empty and synced.
+//     each key file is written over: its first block zeroed and synced (a
+//     missing one created empty), the nodes synced, then its header, synced;
+//     after the first key the deleted chain, its count and the live bounds
+//     are set from the scan (links, then the header, synced).
+//  8. CREATE writes the header and the descriptor tables and syncs them,
+//     then creates each key file with an empty tree, synced.
 //
 // What a kill leaves, and what OPEN answers then:
 //
@@ -43,20 +47,24 @@
 // 10. After it, anywhere up to the settling of rule 6 (also after the change
 //     returned): the mark; OPEN answers 46 "KEY FILE MUST BE REBUILT", and
 //     BUILD writes the key files from the data file and mends it. Nothing a
-//     returned change wrote is lost (rule 5).
+//     returned change wrote is lost (rule 5). open_records (the tools'
+//     reading in record order) opens no key file and reads the data file as
+//     it stands.
 // 11. Inside rule 3 the data file holds at worst a new slot the header does
 //     not count yet (the next ADD writes over it) or a deleted slot that no
 //     chain reaches, which the first and last live records may still name;
-//     the change itself is lost, it had not returned.
-// 12. A PUT that changes no key value marks no key file: a kill inside it
-//     leaves the slot old or new and the key files sound; OPEN 0.
+//     that change is lost, it had not returned.
+// 12. A PUT that changes no key value adds no mark: where none is on disk
+//     from an earlier change, a kill inside it leaves the slot old or new,
+//     the key files sound, and OPEN answers 0.
 // 13. A power cut that reorders writes can also leave a chain that starts on
-//     a live slot or a header that counts slots the file lacks. OPEN finds a
-//     header that disagrees with the slots it names (consistent(): a few
-//     small reads) and answers 46; BUILD mends it (rule 7).
-// 14. Inside BUILD: a key file whose header is zeroed or that the build has
-//     not reached yet; OPEN answers 46 (zeroed) or compares it with the data
-//     file as any key file and answers 46 where it does not describe it.
+//     a live slot, a header that counts slots the file lacks, or a slot half
+//     written (the format has no checksum). OPEN finds a header that
+//     disagrees with the slots it names (consistent(): a few small reads)
+//     and answers 46; BUILD mends it (rule 7).
+// 14. Inside BUILD: a key file zeroed, cut short or empty, which OPEN answers
+//     with 46; the keys the build has not reached yet still describe the
+//     data file (mending moves no live record) and are compared as always.
 // 15. No lock outlives a process: the deny-write locks and the change lock
 //     are the system's and end with it. This engine never sets the header's
 //     lock bit or log marker; OPEN waits while another program's are set.
