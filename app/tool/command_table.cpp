@@ -14,6 +14,7 @@ constexpr std::array kCommands = {
     CommandRow{"fields", "[FILE]", 0, 1, show_fields},
     CommandRow{"export", "FILE", 1, 1, export_file},
     CommandRow{"import", "FILE CSVFILE|-", 2, 2, import_file},
+    CommandRow{"delete", "FILE RECORD", 2, 2, delete_record},
     CommandRow{"rebuild", "FILE|all", 1, 1, rebuild_files},
     CommandRow{"due", "", 0, 0, due_items},
     CommandRow{"report", "INVENTOR", 1, 1, report_inventory},

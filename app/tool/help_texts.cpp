@@ -68,6 +68,14 @@ constexpr std::array kHelp = {
                 "added, writing nothing. A file that starts with '[' is read as the JSON\n"
                 "that 'export --format json' writes: its first object names the fields,\n"
                 "each object is a row.\n"},
+    CommandHelp{"delete",
+                "Deletes record RECORD of FILE, as velmora's forms delete a record: its slot\n"
+                "becomes free and its key entry, when it has one, leaves the key file. Meant\n"
+                "for the records with a blank key, which no list of velmora shows and which\n"
+                "'velmora-tool list' and 'check' name by their numbers. A number beyond the\n"
+                "file's records, or of a slot deleted already, is refused and nothing is\n"
+                "changed; so is a file velmora has open. --dry-run checks the number and\n"
+                "says what would be deleted, changing nothing.\n"},
     CommandHelp{"due",
                 "Lists what comes due within N days (default 30) of today or of the day D\n"
                 "(written 2027-01-31), soonest first, and what fell due in the N days before it\n"

@@ -70,7 +70,7 @@ std::string keyless_line(const files::FileDeclaration& f, const std::vector<std:
                        (keyless.size() == 1 ? "" : "numbers ");
     for (std::size_t i = 0; i < keyless.size() && i < kNamed; ++i) line += (i ? ", " : "") + std::to_string(keyless[i]);
     if (keyless.size() > kNamed) line += " and " + std::to_string(keyless.size() - kNamed) + " more";
-    return line + "); export shows them\n";
+    return line + "); export shows them, delete takes one out\n";
 }
 
 }  // namespace

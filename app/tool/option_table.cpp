@@ -19,6 +19,8 @@ constexpr std::array kOptions = {
     OptionRow{"import", "transliterate", 0, "", "nearest letters for what the files lack"},
     OptionRow{"import", "truncate", 0, "", "texts longer than their field cut to it"},
 
+    OptionRow{"delete", "dry-run", 0, "", "check the number, change nothing"},
+
     OptionRow{"due", "days", 0, "N", "within N days (default 30)"},
     OptionRow{"due", "from", 0, "D", "from the day D (2027-01-31), not from today"},
     OptionRow{"due", "format", 0, "text|csv|json|ics", "the form of the list (default text)"},

@@ -35,5 +35,6 @@ int due_items(const Invocation& call);
 int report_inventory(const Invocation& call);
 int backup_files(const Invocation& call);
 int restore_files(const Invocation& call);
+int delete_record(const Invocation& call);
 
 }  // namespace velmora::app::tool

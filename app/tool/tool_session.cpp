@@ -40,7 +40,10 @@ ToolSession::ToolSession(const std::string& directory, Access access)
                 quiet_.environment} {
     engine_ = std::make_unique<Engine>(platform_);
     household_ = std::make_unique<Household>(*engine_);
-    engine_->rt.load(household_->build());
+    frame::Program program = household_->build();
+    frame::TableBuilder global(program.global());
+    record_number_ = global.long_variable(global.data(4));
+    engine_->rt.load(std::move(program));
     engine_->rt.screen_hooks = &hooks_;
     // No one to ask about a failing disk: it fails at once, as an error.
     files_.set_failure_handler(nullptr);
@@ -145,7 +148,20 @@ std::string ToolSession::open_or_create(const files::FileDeclaration& f, KeyFile
         error);
     if (!ran) return error;
     if (code == err::kDuplicateKey) duplicates = true;
-    if (code == 0 || code == err::kDuplicateKey) return "";
+    if (code == err::kDuplicateKey) return "";
+    return refused(f, code);
+}
+
+std::string ToolSession::open_for_changes(const files::FileDeclaration& f) {
+    int code = 0;
+    std::string error;
+    if (!run(f, [&] { code = engine_->files.OPEN(symbols(f).file); }, error)) return error;
+    if (code == err::kFileNotFound) return "there is no " + f.disk_name + " in " + directory_;
+    return refused(f, code);
+}
+
+std::string ToolSession::refused(const files::FileDeclaration& f, int code) const {
+    if (code == 0) return "";
     if (code == err::kOpenedReadOnly) return f.disk_name + " can only be read (the file or its directory is write-protected)";
     if (code == err::kAccessDenied) return refusal_text(files_, f.disk_name);
     return error_text(f, code);

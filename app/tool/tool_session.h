@@ -55,10 +55,17 @@ public:
     // file's .BLD file).
     enum class KeyFile : std::uint8_t { KeepSound, Rebuild };
     std::string open_or_create(const files::FileDeclaration& file, KeyFile key, bool& duplicates);
+    // Opens the file for changes as it is: "" or why not (missing, held by
+    // velmora, write-protected, a key file that must be rebuilt).
+    std::string open_for_changes(const files::FileDeclaration& file);
+    // A long variable of the tool's own, for the record numbers its statements take.
+    SymbolId record_number() const { return record_number_; }
     // "ERROR 38: INVALID KEY FILE", with how to mend a damaged key file.
     std::string error_text(const files::FileDeclaration& file, int code, const std::string& context = "") const;
 
 private:
+    // Why OPEN (or CREATE, BUILD) with this outcome leaves the file unusable.
+    std::string refused(const files::FileDeclaration& file, int code) const;
     std::string open_copy(const files::FileDeclaration& file, Keys keys, int* code);
 
     class Hooks final : public frame::ScreenHooks {
@@ -83,6 +90,7 @@ private:
     std::unique_ptr<Engine> engine_;
     std::unique_ptr<Household> household_;
     Hooks hooks_;
+    SymbolId record_number_ = frame::kNoSymbol;
 };
 
 }  // namespace velmora::app::tool

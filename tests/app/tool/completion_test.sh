@@ -46,6 +46,10 @@ import PHONE ph|phones.csv
 import PHONE -|- --decimal-comma --directory --dry-run --help --transliterate --truncate --version -C -h
 rebuild a|AUTO all
 check sp|SPECIAL
+de|delete
+delete in|INVENTOR
+delete INVENTOR |
+delete INVENTOR 3 --d|--directory --dry-run
 list |
 due --f|--format --from
 due --format |csv ics json text

@@ -1,3 +1,7 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -34,7 +38,7 @@ TEST_F(Tool, HelpAndUsage) {
 
 TEST_F(Tool, HelpTextsFitIn80Columns) {
     std::vector<std::string> texts = {tool_usage()};
-    for (const char* c : {"list", "check", "fields", "export", "import", "rebuild", "due", "backup", "restore"}) {
+    for (const char* c : {"list", "check", "fields", "export", "import", "delete", "rebuild", "due", "backup", "restore"}) {
         ASSERT_FALSE(command_help(c).empty()) << c;
         texts.push_back(command_help(c));
     }
@@ -171,6 +175,74 @@ TEST_F(Tool, ExportKeepsTheRecordsWithoutAKeyEntry) {
     ASSERT_EQ(tool({"check", "PHONE"}), 0) << printed.out;
     EXPECT_TRUE(has(printed.out, named)) << printed.out;
     EXPECT_TRUE(has(printed.out, "PHONE is sound.")) << printed.out;
+}
+
+// A record with a blank key, which no list shows, is deleted by its number;
+// numbers that name no live record are refused, changing nothing.
+TEST_F(Tool, DeleteTakesARecordOutByItsNumber) {
+    EXPECT_EQ(tool({"delete", "PHONE", "1"}), 1);
+    EXPECT_TRUE(has(printed.err, "there is no PHONE.DAT")) << printed.err;
+    EXPECT_TRUE(fs::is_empty(dir));
+
+    import("PHONE",
+           "PHO:PHO_LNAME,PHO:PHO_FNAME\r\n"
+           ",First\r\nsmith,Ann\r\n,Second\r\nAdams,Al\r\n");
+    ASSERT_EQ(tool({"delete", "PHONE", "3"}), 0) << printed.err;
+    EXPECT_EQ(printed.out, "Deleted record 3 of PHONE.\n");
+    ASSERT_EQ(tool({"list"}), 0);
+    EXPECT_TRUE(has(printed.out, "PHONE            3        1        2       1")) << printed.out;
+    EXPECT_TRUE(has(printed.out, "PHONE: 1 record has a blank key and shows in no list (record 1)")) << printed.out;
+    ASSERT_EQ(tool({"check", "PHONE"}), 0) << printed.out;
+    EXPECT_TRUE(has(printed.out, "PHONE is sound.")) << printed.out;
+
+    const std::string data = bytes(dir / "PHONE.DAT"), key = bytes(dir / "PHONE.K01");
+    struct Refusal {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    };
+    const Refusal refusals[] = {
+        {{"delete", "PHONE", "0"}, 1, "PHONE has no record 0: its records are 1 to 4; nothing was changed"},
+        {{"delete", "PHONE", "5"}, 1, "PHONE has no record 5: its records are 1 to 4"},
+        {{"delete", "PHONE", "99999999999999"}, 1, "PHONE has no record 4294967295"},
+        {{"delete", "PHONE", "3"}, 1, "record 3 of PHONE is deleted already; nothing was changed"},
+        {{"delete", "PHONE", "3", "--dry-run"}, 1, "record 3 of PHONE is deleted already"},
+        {{"delete", "PHONE", "--", "-1"}, 2, "RECORD is a record number (1, 2, ...)"},
+        {{"delete", "PHONE", "2x"}, 2, "not '2x'"},
+        {{"delete", "NOSUCH", "1"}, 2, "no file 'NOSUCH'"},
+        {{"delete", "PHONE"}, 2, ""},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.args.back());
+        EXPECT_EQ(tool(r.args), r.code) << printed.err;
+        EXPECT_TRUE(has(printed.err, r.says)) << printed.err;
+        EXPECT_EQ(printed.out, "");
+    }
+    {
+        // velmora holds the files it has open
+        const int held = ::open((dir / "PHONE.DAT").c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+        EXPECT_EQ(tool({"delete", "PHONE", "1"}), 1);
+        EXPECT_TRUE(has(printed.err, "held by another program")) << printed.err;
+        ::close(held);
+    }
+    ASSERT_EQ(tool({"delete", "PHONE", "1", "--dry-run"}), 0) << printed.err;
+    EXPECT_EQ(printed.out, "Would delete record 1 of PHONE.\n");
+    EXPECT_EQ(bytes(dir / "PHONE.DAT"), data);
+    EXPECT_EQ(bytes(dir / "PHONE.K01"), key);
+
+    // the last blank key, then a record with a key entry, which leaves the key file
+    ASSERT_EQ(tool({"delete", "PHONE", "1"}), 0) << printed.err;
+    ASSERT_EQ(tool({"delete", "PHONE", "2"}), 0) << printed.err;
+    ASSERT_EQ(tool({"list"}), 0);
+    EXPECT_TRUE(has(printed.out, "PHONE            1        3        1       0")) << printed.out;
+    EXPECT_FALSE(has(printed.out, "blank key")) << printed.out;
+    ASSERT_EQ(tool({"check", "PHONE"}), 0) << printed.out;
+    EXPECT_EQ(printed.out, "PHONE is sound.\n");
+    ASSERT_EQ(tool({"export", "PHONE"}), 0) << printed.err;
+    EXPECT_TRUE(has(printed.out, "Adams"));
+    EXPECT_FALSE(has(printed.out, "smith"));
 }
 
 TEST_F(Tool, JsonHasNumbersAsNumbersAndDatesAsStrings) {
