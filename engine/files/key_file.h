@@ -1,16 +1,11 @@
 #pragma once
-#include <array>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/files/file_io.h"
-#include "engine/files/held_nodes.h"
 #include "engine/files/key_node.h"
-#include "engine/files/node_cache.h"
+#include "engine/files/node_store.h"
 #include "engine/frame/runtime.h"
 
 namespace velmora::files {
@@ -45,36 +40,37 @@ struct KeyPlace {
     int index = 0;
 };
 
-// One key file: a B+-tree of 512-byte nodes. All node traffic goes through
-// read_node/write_node, where a node cache can slot in.
+// One key file: a B+-tree of 512-byte nodes over its node store, which
+// holds every node the tree reads or writes and the file's durability.
 class KeyFile {
 public:
     KeyFile(frame::Runtime& rt, FileIo& io, std::string path, std::uint16_t key_length);
-    ~KeyFile() { close(); }
     KeyFile(const KeyFile&) = delete;
     KeyFile& operator=(const KeyFile&) = delete;
 
-    // Writes a new key file: the header block and an empty root leaf.
-    // Returns 0 or the DOS error of the create; a failed write is fatal.
     static int create(FileIo& io, const std::string& path, std::uint8_t flags, std::uint8_t components,
-                      std::uint16_t key_length);
-
+                      std::uint16_t key_length) {
+        return NodeStore::create(io, path, flags, components, key_length);
+    }
     // 0; "KEY FILE MUST BE REBUILT" when the file is missing or holds no tree this key can use
     // (cut short, a foreign or damaged header, left in the middle of a
     // change); or the DOS error of the open.
-    int open(bool read_only, std::uint8_t declared_flags);
+    int open(bool read_only, std::uint8_t declared_flags) {
+        insertion_hint_ = 0;
+        return nodes_.open(read_only, declared_flags);
+    }
     // Settles a changed tree (unless the run ended in error) and closes the
     // handle; returns the DOS error of either.
-    int close();
+    int close() { return nodes_.close(); }
     // Before the first change after OPEN the file is marked as changing and
     // the mark made durable; the data file's change may follow.
-    void begin_change();
+    void begin_change() { nodes_.begin_change(); }
     // Brings the tree to disk and clears the mark (CLOSE, FLUSH).
-    void make_durable();
-    bool changing() const { return changing_; }
-    bool is_open() const { return handle_ != platform::kNoHandle; }
-    platform::Handle handle() const { return handle_; }
-    const std::string& path() const { return path_; }
+    void make_durable() { nodes_.make_durable(); }
+    bool changing() const { return nodes_.changing(); }
+    bool is_open() const { return nodes_.is_open(); }
+    platform::Handle handle() const { return nodes_.handle(); }
+    const std::string& path() const { return nodes_.path(); }
     const KeyHeader& header() const { return header_; }
     std::uint16_t key_length() const { return key_length_; }
 
@@ -92,59 +88,41 @@ public:
 
     void add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor);
     void remove(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor);
-    void write_header();
 
-    KeyNode read_node(std::uint32_t n, bool inner = false);
-    // The same node without a copy: valid until the next node is read or written.
-    const KeyNode& view_node(std::uint32_t n, bool inner = false);
+    KeyNode read_node(std::uint32_t n, bool inner = false) { return nodes_.read(n, inner); }
     std::uint32_t insertion_hint() const { return insertion_hint_; }
 
-    // The node cache: up to count nodes below the root, level by level from
-    // the root, kept in memory; writes go to disk and to the cached copy.
-    // False when the memory is not there (nothing is cached then).
-    bool cache_nodes(std::uint32_t count);
-    void release_cache();
-    // The engine's own cache of recently read nodes (on unless turned off):
-    // never a change of what the tree answers, only of what reaches the file.
-    void use_recent_nodes(bool on, std::size_t protected_nodes = NodeCache::kProtected);
-    void release_recent_nodes();
-    std::size_t recent_nodes() const { return recent_ ? recent_->size() : 0; }
-    std::size_t cached_nodes() const { return cache_.size(); }
+    // The store's caches (see NodeStore).
+    bool cache_nodes(std::uint32_t count) { return nodes_.cache_nodes(count); }
+    void release_cache() { nodes_.release_cache(); }
+    void use_recent_nodes(bool on, std::size_t protected_nodes = NodeCache::kProtected) {
+        nodes_.use_recent_nodes(on, protected_nodes);
+    }
+    void release_recent_nodes() { nodes_.release_recent_nodes(); }
+    std::size_t recent_nodes() const { return nodes_.recent_nodes(); }
+    std::size_t cached_nodes() const { return nodes_.cached_nodes(); }
     // Whether each change is made durable at once (benchmarks and imports
     // turn it off). While it is off, changed nodes that the caches hold are
     // written back when they leave them, and at CLOSE and FLUSH.
-    void set_flush(bool flush);
-    // Nodes written back or waiting to be (changed while held).
-    std::size_t held_changes() const;
-    // Nodes read from the file (not from the root buffer or the cache).
-    std::uint64_t node_reads() const { return node_reads_; }
+    void set_flush(bool flush) { nodes_.set_flush(flush); }
+    std::size_t held_changes() const { return nodes_.held_changes(); }
+    // Nodes read from the file (not from the root's copy or a cache).
+    std::uint64_t node_reads() const { return nodes_.node_reads(); }
 
 private:
     using Entry = std::vector<std::uint8_t>;
 
-    bool usable(std::uint8_t declared_flags);
-    int settle();
-    // Damage found in the tree: marked for a rebuild, then fatal.
-    [[noreturn]] void damaged(int code, const std::string& context);
-    void write_node(std::uint32_t n, const KeyNode& node);
-    void write_link(std::uint32_t n, int link, std::uint32_t value);
-    void write_zeros(std::uint32_t n);
-    void check_node_number(std::uint32_t n, const char* context);
-    void read_from_disk(std::uint32_t n, KeyNode& node);
-    void hold_nodes(const std::vector<std::uint32_t>& wanted);
-    // The node as it stands: a held copy, else the file's.
-    KeyNode current(std::uint32_t n);
-    // Holds a change in the caches instead of writing it (the file is not
-    // flushed after each change); false when the caller writes it.
-    bool hold(std::uint32_t n, const KeyNode& node);
-    bool hold_link(std::uint32_t n);
-    // The held changes to the file, runs of consecutive nodes in one write;
-    // 0 or the DOS error.
-    int write_back();
-    void write_back_or_fail();
-    // Forgets every held node, changed or not.
-    void discard_held();
-    void set_parent(std::uint32_t child, std::uint32_t parent) { write_link(child, node_link::kParent, parent); }
+    [[noreturn]] void damaged(int code, const std::string& context) { nodes_.damaged(code, context); }
+    const KeyNode& view_node(std::uint32_t n, bool inner = false) { return nodes_.view(n, inner); }
+    // Writes through the store, noting a write of the watched cursor's leaf.
+    void write_node(std::uint32_t n, const KeyNode& node) {
+        if (n == watched_) watched_written_ = true;
+        nodes_.write(n, node);
+    }
+    void write_zeros(std::uint32_t n) { write_node(n, KeyNode{}); }
+    void set_parent(std::uint32_t child, std::uint32_t parent) {
+        nodes_.write_link(child, node_link::kParent, parent);
+    }
     int compare(const std::uint8_t* a, const std::uint8_t* b) const;
     // The first entry of a node at or above the value (and record number,
     // when given); the count when there is none.
@@ -154,7 +132,6 @@ private:
     std::uint32_t leftmost_leaf();
     const KeyNode& neighbour(std::uint32_t from, std::uint32_t to, bool right);
     void count_step(std::uint32_t& steps);
-    void flush_after_change();
 
     // The leaf and index where an entry goes, and the leaf's bytes.
     void locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
@@ -181,26 +158,14 @@ private:
     void remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor* cursor);
 
     frame::Runtime& rt_;
-    FileIo& io_;
-    std::string path_;
+    NodeStore nodes_;
+    KeyHeader& header_;  // the store's
     std::uint16_t key_length_;
     int entry_size_;
-    platform::Handle handle_ = platform::kNoHandle;
-    KeyHeader header_;
-    KeyNode root_;
-    KeyNode view_;  // the node view_node read from the file last
     std::vector<std::uint8_t> added_;  // the entry add() inserts
     std::uint32_t insertion_hint_ = 0;
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;
-    HeldNodes cache_;
-    std::set<std::uint32_t> cache_changed_;  // nodes of cache_ changed since written
-    std::unique_ptr<NodeCache> recent_;
-    std::size_t cache_charge_ = 0;
-    std::uint64_t node_reads_ = 0;
-    bool flush_ = true;
-    bool read_only_ = false;
-    bool changing_ = false;
 };
 
 }  // namespace velmora::files
