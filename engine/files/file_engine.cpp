@@ -71,19 +71,27 @@ void FileEngine::close_all() {
 
 Descriptor FileEngine::resolve_symbol(SymbolId id) { return frame::resolve_object(rt_, id); }
 
+void FileEngine::remember(SymbolId id, RecordFile& f, int key) {
+    // A reference parameter names another object after each call: never remembered.
+    const Descriptor named = rt_.resolve(id);
+    last_ = named && named.kind() != frame::kind::kReferenceParameter
+                ? LastSymbol{id, rt_.table_for(id), &f, key}
+                : LastSymbol{};
+}
+
 RecordFile& FileEngine::record_file(SymbolId id, const char* context) {
+    if (last_.file && id == last_.id && last_.key < 0 && last_.table == rt_.table_for(id)) return *last_.file;
     Descriptor d = resolve_symbol(id);
     if (!d || d.kind() != frame::kind::kFile) rt_.fatal(err::kInvalidRecordDeclaration, context);
     std::uint8_t* fcb = d.data_address(9);
-    if (fcb == last_file_->fcb) return *last_file_;
     auto [it, inserted] = files_.try_emplace(fcb, rt_, io_, fcb, automatic_caches);
-    last_file_ = &it->second;
     RecordFile& f = it->second;
     if (inserted) {
         f.symbol = d.id();
         f.descriptor = d;
         attach(f);
     }
+    remember(id, f, -1);
     return f;
 }
 
@@ -135,13 +143,18 @@ void FileEngine::attach(RecordFile& f) {
 }
 
 FileEngine::Target FileEngine::target(SymbolId id, const char* context, bool keys_allowed) {
+    if (last_.file && id == last_.id && (keys_allowed || last_.key < 0) && last_.table == rt_.table_for(id))
+        return {last_.file, last_.key};
     Descriptor d = resolve_symbol(id);
     if (d && d.kind() == frame::kind::kFile) return {&record_file(id, context), -1};
     if (keys_allowed && d && (d.kind() == frame::kind::kKey || d.kind() == frame::kind::kIndex)) {
         const SymbolId file_id = static_cast<SymbolId>(frame::get16(d.bytes + 7));
         RecordFile& f = record_file(file_id, context);
         for (std::size_t i = 0; i < f.keys.size(); ++i)
-            if (f.keys[i].kcb == d.data_address(1)) return {&f, static_cast<int>(i)};
+            if (f.keys[i].kcb == d.data_address(1)) {
+                remember(id, f, static_cast<int>(i));
+                return {&f, static_cast<int>(i)};
+            }
         rt_.fatal(err::kInvalidRecordDeclaration, context);
     }
     rt_.fatal(err::kInvalidRecordDeclaration, context);

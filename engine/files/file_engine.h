@@ -254,9 +254,17 @@ private:
     FileIo io_;
     OpenFileTable open_files_;
     std::map<const std::uint8_t*, RecordFile> files_;
-    // The file named last (statements come in runs on one file).
-    RecordFile no_file_{rt_, io_, nullptr, automatic_caches};
-    RecordFile* last_file_ = &no_file_;
+    // The symbol named last and what it named, while the same table is in
+    // force (statements come in runs on one file). The files live as long as
+    // the engine, so a remembered one stays valid.
+    struct LastSymbol {
+        frame::SymbolId id = frame::kNoSymbol;
+        const frame::DescriptorTable* table = nullptr;
+        RecordFile* file = nullptr;
+        int key = -1;
+    };
+    LastSymbol last_;
+    void remember(frame::SymbolId id, RecordFile& f, int key);
 };
 
 }  // namespace velmora::files

@@ -1,12 +1,8 @@
 #include "engine/frame/object_reference.h"
 
-#include "engine/frame/declaration_kinds.h"
-#include "engine/frame/runtime.h"
-
 namespace velmora::frame {
 
-Descriptor resolve_object(Runtime& rt, SymbolId id) {
-    Descriptor d = rt.resolve(id);
+Descriptor follow_reference(Runtime& rt, Descriptor d) {
     // A reference passed on is bound to the target itself; the bound keeps a bad chain finite.
     for (int hops = 0; d && d.kind() == kind::kReferenceParameter && hops < 8; ++hops) {
         const VariableRef ref = VariableRef::load(d.data_address(1));

@@ -31,15 +31,6 @@ void Runtime::load(Program program) {
     table_saves_.clear();
 }
 
-Descriptor Runtime::resolve(SymbolId id) {
-    if (id < 0 && !is_global(id)) return {};
-    DescriptorTable* t = is_global(id) ? global_ : module_;
-    if (t == nullptr) return {};
-    const std::uint16_t at = id_offset(id);
-    if (at >= t->entries.size()) return {};
-    return Descriptor{t->entry(at), t, at};
-}
-
 void Runtime::push_tables(DescriptorTable& table) {
     table_saves_.push_back(module_);
     module_ = &table;

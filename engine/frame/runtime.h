@@ -96,7 +96,18 @@ public:
     DescriptorTable& module_table() { return *module_; }
     ModuleHeader* module_header() { return module_header_; }
     // The descriptor a symbol id names (ids below 0 are not descriptors).
-    Descriptor resolve(SymbolId id);
+    // Inline: it runs in every statement, and a Descriptor returned through
+    // memory costs more than the lookup.
+    Descriptor resolve(SymbolId id) {
+        if (id < 0 && !is_global(id)) return {};
+        DescriptorTable* t = table_for(id);
+        const std::uint16_t at = id_offset(id);
+        if (t == nullptr || at >= t->entries.size()) return {};
+        return Descriptor{t->entry(at), t, at};
+    }
+    // The table whose offsets an id names: the global table or the module's
+    // now in force (nullptr before a program is loaded).
+    DescriptorTable* table_for(SymbolId id) const { return is_global(id) ? global_ : module_; }
     DescriptorTable& table_by_index(std::uint32_t index) { return *program_.tables.at(index); }
     // The table-save stack: a table pair saved and restored by symbol resolution.
     void push_tables(DescriptorTable& table);

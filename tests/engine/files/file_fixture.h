@@ -334,7 +334,7 @@ public:
         return -1;
     }
 
-private:
+    // Declares a file in the table b builds (the global one, or a module's).
     Declared declare(frame::TableBuilder& b, files::FileDeclaration decl) {
         Declared s;
         const SymbolId name = b.string_constant(decl.disk_name);
