@@ -49,11 +49,26 @@ inline constexpr std::uint8_t kPreviousHere = 0x40;
 inline constexpr std::uint8_t kFlushAfterChange = 0x80;
 }  // namespace position
 
+// The open state (control block, run-time part): open, and opened read-only.
+namespace open_state {
+inline constexpr std::uint8_t kExclusive = 0x01;
+inline constexpr std::uint8_t kReadOnly = 0x80;
+}  // namespace open_state
+
+// SET's mode (control block, run-time part).
+namespace set_mode {
+inline constexpr std::uint8_t kRecordOrder = 1;
+inline constexpr std::uint8_t kKeyOrder = 2;
+}  // namespace set_mode
+
 inline constexpr std::uint32_t kHeaderBytes = 85;
 inline constexpr std::uint32_t kFieldDescriptorBytes = 27;
 inline constexpr std::uint32_t kKeyDescriptorBytes = 19;
 inline constexpr std::uint32_t kKeyComponentBytes = 6;
 inline constexpr std::uint32_t kRecordPrefixBytes = 5;
+
+// The bytes of a key descriptor with its components.
+inline std::uint32_t key_descriptor_size(const std::uint8_t* d) { return kKeyDescriptorBytes + kKeyComponentBytes * d[0]; }
 
 // Offsets of the file control block's fields.
 namespace fcb {

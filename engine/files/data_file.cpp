@@ -14,8 +14,6 @@ namespace {
 constexpr std::uint8_t kCompareAttributes = attribute::kMemo | attribute::kOwner | attribute::kScrambled |
                                             attribute::kReuseDeleted;
 
-std::uint32_t key_descriptor_size(const std::uint8_t* d) { return kKeyDescriptorBytes + kKeyComponentBytes * d[0]; }
-
 // The descriptor tables as the file holds them: pictures gain their zero byte.
 std::vector<std::uint8_t> file_tables(std::uint8_t* fcb) {
     Fcb c{fcb};

@@ -185,6 +185,7 @@ private:
         std::int64_t number = 0;
     };
 
+    // symbols and arguments (file_engine.cpp)
     frame::Descriptor resolve_symbol(frame::SymbolId id);
     Target target(frame::SymbolId id, const char* context, bool keys_allowed);
     Argument argument(RecordFile& f, frame::SymbolId id, bool keys_allowed);
@@ -192,34 +193,31 @@ private:
     void attach(RecordFile& f);
     std::string declared_name(RecordFile& f);
 
-    // data file
+    // the record file (file_engine.cpp)
     bool is_open(const RecordFile& f) const;
     void ensure_open(RecordFile& f, int code, const char* context);
-    // OPEN; with_keys false leaves the key files out (open_records).
-    int open_file(frame::SymbolId file, int operation_code, const char* context, bool with_keys);
-    // The steps of OPEN.
-    int open_data_handle(RecordFile& f, const std::string& path, bool& read_only);
-    void check_descriptors(RecordFile& f, const frame::Descriptor& record);
     std::uint8_t* record_memory(RecordFile& f);
     std::uint16_t data_length(RecordFile& f);
-    // Slot n into the record's memory; false for a deleted slot.
-    bool read_record(RecordFile& f, std::uint32_t n);
-    bool current_for_change(RecordFile& f, std::uint8_t op);
-    void release_buffers(RecordFile& f);
+
+    // OPEN and its steps, CLOSE (open_and_close.cpp)
+    // OPEN; with_keys false leaves the key files out (open_records).
+    int open_file(frame::SymbolId file, int operation_code, const char* context, bool with_keys);
+    int open_data_handle(RecordFile& f, const std::string& path, bool& read_only);
+    void check_descriptors(RecordFile& f, const frame::Descriptor& record);
     void close_data(RecordFile& f, const char* context);
     ResolvedName file_name(RecordFile& f);
     void fail_open(RecordFile& f);
+    // The data file's held slots and the key files' caches (buffers_and_caches.cpp).
+    void release_buffers(RecordFile& f);
 
-    // keys
+    // key files and key values (record_keys.cpp)
     int open_key_files(RecordFile& f, bool read_only);
-    // Whether the open key files hold exactly the live records' entries.
-    bool keys_describe_data(RecordFile& f);
-    bool key_describes_data(RecordFile& f, int key);
     void close_key_files(RecordFile& f);
     // Before a change reaches the data file, its key files are marked as
     // changing (and the mark made durable).
     void mark_keys_changing(RecordFile& f);
     KeyFile& key_file(RecordFile& f, int key, const char* context);
+    void sync_kcb(RecordFile& f, int key);
     std::vector<std::uint8_t> key_value(RecordFile& f, int key);
     // The key value of the record in memory into out (resized to the key).
     void build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out);
@@ -227,6 +225,30 @@ private:
     void encode_key(RecordFile& f, int key, const std::uint8_t* data, std::uint8_t* out);
     // Builds the saved key values of the record last read, if still pending.
     void settle_saved_keys(RecordFile& f);
+    bool indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const;
+
+    // Whether the open key files hold exactly the live records' entries (key_binding.cpp).
+    bool keys_describe_data(RecordFile& f);
+    bool key_describes_data(RecordFile& f, int key);
+
+    // the place in the SET key (key_position.cpp)
+    KeyCursor* cursor_for(RecordFile& f, int key, KeyCursor& cursor);
+    void apply_cursor(RecordFile& f, int key, const KeyCursor& cursor);
+    void set_key_place(RecordFile& f, int key, const KeyPlace& place);
+    void refind(RecordFile& f, int key);
+    void update_ends(RecordFile& f);
+
+    // reading (record_access.cpp)
+    // Slot n into the record's memory; false for a deleted slot.
+    bool read_record(RecordFile& f, std::uint32_t n);
+    // SET in each order, from its resolved arguments.
+    void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
+    void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
+    int step(frame::SymbolId file, bool forward);
+    std::int32_t end_flag(frame::SymbolId file, std::uint8_t flag, const char* context);
+
+    // changes (record_changes.cpp)
+    bool current_for_change(RecordFile& f, std::uint8_t op);
     // The key values of the record in memory, into new_values, and which
     // keys change (every key for a new record); false, with error 31, when a
     // changed unique key's value is in its key file already.
@@ -234,21 +256,6 @@ private:
     // Each changed key of record n: the saved value's entry removed (unless
     // the record is new), the new value's entry added, the new value saved.
     void move_key_entries(RecordFile& f, std::uint32_t n, bool new_record, const char* context);
-    bool indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const;
-    void sync_kcb(RecordFile& f, int key);
-    KeyCursor* cursor_for(RecordFile& f, int key, KeyCursor& cursor);
-    void apply_cursor(RecordFile& f, int key, const KeyCursor& cursor);
-    void set_key_place(RecordFile& f, int key, const KeyPlace& place);
-    void refind(RecordFile& f, int key);
-    void update_ends(RecordFile& f);
-
-    // SET in each order, from its resolved arguments.
-    void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
-    void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
-
-    // stepping
-    int step(frame::SymbolId file, bool forward);
-    std::int32_t end_flag(frame::SymbolId file, std::uint8_t flag, const char* context);
 
     frame::Runtime& rt_;
     FileIo io_;

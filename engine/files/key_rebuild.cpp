@@ -94,7 +94,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
         duplicates = duplicates || r.duplicates;
         if (failure == 0 && summarise) {
             summarised = true;
-            if ((f.fcb[fcb::kOpenState] & 0x80) == 0) f.data.mend(summary);
+            if ((f.fcb[fcb::kOpenState] & open_state::kReadOnly) == 0) f.data.mend(summary);
         }
         last_build_spilled = r.spilled;
     }
@@ -104,7 +104,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
     if (failure != 0) {
         rt_.fatal_dos(failure, std::string(kContext) + " " + io_.failure_text(failure, failed_path));
     }
-    if (const int e = open_key_files(f, (f.fcb[fcb::kOpenState] & 0x80) != 0)) rt_.fatal(e, kContext);
+    if (const int e = open_key_files(f, (f.fcb[fcb::kOpenState] & open_state::kReadOnly) != 0)) rt_.fatal(e, kContext);
     return rt_.error_code = duplicates ? err::kDuplicateKey : 0;
 }
 

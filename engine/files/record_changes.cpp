@@ -1,0 +1,153 @@
+// ADD, PUT and DELETE: the data file's change (DataFile, in the order of
+// its durability rules) between the key files' mark and their entries.
+#include <cstring>
+
+#include "engine/files/change_guard.h"
+#include "engine/files/fcb_fields.h"
+#include "engine/files/file_engine.h"
+
+namespace velmora::files {
+
+using frame::SymbolId;
+namespace err = frame::error;
+using namespace position;
+
+namespace {
+// A file opened read-only cannot take a change: the write would fail, and
+// "access denied" says why better than the handle's refusal would.
+void refuse_read_only(frame::Runtime& rt, const RecordFile& f) {
+    if ((f.fcb[fcb::kOpenState] & open_state::kReadOnly) == 0) return;
+    rt.last_dos_error = platform::dos::kAccessDenied;
+    rt.fatal(platform::dos::kAccessDenied, f.data.path() + " :5");
+}
+}  // namespace
+
+bool FileEngine::new_key_values(RecordFile& f, bool new_record, const char* context) {
+    f.new_values.resize(f.keys.size());
+    f.key_changed.assign(f.keys.size(), false);
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index) continue;
+        std::vector<std::uint8_t>& value = f.new_values[i];
+        build_key(f, static_cast<int>(i), value);
+        f.key_changed[i] = new_record || value != k.saved;
+        if (f.key_changed[i] && (k.shape.flags & key_flag::kDuplicates) == 0 && indexed(k, value) &&
+            key_file(f, static_cast<int>(i), context).exact_lookup(value.data())) {
+            rt_.error_code = err::kDuplicateKey;
+            return false;
+        }
+    }
+    return true;
+}
+
+void FileEngine::move_key_entries(RecordFile& f, std::uint32_t n, bool new_record, const char* context) {
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index || !f.key_changed[i]) continue;
+        const int key = static_cast<int>(i);
+        std::vector<std::uint8_t>& value = f.new_values[i];
+        // A rewritten record's key file must be open even when neither value is indexed.
+        if (!new_record) key_file(f, key, context);
+        KeyCursor cursor;
+        if (!new_record && indexed(k, k.saved)) {
+            KeyCursor* cur = cursor_for(f, key, cursor);
+            key_file(f, key, context).remove(k.saved.data(), n, cur);
+            if (cur != nullptr) apply_cursor(f, key, *cur);
+        }
+        const bool entered = indexed(k, value);
+        if (entered) {
+            KeyCursor* cur = cursor_for(f, key, cursor);
+            key_file(f, key, context).add(value.data(), n, cur);
+            if (cur != nullptr) apply_cursor(f, key, *cur);
+        }
+        if (entered || !new_record) sync_kcb(f, key);
+        k.saved.swap(value);
+    }
+}
+
+int FileEngine::ADD(SymbolId file) {
+    constexpr const char* kContext = "ERROR IN ADD";
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, kContext);
+    ensure_open(f, operation::kSet, kContext);
+    Fcb c{f.fcb};
+    c.set8(fcb::kLastOperation, operation::kAdd);
+
+    // The new values are built beside the saved ones, which a refused ADD keeps.
+    if (!new_key_values(f, true, kContext)) return rt_.error_code;
+
+    refuse_read_only(rt_, f);
+    const ChangeGuard guard(io_.fs(), f.data.handle());
+    mark_keys_changing(f);
+    const std::uint32_t n = f.data.add(record_memory(f));
+    c.set32(fcb::kCurrentRecord, n);
+
+    move_key_entries(f, n, true, kContext);
+    f.saved_pending = false;
+    update_ends(f);
+    c.set_flags(kCurrentValid);
+    f.data.flush_after_change();
+    return 0;
+}
+
+// PUT and DELETE work on the current record: the file open, a record read,
+// added or rewritten, and its slot not deleted.
+bool FileEngine::current_for_change(RecordFile& f, std::uint8_t op) {
+    if (!is_open(f)) return false;
+    Fcb c{f.fcb};
+    c.set8(fcb::kLastOperation, op);
+    return c.has(kCurrentValid) && (c.u8(fcb::kPrefixBuffer) & slot_bit::kDeleted) == 0;
+}
+
+int FileEngine::PUT(SymbolId file) {
+    constexpr const char* kContext = "ERROR IN PUT";
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, kContext);
+    Fcb c{f.fcb};
+    if (!current_for_change(f, operation::kPut)) return rt_.error_code = kRecordNotAvailable;
+    const std::uint32_t n = c.current();
+    settle_saved_keys(f);
+
+    if (!new_key_values(f, false, kContext)) return rt_.error_code;
+
+    refuse_read_only(rt_, f);
+    const ChangeGuard guard(io_.fs(), f.data.handle());
+    for (std::size_t i = 0; i < f.keys.size(); ++i)
+        if (f.key_changed[i] && f.keys[i].file) f.keys[i].file->begin_change();
+    f.data.rewrite(n, record_memory(f));
+
+    move_key_entries(f, n, false, kContext);
+    update_ends(f);
+    f.data.flush_after_change();
+    return 0;
+}
+
+int FileEngine::DELETE(SymbolId file) {
+    constexpr const char* kContext = "ERROR IN DELETE";
+    rt_.error_code = 0;
+    RecordFile& f = record_file(file, kContext);
+    Fcb c{f.fcb};
+    if (!current_for_change(f, operation::kDelete)) return rt_.error_code = kRecordNotAvailable;
+    const std::uint32_t n = c.current();
+    settle_saved_keys(f);
+    refuse_read_only(rt_, f);
+    const ChangeGuard guard(io_.fs(), f.data.handle());
+    mark_keys_changing(f);
+    f.data.remove(n);
+
+    for (std::size_t i = 0; i < f.keys.size(); ++i) {
+        KeyState& k = f.keys[i];
+        if (k.index || !indexed(k, k.saved)) continue;
+        const int key = static_cast<int>(i);
+        KeyCursor cursor;
+        KeyCursor* cur = cursor_for(f, key, cursor);
+        key_file(f, key, kContext).remove(k.saved.data(), n, cur);
+        if (cur != nullptr) apply_cursor(f, key, *cur);
+        sync_kcb(f, key);
+    }
+    c.clear_flags(kCurrentValid);
+    f.data.flush_after_change();
+    return 0;
+}
+
+}  // namespace velmora::files
