@@ -78,7 +78,7 @@ void FileEngine::FLUSH(frame::SymbolId file_or_key) {
     }
     if (!is_open(f)) return;
     {
-        const ChangeGuard guard(io_.fs(), f.data.handle());
+        const ChangeGuard guard(f.data, ChangeGuard::Settling);
         for (auto& k : f.keys)
             if (k.file) k.file->make_durable();
     }

@@ -83,7 +83,20 @@ int DataFile::close() {
     if (handle_ == platform::kNoHandle) return 0;
     const platform::Handle h = handle_;
     handle_ = platform::kNoHandle;
+    change_lock_ = LockHeld::No;  // the system's lock ends with the handle
     return io_.fs().close(h);
+}
+
+void DataFile::begin_change() {
+    if (change_lock_ != LockHeld::No || handle_ == platform::kNoHandle) return;
+    if (io_.fs().lock_changes(handle_, platform::ChangeLock::Exclusive) != 0) return;
+    change_lock_ = Fcb{fcb_}.has(position::kFlushAfterChange) ? LockHeld::ForChange : LockHeld::ForRun;
+}
+
+void DataFile::end_change(bool settling) {
+    if (change_lock_ == LockHeld::No || (change_lock_ == LockHeld::ForRun && !settling)) return;
+    io_.fs().unlock_changes(handle_);
+    change_lock_ = LockHeld::No;
 }
 
 std::size_t DataFile::read_at(std::uint64_t offset, void* out, std::size_t size) {

@@ -13,6 +13,9 @@
 //  1. Every change (ADD, PUT, DELETE, BUILD, the settling of the key files
 //     at FLUSH and CLOSE) holds the data file's change lock, so a reader
 //     copying the files under the shared lock sees them before or after it.
+//     A file not flushed after each change takes it at its first change and
+//     keeps it until the settling of rule 6: a reader sees the files before
+//     or after the whole run of changes.
 //  2. Before the first change after OPEN (or after a settling, rule 6)
 //     reaches the data file, each key file it touches (ADD and DELETE: all;
 //     PUT: those whose value changes) gets the changing mark in its header
@@ -116,6 +119,13 @@ public:
     // Bytes of the file before its slots (the descriptor tables); fewer at its end.
     std::size_t read_at(std::uint64_t offset, void* out, std::size_t size);
 
+    // --- the change lock of rule 1 (data_file.cpp), through ChangeGuard
+    // Taken unless held already; where the system has none, nothing.
+    void begin_change();
+    // Given back after a change, or with settling true after the settling
+    // that ends a run of changes not flushed one by one.
+    void end_change(bool settling);
+
     // --- the header (data_file.cpp)
     // The header once no other program holds the file (lock bit or log
     // marker): between looks the stop dialog is offered and a second waited.
@@ -208,6 +218,7 @@ private:
     const bool& automatic_caches_;
     platform::Handle handle_ = platform::kNoHandle;
     std::string path_;
+    enum class LockHeld { No, ForChange, ForRun } change_lock_ = LockHeld::No;
     std::unique_ptr<SlotBlock> buffer_;
     std::unique_ptr<SlotBlock> cache_;
     ReadAhead read_ahead_;

@@ -29,7 +29,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
     if (!is_open(f)) open_file(f.symbol, operation::kBuild, kContext);
     if (io_.fs().exists(with_extension(f.data.path(), "LOG"))) rt_.fatal(err::kLogoutActive, kContext);
 
-    const ChangeGuard guard(io_.fs(), f.data.handle());
+    const ChangeGuard guard(f.data);
     Fcb c{f.fcb};
     f.data.mend_slot_count();
     const std::uint16_t length = c.record_length();

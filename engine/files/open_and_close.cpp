@@ -15,7 +15,7 @@ void FileEngine::close_data(RecordFile& f, const char* context) {
     release_buffers(f);
     {
         // Settling the key files is a change a reader must not meet half done.
-        const ChangeGuard guard(io_.fs(), f.data.handle());
+        const ChangeGuard guard(f.data, ChangeGuard::Settling);
         close_key_files(f);
     }
     Fcb c{f.fcb};

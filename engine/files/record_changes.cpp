@@ -77,7 +77,7 @@ int FileEngine::ADD(SymbolId file) {
     if (!new_key_values(f, true, kContext)) return rt_.error_code;
 
     refuse_read_only(rt_, f);
-    const ChangeGuard guard(io_.fs(), f.data.handle());
+    const ChangeGuard guard(f.data);
     mark_keys_changing(f);
     const std::uint32_t n = f.data.add(record_memory(f));
     c.set32(fcb::kCurrentRecord, n);
@@ -111,7 +111,7 @@ int FileEngine::PUT(SymbolId file) {
     if (!new_key_values(f, false, kContext)) return rt_.error_code;
 
     refuse_read_only(rt_, f);
-    const ChangeGuard guard(io_.fs(), f.data.handle());
+    const ChangeGuard guard(f.data);
     for (std::size_t i = 0; i < f.keys.size(); ++i)
         if (f.key_changed[i] && f.keys[i].file) f.keys[i].file->begin_change();
     f.data.rewrite(n, record_memory(f));
@@ -131,7 +131,7 @@ int FileEngine::DELETE(SymbolId file) {
     const std::uint32_t n = c.current();
     settle_saved_keys(f);
     refuse_read_only(rt_, f);
-    const ChangeGuard guard(io_.fs(), f.data.handle());
+    const ChangeGuard guard(f.data);
     mark_keys_changing(f);
     f.data.remove(n);
 

@@ -1,6 +1,8 @@
 // Reading while another program changes the files: each export taken while
 // a writer adds, rewrites and deletes records gives a state the writer had.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
@@ -178,6 +180,51 @@ TEST_F(Tool, ACopyOfALargeFileHoldsOneMoment) {
     ASSERT_TRUE(ran) << error;
     EXPECT_EQ(mixed, 0) << "of " << both << " copies";
     EXPECT_GT(both, 0);
+}
+
+// Whether a reader could take the shared change lock of a data file now
+// (asked of the system, without waiting).
+bool reader_may_copy(const fs::path& data) {
+    const int fd = ::open(data.c_str(), O_RDONLY);
+    struct flock probe {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    const bool free = fd >= 0 && ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type == F_UNLCK;
+    if (fd >= 0) ::close(fd);
+    return free;
+}
+
+// A file flushed after each change gives the change lock back after each;
+// one that is not (an import's copy) keeps it from its first change to its
+// FLUSH or CLOSE, so that a reader sees it before or after the whole run.
+TEST_F(Tool, ChangeLockIsHeldForEachChangeOrForARunOfUnflushedOnes) {
+    const files::FileDeclaration& file = *find_file("PHONE");
+    const fs::path data = dir / file.disk_name;
+    for (const bool flushed : {true, false}) {
+        ToolSession session(dir.string() + "/", Access::Write);
+        bool duplicates = false;
+        ASSERT_EQ(session.open_or_create(file, ToolSession::KeyFile::KeepSound, duplicates), "");
+        const FileSymbols& sym = session.symbols(file);
+        auto& files = session.engine().files;
+        const auto add = [&](int i) {
+            field_from_text(*find_field(file, "PHO:PHO_LNAME"), "N" + std::to_string(i), session.record(file));
+            return files.ADD(sym.file);
+        };
+        std::string error;
+        ASSERT_TRUE(session.run(file, [&] {
+            files.set_flush_after_change(sym.file, flushed);
+            for (int i = 0; i < 3; ++i) {
+                ASSERT_EQ(add(i), 0);
+                EXPECT_EQ(reader_may_copy(data), flushed) << "flushed " << flushed << ", after ADD " << i;
+            }
+            files.FLUSH(sym.file);
+            EXPECT_TRUE(reader_may_copy(data)) << "flushed " << flushed << ", after FLUSH";
+            ASSERT_EQ(add(3), 0);
+            EXPECT_EQ(reader_may_copy(data), flushed) << "flushed " << flushed << ", after the ADD after FLUSH";
+            files.CLOSE(sym.file);
+            EXPECT_TRUE(reader_may_copy(data)) << "flushed " << flushed << ", after CLOSE";
+        }, error)) << error;
+    }
 }
 
 }  // namespace
