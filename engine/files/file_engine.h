@@ -134,8 +134,10 @@ public:
     // The caches below BUFFER and CACHE: recently read key nodes and the
     // read-ahead of slots read in order. Tests turn them off to compare.
     bool automatic_caches = true;
-    // How many recently read nodes each key file keeps in its protected list.
-    std::size_t recent_node_limit = NodeCache::kProtected;
+    // How many recently read nodes each key file keeps in its protected list;
+    // 0: NodeCache::kProtected, more for a file not flushed after each
+    // change when the memory budget has room (NodeStore::use_recent_nodes).
+    std::size_t recent_node_limit = 0;
 
     // How much the sort of a build keeps in memory before it spills runs to
     // the ".KTP" file; 0: 4 MiB, or the free memory when that is less.

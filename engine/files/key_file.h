@@ -95,11 +95,12 @@ public:
     // The store's caches (see NodeStore).
     bool cache_nodes(std::uint32_t count) { return nodes_.cache_nodes(count); }
     void release_cache() { nodes_.release_cache(); }
-    void use_recent_nodes(bool on, std::size_t protected_nodes = NodeCache::kProtected) {
+    void use_recent_nodes(bool on, std::size_t protected_nodes = 0) {
         nodes_.use_recent_nodes(on, protected_nodes);
     }
     void release_recent_nodes() { nodes_.release_recent_nodes(); }
     std::size_t recent_nodes() const { return nodes_.recent_nodes(); }
+    std::size_t recent_node_limit() const { return nodes_.recent_node_limit(); }
     std::size_t cached_nodes() const { return nodes_.cached_nodes(); }
     // Whether each change is made durable at once (benchmarks and imports
     // turn it off). While it is off, changed nodes that the caches hold are

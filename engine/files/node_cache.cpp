@@ -170,6 +170,13 @@ void NodeCache::mark_clean() {
     changed_ = 0;
 }
 
+void NodeCache::set_protected_limit(std::size_t limit) {
+    protected_limit_ = limit;
+    if (slots_.capacity() == 0 || slots_.capacity() >= kProbation + limit + 1) return;
+    slots_.reserve(kProbation + limit + 1);
+    nodes_.reserve(kProbation + limit + 1);
+}
+
 void NodeCache::clear() {
     for (const Slot& slot : slots_) slot_of_[slot.n] = 0;
     std::vector<Slot>().swap(slots_);

@@ -62,6 +62,11 @@ public:
     // Forgets every node, changed or not: the owner writes changes back first.
     void clear();
     std::size_t size() const { return held_count_; }
+    std::size_t protected_limit() const { return protected_limit_; }
+    // A new limit for the protected list: a smaller one takes effect as nodes
+    // move up, a larger one makes room at once, which moves the held copies:
+    // only between statements, while no caller holds one.
+    void set_protected_limit(std::size_t limit);
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;

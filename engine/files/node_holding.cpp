@@ -10,6 +10,8 @@
 namespace velmora::files {
 
 void NodeStore::use_recent_nodes(bool on, std::size_t protected_nodes) {
+    forget_view();
+    recent_limit_ = protected_nodes;
     if (!on) {
         if (recent_) write_back_or_fail();
         recent_.reset();
@@ -19,8 +21,16 @@ void NodeStore::use_recent_nodes(bool on, std::size_t protected_nodes) {
             [this](std::uint32_t n, const KeyNode& node) {
                 io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
             },
-            protected_nodes);
+            recent_limit());
     }
+}
+
+std::size_t NodeStore::recent_limit() const {
+    if (recent_limit_ != 0) return recent_limit_;
+    if (flush_) return NodeCache::kProtected;
+    // Not flushed after each change, a change that finds its nodes held
+    // writes nothing: the cache grows with the memory there is to size it.
+    return std::max(NodeCache::kProtected, rt_.memory.sizing_free() / 4 / NodeCache::kChargePerNode);
 }
 
 bool NodeStore::cache_nodes(std::uint32_t count) {
@@ -53,6 +63,7 @@ bool NodeStore::cache_nodes(std::uint32_t count) {
         hold_nodes(wanted);
         level.swap(below);
     }
+    forget_view();
     return true;
 }
 
@@ -84,6 +95,7 @@ void NodeStore::hold_nodes(const std::vector<std::uint32_t>& wanted) {
 }
 
 void NodeStore::release_cache() {
+    forget_view();
     // The changed nodes go back to the file first; after a fatal error the
     // mark stays and the file is rebuilt, so they are dropped.
     if (!cache_changed_.empty() && !rt_.in_error && is_open()) write_back_or_fail();
@@ -94,12 +106,14 @@ void NodeStore::release_cache() {
 }
 
 void NodeStore::release_recent_nodes() {
+    forget_view();
     if (!recent_) return;
     if (!rt_.in_error && is_open()) write_back_or_fail();
     recent_->clear();
 }
 
 void NodeStore::discard_held() {
+    forget_view();
     cache_.clear();
     cache_changed_.clear();
     rt_.memory.release(cache_charge_);

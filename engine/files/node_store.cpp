@@ -34,6 +34,7 @@ int NodeStore::open(bool read_only, std::uint8_t declared_flags) {
         return frame::error::kKeyFileMustBeRebuilt;
     }
     handle_ = h;
+    forget_view();
     read_only_ = read_only;
     changing_ = false;
     if (!usable(declared_flags)) {
@@ -69,6 +70,8 @@ bool NodeStore::usable(std::uint8_t declared_flags) {
 void NodeStore::set_flush(bool flush) {
     if (flush && !flush_) write_back_or_fail();
     flush_ = flush;
+    forget_view();
+    if (recent_) recent_->set_protected_limit(recent_limit());
 }
 
 int NodeStore::close() {

@@ -70,7 +70,9 @@ public:
     // Node n checked against the header; the root from its copy, else a
     // held copy, else the file. inner: n lies above the leaves.
     KeyNode read(std::uint32_t n, bool inner = false) { return view(n, inner); }
-    // The same node without a copy: valid until the next node is read or written.
+    // The same node without a copy: valid until the next node is read or
+    // written. The node viewed last is kept in view until anything is
+    // written or a cache changes, so a walk along a leaf looks nothing up.
     const KeyNode& view(std::uint32_t n, bool inner = false);
     // The node as it stands, unchecked and uncounted: a held copy, else the file's.
     KeyNode current(std::uint32_t n);
@@ -89,10 +91,13 @@ public:
     bool cache_nodes(std::uint32_t count);
     void release_cache();
     // The recent-node cache (on unless turned off): never a change of what
-    // the tree answers, only of what reaches the file.
-    void use_recent_nodes(bool on, std::size_t protected_nodes = NodeCache::kProtected);
+    // the tree answers, only of what reaches the file. protected_nodes 0:
+    // NodeCache::kProtected, more while the file is not flushed after each
+    // change and a quarter of the memory that sizes caches holds more.
+    void use_recent_nodes(bool on, std::size_t protected_nodes = 0);
     void release_recent_nodes();
     std::size_t recent_nodes() const { return recent_ ? recent_->size() : 0; }
+    std::size_t recent_node_limit() const { return recent_ ? recent_->protected_limit() : 0; }
     std::size_t cached_nodes() const { return cache_.size(); }
     // Whether each change is made durable at once (else changes are held).
     void set_flush(bool flush);
@@ -103,6 +108,8 @@ public:
 
 private:
     bool usable(std::uint8_t declared_flags);
+    std::size_t recent_limit() const;
+    void forget_view() { viewed_ = 0; }
     int settle();
     void read_from_disk(std::uint32_t n, KeyNode& node);
     void hold_nodes(const std::vector<std::uint32_t>& wanted);
@@ -125,10 +132,13 @@ private:
     KeyHeader header_;
     KeyNode root_;
     KeyNode view_;  // the node view() read from the file last
+    std::uint32_t viewed_ = 0;  // the node view() gave last, while it stands
+    const KeyNode* viewed_node_ = nullptr;
     HeldNodes cache_;
     std::set<std::uint32_t> cache_changed_;  // nodes of cache_ changed since written
     std::unique_ptr<NodeCache> recent_;
     std::size_t cache_charge_ = 0;
+    std::size_t recent_limit_ = 0;  // as asked; 0: recent_limit() decides
     std::uint64_t node_reads_ = 0;
     bool flush_ = true;
     bool read_only_ = false;

@@ -24,6 +24,7 @@ KeyNode NodeStore::current(std::uint32_t n) {
 }
 
 const KeyNode& NodeStore::view(std::uint32_t n, bool inner) {
+    if (n == viewed_ && n != 0) return *viewed_node_;
     check_node_number(n, kGetNodeContext);
     if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
     const KeyNode* node = nullptr;
@@ -40,10 +41,13 @@ const KeyNode& NodeStore::view(std::uint32_t n, bool inner) {
         node = &view_;
     }
     if (node->count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNodeContext);
+    viewed_ = n;
+    viewed_node_ = node;
     return *node;
 }
 
 void NodeStore::write(std::uint32_t n, const KeyNode& node) {
+    forget_view();
     check_node_number(n, kPutNodeContext);
     if (n == header_.root) root_ = node;
     if (hold(n, node)) return;
@@ -53,6 +57,7 @@ void NodeStore::write(std::uint32_t n, const KeyNode& node) {
 }
 
 void NodeStore::write_link(std::uint32_t n, int link, std::uint32_t value) {
+    forget_view();
     check_node_number(n, kPutNodeContext);
     if (n == header_.root) frame::put32(root_.bytes.data() + link, value);
     if (KeyNode* held = cache_.find(n)) frame::put32(held->bytes.data() + link, value);

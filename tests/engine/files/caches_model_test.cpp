@@ -123,5 +123,72 @@ TEST(EngineCaches, ChangesHeldWithoutTheFlushAfterEachChangeReachTheFileByFlushA
             EXPECT_EQ(testing::file_bytes(h->path(f)), testing::file_bytes(through.path(f))) << f;
 }
 
+// The node viewed last is kept in view for the next step along its leaf
+// until something is written: an entry added or removed under it is seen
+// at once, with and without the recent-node cache.
+TEST(EngineCaches, TheLeafInViewFollowsEveryChangeToIt) {
+    for (const bool automatic : {false, true}) {
+        for (const bool adding : {false, true}) {
+            Harness h({model_file()});
+            h.fe.automatic_caches = automatic;
+            h.fs.skip_flush = true;
+            ASSERT_EQ(h.fe.CREATE(h.at(0).file), 0);
+            for (int i = 0; i < 20; ++i) {  // a full leaf and one of three
+                h.set_text(0, 1, "N" + std::to_string(100 + 2 * i));
+                ASSERT_EQ(h.fe.ADD(h.at(0).file), 0);
+            }
+            KeyFile& key = *h.fe.record_file(h.at(0).file, "").keys[0].file;
+            const KeyPlace last = key.last();
+            ASSERT_NE(last.node, key.header().root);
+            std::vector<std::uint8_t> value(key.key_length()), seen(key.key_length());
+            std::uint32_t record = 0, at_one = 0;
+            ASSERT_TRUE(key.entry_at(last.node, 1, at_one, value.data()));
+            if (adding) {
+                value[3] = '5';  // "N135": between the first two
+                key.add(value.data(), 99, nullptr);
+            } else {
+                key.remove(value.data(), at_one, nullptr);
+            }
+            ASSERT_TRUE(key.entry_at(last.node, 1, record, seen.data()));
+            EXPECT_EQ(record, adding ? 99u : at_one + 1) << automatic << adding;
+        }
+    }
+}
+
+// The recent-node cache of a file flushed after each change keeps its
+// fixed size; not flushed, it grows with a quarter of the memory that sizes
+// caches; a limit asked for stays.
+TEST(EngineCaches, TheNodeCacheOfAFileNotFlushedGrowsWithTheMemoryBudget) {
+    constexpr std::size_t kFixed = NodeCache::kProtected;
+    constexpr std::size_t kBig = 4 * 3 * kFixed * NodeCache::kChargePerNode;  // a quarter holds 3 x
+    struct Case {
+        const char* name;
+        std::size_t budget;  // above what is used; 0: none set
+        std::size_t asked;
+        bool flush;
+        std::size_t low, high;  // the limit's bounds
+    } const cases[] = {
+        {"flushed, large budget", kBig, 0, true, kFixed, kFixed},
+        {"not flushed, no budget", 0, 0, false, kFixed, kFixed},
+        {"not flushed, large budget", kBig, 0, false, 3 * kFixed - 200, 3 * kFixed},
+        {"not flushed, small budget", kBig / 16, 0, false, kFixed, kFixed},
+        {"not flushed, asked for", kBig, 6, false, 6, 6},
+    };
+    for (const Case& c : cases) {
+        Harness h({model_file()});
+        h.fs.skip_flush = true;
+        h.fe.recent_node_limit = c.asked;
+        if (c.budget != 0) h.rt.memory.set_budget(h.rt.memory.used() + c.budget);
+        ASSERT_EQ(h.fe.CREATE(h.at(0).file), 0);
+        if (!c.flush) h.fe.set_flush_after_change(h.at(0).file, false);
+        const std::size_t limit = h.fe.record_file(h.at(0).file, "").keys[0].file->recent_node_limit();
+        EXPECT_GE(limit, c.low) << c.name;
+        EXPECT_LE(limit, c.high) << c.name;
+        h.fe.set_flush_after_change(h.at(0).file, true);
+        EXPECT_EQ(h.fe.record_file(h.at(0).file, "").keys[0].file->recent_node_limit(), c.asked ? c.asked : kFixed)
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::files
