@@ -1,6 +1,7 @@
 #include "app/tool/field_text.h"
 
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,18 @@ std::optional<Utf8Char> utf8_at(std::string_view text, std::size_t i) {
 // C0 and C1 controls and DEL: a terminal acts on them.
 bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
+// Blank to tilde: the characters whose code page 437 bytes are their own.
+bool printable_ascii(std::string_view text) {
+    for (const char c : text)
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+std::string too_long(std::size_t characters, const files::FieldDeclaration& f) {
+    return "is too long for the field (" + std::to_string(characters) + " characters, at most " +
+           std::to_string(f.length) + ")";
+}
+
 std::string code_point_name(char32_t c) {
     char name[16];
     std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
@@ -103,17 +116,50 @@ std::string to_cp437(std::string_view text, std::string& out) {
 }
 
 // A plain number: optional sign, digits, optional point and digits.
-bool parse_number(std::string_view s, std::string& integer, std::string& fraction) {
-    integer.clear();
-    fraction.clear();
+struct NumberText {
+    bool negative = false;
+    std::string_view integer, fraction;
+};
+bool parse_number(std::string_view s, NumberText& n) {
     std::size_t i = 0;
+    n.negative = i < s.size() && s[i] == '-';
     if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
-    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) integer += s[i++];
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
+        return s.substr(from, i - from);
+    };
+    n.integer = digits();
+    n.fraction = {};
     if (i < s.size() && s[i] == '.') {
         ++i;
-        while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) fraction += s[i++];
+        n.fraction = digits();
     }
-    return i == s.size() && !(integer.empty() && fraction.empty());
+    return i == s.size() && !(n.integer.empty() && n.fraction.empty());
+}
+
+// The most digits a decimal may have for its digits to be taken from the
+// text: a double holds every number of up to 15 digits closely enough that
+// converting the text through one gives these very digits.
+constexpr int kExactDigits = 15;
+
+// A decimal's digits straight from a number's: the integer digits to the
+// right of the integer places, the fraction from the first place on; the
+// sign only on a value that is not zero.
+void put_decimal_digits(std::uint8_t* p, frame::DecimalShape shape, bool negative, std::string_view integer,
+                        std::string_view fraction) {
+    std::memset(p, 0, static_cast<std::size_t>(shape.bytes()));
+    bool any = false;
+    const auto put = [&](int k, char digit) {
+        const int v = digit - '0';
+        any = any || v != 0;
+        frame::set_decimal_digit(p, k, v);
+    };
+    const int at = shape.digits - static_cast<int>(integer.size());
+    for (std::size_t i = 0; i < integer.size(); ++i)
+        if (at + static_cast<int>(i) >= 0) put(at + static_cast<int>(i), integer[i]);
+    for (std::size_t i = 0; i < fraction.size(); ++i) put(shape.digits + static_cast<int>(i), fraction[i]);
+    if (negative && any) p[0] |= 0x80;
 }
 
 // How a number for the field is written: "1234.50", "12", "7".
@@ -123,17 +169,17 @@ std::string number_example(const files::FieldDeclaration& f) {
     return example;
 }
 
-std::string trim(std::string_view s) {
+std::string_view trim(std::string_view s) {
     std::size_t b = 0, e = s.size();
     while (b < e && s[b] == ' ') ++b;
     while (e > b && s[e - 1] == ' ') --e;
-    return std::string(s.substr(b, e - b));
+    return s.substr(b, e - b);
 }
 
 const char* const kMonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                    "July",    "August",   "September", "October", "November", "December"};
 
-std::string date_from_text(const std::string& value, std::uint8_t* p, frame::DecimalShape shape) {
+std::string date_from_text(std::string_view value, std::uint8_t* p, frame::DecimalShape shape) {
     auto shaped = [&] {
         if (value.size() != 10 || value[4] != '-' || value[7] != '-') return false;
         for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
@@ -141,31 +187,43 @@ std::string date_from_text(const std::string& value, std::uint8_t* p, frame::Dec
         return true;
     };
     if (!shaped()) return "is not a date: write 2026-12-20 (year, month, day) or 12/20/2026";
-    int y = 0, m = 0, d = 0;
-    std::sscanf(value.c_str(), "%4d-%2d-%2d", &y, &m, &d);
+    const auto number = [&](std::size_t from, std::size_t count) {
+        int v = 0;
+        for (std::size_t i = from; i < from + count; ++i) v = v * 10 + (value[i] - '0');
+        return v;
+    };
+    const int y = number(0, 4), m = number(5, 2), d = number(8, 2);
     if (m < 1 || m > 12) return "is not a day of the calendar (there is no month " + std::to_string(m) + ")";
     if (y < 1801 || y > 2099) return "is not a date between 1801-01-01 and 2099-12-31";
     const int days = frame::days_in_month(y, m);
     if (d < 1 || d > days)
         return "is not a day of the calendar (" + std::string(kMonthNames[m - 1]) + " " + std::to_string(y) +
                " has " + std::to_string(days) + " days)";
-    frame::decimal_from_real(p, shape, frame::standard_date(y, m, d));
+    const std::int32_t day = frame::standard_date(y, m, d);
+    if (shape.digits + shape.places > kExactDigits) {
+        frame::decimal_from_real(p, shape, day);
+        return "";
+    }
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, day).ptr;
+    put_decimal_digits(p, shape, false, std::string_view(digits, static_cast<std::size_t>(end - digits)), {});
     return "";
 }
 
-std::string number_from_text(const files::FieldDeclaration& f, const std::string& value, std::uint8_t* p) {
-    std::string integer, fraction;
-    if (!parse_number(value, integer, fraction))
+std::string number_from_text(const files::FieldDeclaration& f, std::string_view value, std::uint8_t* p) {
+    NumberText n;
+    if (!parse_number(value, n))
         return "is not a number: write " + number_example(f) +
                ": digits, an optional sign and one decimal point, no grouping or currency sign";
-    while (integer.size() > 1 && integer[0] == '0') integer.erase(0, 1);
-    if (integer.size() > f.digits && !(integer == "0" && f.digits == 0))
+    while (n.integer.size() > 1 && n.integer[0] == '0') n.integer.remove_prefix(1);
+    if (n.integer.size() > f.digits && !(n.integer == "0" && f.digits == 0))
         return "is too large for the field (at most " + std::to_string(f.digits) + " digits before the point)";
-    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
-    if (fraction.size() > f.places)
+    while (!n.fraction.empty() && n.fraction.back() == '0') n.fraction.remove_suffix(1);
+    if (n.fraction.size() > f.places)
         return f.places == 0 ? "has places, but the field holds whole numbers"
                              : "has more places than the field (at most " + std::to_string(f.places) + ")";
-    frame::decimal_from_real(p, shape_of(f), std::strtod(value.c_str(), nullptr));
+    if (f.digits + f.places <= kExactDigits) put_decimal_digits(p, shape_of(f), n.negative, n.integer, n.fraction);
+    else frame::decimal_from_real(p, shape_of(f), std::strtod(std::string(value).c_str(), nullptr));
     return "";
 }
 
@@ -313,21 +371,27 @@ std::string field_from_text(const files::FieldDeclaration& f, std::string_view t
                             const std::uint8_t* picture) {
     std::uint8_t* p = record + f.offset;
     if (f.type == ft::kPictured) return pictured_from_text(f, text, p, picture);
+    if (f.type != ft::kDecimal && printable_ascii(text)) {
+        // its own code page 437 bytes
+        while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+        if (text.size() > f.length) return too_long(text.size(), f);
+        std::memset(p, ' ', f.length);
+        std::memcpy(p, text.data(), text.size());
+        return "";
+    }
     if (f.type != ft::kDecimal) {
         std::string bytes;
         if (std::string problem = to_cp437(text, bytes); !problem.empty()) return problem;
         // the field is padded with blanks: trailing ones are no part of the value
         while (!bytes.empty() && bytes.back() == ' ') bytes.pop_back();
-        if (bytes.size() > f.length)
-            return "is too long for the field (" + std::to_string(bytes.size()) + " characters, at most " +
-                   std::to_string(f.length) + ")";
+        if (bytes.size() > f.length) return too_long(bytes.size(), f);
         std::memset(p, ' ', f.length);
         std::memcpy(p, bytes.data(), bytes.size());
         return "";
     }
-    const std::string value = trim(text);
+    const std::string_view value = trim(text);
     if (value.empty()) {
-        frame::decimal_from_real(p, shape_of(f), 0);
+        put_decimal_digits(p, shape_of(f), false, {}, {});  // zero
         return "";
     }
     return is_date_field(f) ? date_from_text(value, p, shape_of(f)) : number_from_text(f, value, p);

@@ -122,7 +122,7 @@ std::string first_characters(std::string_view utf8, std::size_t n) {
 
 std::string plain_cell(const files::FieldDeclaration& field, std::string_view cell, const CellForms& forms,
                        std::string& plain, CellChanges& changes) {
-    plain = std::string(cell);
+    plain.assign(cell);
     if (field.type == ft::kPictured) return "";
     if (field.type == ft::kDecimal) {
         const std::string_view value = trimmed(cell);

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "app/dictionary/household_files.h"
+#include "engine/frame/date_time.h"
+#include "engine/frame/packed_decimal.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <tuple>
 
 namespace velmora::app::tool {
 namespace {
@@ -30,6 +35,35 @@ TEST(FieldText, DatesNumbersAndText) {
     EXPECT_EQ(field_from_text(inv.fields[1], "a\xC2\xA0", record.data()), "");
     EXPECT_EQ(record[inv.fields[1].offset + 1], 0xFF);
     EXPECT_EQ(field_to_text(inv.fields[1], record.data()), "a\xC2\xA0");
+}
+
+// A number or date is stored digit for digit as its real value would be,
+// in every shape of decimal field.
+TEST(FieldText, NumbersAndDatesAreStoredAsTheirRealValues) {
+    const std::pair<std::uint8_t, std::uint8_t> shapes[] = {{7, 2}, {3, 0}, {0, 2}, {13, 2}, {9, 6}, {12, 6}, {16, 0}};
+    const char* const texts[] = {"0",     "-0",         "-0.00",  "+5",         "007.10",
+                                 ".5",    "-12.5",      "0.01",   "9999999.99", "1234567890123.45",
+                                 "-1.05", "-999999999.999999",    "123456789012", "4503599627370497"};
+    int compared = 0;
+    const auto same_as_real = [&](const files::FieldDeclaration& f, const std::string& text, double value) {
+        const frame::DecimalShape shape{f.digits, f.places};
+        std::vector<std::uint8_t> stored(static_cast<std::size_t>(shape.bytes()), 0xAA), real(stored.size());
+        if (!field_from_text(f, text, stored.data()).empty()) return;  // refused for this shape
+        frame::decimal_from_real(real.data(), shape, value);
+        EXPECT_EQ(stored, real) << text << " in " << +f.digits << "," << +f.places;
+        ++compared;
+    };
+    for (const auto& [digits, places] : shapes) {
+        const files::FieldDeclaration f{"X:N", files::field_type::kDecimal, 0, 0, digits, places, 0};
+        for (const char* text : texts) same_as_real(f, text, std::strtod(text, nullptr));
+    }
+    EXPECT_GE(compared, 60);
+    const auto& date = app::household_files()[0].fields[0];
+    for (const auto& [y, m, d] : {std::tuple{1801, 1, 1}, {1900, 2, 28}, {2000, 2, 29}, {2026, 12, 20}, {2099, 12, 31}}) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
+        same_as_real(date, text, frame::standard_date(y, m, d));
+    }
 }
 
 TEST(FieldText, RefusalsSayWhatIsWrong) {
