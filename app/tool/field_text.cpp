@@ -29,6 +29,12 @@ frame::DecimalShape shape_of(const files::FieldDeclaration& f) { return {f.digit
 // an import as another byte.
 void append_utf8(const std::uint8_t* p, std::size_t n, std::string& out) {
     for (std::size_t i = 0; i < n; ++i) {
+        // a run of blank to tilde is its own UTF-8
+        std::size_t run = i;
+        while (run < n && p[run] >= 0x20 && p[run] < 0x7F) ++run;
+        out.append(reinterpret_cast<const char*>(p + i), run - i);
+        if (run == n) return;
+        i = run;
         const char32_t c = platform::cp437_to_unicode(p[i]);
         if (c < 0x80) {
             out += static_cast<char>(c);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -57,9 +59,19 @@ TEST(RecordWriters, AppendedTextKeepsWhatWasThere) {
         EXPECT_EQ(out, std::string("-0,") + c.text) << c.value;
         EXPECT_EQ(field_to_text(c.field, record.data()), c.text) << c.value;
     }
-    std::string line = "x,";
-    append_csv_cell(" a\"b", line);
-    EXPECT_EQ(line, "x,\" a\"\"b\"");
+    // Bytes below the blank and DEL are the PC's symbols, amid plain characters.
+    std::memcpy(record.data() + inv.fields[1].offset, "a\x01" "b\x7F" "c\xFF", 6);
+    EXPECT_EQ(field_to_text(inv.fields[1], record.data()), "a\u263Ab\u2302c\u00A0");
+    const struct {
+        const char* cell;
+        const char* written;
+    } cells[] = {{" a\"b", "\" a\"\"b\""}, {"plain", "plain"}, {"", ""},           {"a,b", "\"a,b\""},
+                 {"a\rb", "\"a\rb\""},   {"a\nb", "\"a\nb\""},  {"a ", "\"a \""}, {"a b", "a b"}};
+    for (const auto& c : cells) {
+        std::string line = "x,";
+        append_csv_cell(c.cell, line);
+        EXPECT_EQ(line, std::string("x,") + c.written) << c.cell;
+    }
 }
 
 }  // namespace
