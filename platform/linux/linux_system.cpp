@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/linux/mapping_guard.h"
+
 namespace velmora::platform {
 
 namespace {
@@ -69,6 +71,12 @@ extern "C" void on_crash(int signal) {
     std::raise(signal);
 }
 
+// A fault inside a mapped file window cut under it is mended there; every
+// other SIGBUS is a crash.
+extern "C" void on_bus_error(int signal, siginfo_t* info, void*) {
+    if (!mapping_guard::mend(info)) on_crash(signal);
+}
+
 extern "C" void on_stop(int) {
     const int saved_errno = errno;
     restore_terminal_now();
@@ -105,6 +113,11 @@ LinuxSignals::LinuxSignals() {
         sigaction(signal, nullptr, &g_previous[signal]);
         install(signal, on_crash, SA_NODEFER);
     }
+    struct sigaction bus{};
+    bus.sa_sigaction = on_bus_error;
+    sigemptyset(&bus.sa_mask);
+    bus.sa_flags = SA_SIGINFO | SA_NODEFER;
+    sigaction(SIGBUS, &bus, nullptr);
     const auto ending = [](int signal) {
         sigaction(signal, nullptr, &g_previous[signal]);
         if (g_previous[signal].sa_handler != SIG_IGN) install(signal, on_terminate);

@@ -44,7 +44,9 @@ bool standard_streams_are_terminals();
 // The terminal state that a crash signal (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
 // SIGABRT, SIGQUIT, SIGSYS, SIGTRAP) or a stop (SIGTSTP) puts back before the default action:
 // the restore sequence is written and the saved termios set, from
-// signal-safe code. Armed while the terminal is in raw mode.
+// signal-safe code. Armed while the terminal is in raw mode. A SIGBUS inside
+// a mapped file window whose file was cut under it is no crash: the mapping
+// guard mends it (platform/linux/mapping_guard.h).
 void arm_terminal_restore(int input_fd, int output_fd, const termios* saved, std::string_view sequence);
 void disarm_terminal_restore();
 

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/linux/mapping_guard.h"
+
 namespace velmora::platform {
 
 namespace {
@@ -126,10 +128,19 @@ void PosixFileSystem::hold(Handle h, std::uint64_t file_size) {
 }
 
 void PosixFileSystem::release(Handle h) {
+    if (h >= 0 && static_cast<std::size_t>(h) < read_maps_.size()) read_maps_[static_cast<std::size_t>(h)].release();
     HeldFile* file = held_file(h);
     if (file == nullptr) return;
-    if (file->bytes != nullptr) ::munmap(file->bytes, kMappedBytes);
+    unmap(*file);
     *file = {};
+}
+
+void PosixFileSystem::unmap(HeldFile& file) {
+    if (file.bytes == nullptr) return;
+    mapping_guard::unwatch(file.window);
+    ::munmap(file.bytes, kMappedBytes);
+    file.bytes = nullptr;
+    file.window = mapping_guard::kNoWindow;
 }
 
 PosixFileSystem::HeldFile* PosixFileSystem::held_file(Handle h) {
@@ -142,7 +153,10 @@ void PosixFileSystem::map(Handle h, HeldFile& file) {
     void* p = kMappedBytes != 0 && rewrites_in_place(h)
                   ? ::mmap(nullptr, kMappedBytes, PROT_READ | PROT_WRITE, MAP_SHARED, h, 0)
                   : MAP_FAILED;
-    if (p != MAP_FAILED) file.bytes = static_cast<std::uint8_t*>(p);
+    if (p == MAP_FAILED) return;
+    file.window = mapping_guard::watch(p, kMappedBytes, true);
+    if (file.window == mapping_guard::kNoWindow) ::munmap(p, kMappedBytes);
+    else file.bytes = static_cast<std::uint8_t*>(p);
 }
 
 bool PosixFileSystem::retry_after(int error, bool writing) {
@@ -312,11 +326,32 @@ int PosixFileSystem::seek(Handle h, std::int64_t offset, SeekFrom from, std::uin
     return dos::kOk;
 }
 
+void PosixFileSystem::map_reads(Handle h, std::uint64_t resident_limit) {
+    if (h < 0) return;
+    if (read_maps_.size() <= static_cast<std::size_t>(h)) read_maps_.resize(static_cast<std::size_t>(h) + 1);
+    read_maps_[static_cast<std::size_t>(h)].start(h, resident_limit);
+}
+
+bool PosixFileSystem::reads_mapped(Handle h) const {
+    return h >= 0 && static_cast<std::size_t>(h) < read_maps_.size() &&
+           read_maps_[static_cast<std::size_t>(h)].mapped();
+}
+
 int PosixFileSystem::read_at(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) {
+    MappedReads* mapping = h >= 0 && static_cast<std::size_t>(h) < read_maps_.size()
+                               ? &read_maps_[static_cast<std::size_t>(h)]
+                               : nullptr;
+    if (mapping != nullptr && mapping->read(offset, buffer, size)) {
+        ++mapped_read_count_;
+        got = size;
+        return dos::kOk;
+    }
     auto* p = static_cast<char*>(buffer);
-    return transfer(size, got, false, [&](std::size_t done) {
+    const int result = transfer(size, got, false, [&](std::size_t done) {
         return ::pread(h, p + done, size - done, static_cast<off_t>(offset + done));
     });
+    if (result == dos::kOk && mapping != nullptr) mapping->read_to(offset + got);
+    return result;
 }
 
 int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
@@ -328,8 +363,12 @@ int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer
         if (file->bytes == nullptr && ++file->small_writes == kWritesBeforeMapping) map(h, *file);
         if (file->bytes != nullptr) {
             std::memcpy(file->bytes + offset, buffer, size);
-            written = size;
-            return dos::kOk;
+            // Cut under the mapping: the bytes went to zero pages; the system call puts them in the file.
+            if (!mapping_guard::cut(file->window)) {
+                written = size;
+                return dos::kOk;
+            }
+            unmap(*file);
         }
     }
     const auto* p = static_cast<const char*>(buffer);
@@ -366,6 +405,7 @@ int PosixFileSystem::set_size(Handle h, std::uint64_t bytes) {
     // A shorter file is mapped no further than its end; a longer one only as
     // far as bytes were written (the rest is a hole, not room).
     if (HeldFile* file = held_file(h)) file->file_size = std::min(file->file_size, bytes);
+    if (h >= 0 && static_cast<std::size_t>(h) < read_maps_.size()) read_maps_[static_cast<std::size_t>(h)].cut_to(bytes);
     return dos::kOk;
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/linux/mapped_reads.h"
 #include "platform/linux/open_rules.h"
 
 namespace velmora::platform {
@@ -39,6 +40,7 @@ public:
     int read_at(Handle h, std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) override;
     int write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
                  std::size_t& written) override;
+    void map_reads(Handle h, std::uint64_t resident_limit) override;
     int close(Handle h) override;
     int flush(Handle h) override;
     int size(Handle h, std::uint64_t& bytes) override;
@@ -55,6 +57,10 @@ public:
     std::string last_error_text() const override { return last_text_; }
     int extended_error() const override { return extended_error_; }
     std::string last_error_path() const override { return last_path_; }
+    // Whether reads of the file are served from a mapping now, and how many
+    // reads have been (for tests and benchmarks).
+    bool reads_mapped(Handle h) const;
+    std::uint64_t mapped_read_count() const { return mapped_read_count_; }
 
 private:
     int fail(int error);
@@ -84,22 +90,28 @@ private:
     // a copy into the page cache instead of a system call. The pages are the
     // kernel's either way, so a stopped process loses nothing more, and a
     // flush syncs them with the rest. Writes past the end grow the file by a
-    // system call; reads stay system calls, so that a failing read reaches
-    // the failure handler and the pages read do not count as the process's
-    // memory. A handle held briefly (a key build) is never mapped.
+    // system call; reads never go through this mapping (map_reads has its
+    // own, read-only, whose pages it lets go of). A handle held briefly (a key
+    // build) is never mapped. A file cut under the mapping by another program
+    // is caught by the mapping guard: that write and every one after it are
+    // system calls.
     struct HeldFile {
         bool held = false;
         std::uint8_t* bytes = nullptr;  // the mapping, once made
         std::uint64_t file_size = 0;    // at least: the file only grows through this handle
         std::uint32_t small_writes = 0;
+        int window = -1;  // the mapping's place in the mapping guard
     };
     void hold(Handle h, std::uint64_t file_size);
     void release(Handle h);
     HeldFile* held_file(Handle h);
     void map(Handle h, HeldFile& file);
+    void unmap(HeldFile& file);
 
     std::string directory_;
     std::vector<HeldFile> held_;  // by handle
+    std::vector<MappedReads> read_maps_;  // by handle
+    std::uint64_t mapped_read_count_ = 0;
     int last_error_ = 0;
     int extended_error_ = 0;
     std::string last_text_;

@@ -1,0 +1,152 @@
+#include "platform/linux/mapped_reads.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "platform/linux/mapping_guard.h"
+
+namespace velmora::platform {
+
+namespace {
+// Address space only; a larger file is mapped this far.
+constexpr std::uint64_t kMostMapped = sizeof(void*) >= 8 ? std::uint64_t{1} << 36 : 0;
+// A read this close after the last one (or before it, going back) goes on in order.
+constexpr std::uint64_t kInOrderGap = 64 * 1024;
+// A run of reads in order lets go of its pages each time it is this far on.
+constexpr std::uint64_t kPassBytes = 1024 * 1024;
+// Growth past the mapping before it is made again: a page, or an eighth.
+constexpr std::uint64_t kGrowthBytes = 4096;
+
+std::uint64_t page_size() { return static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)); }
+std::uint64_t page_floor(std::uint64_t at) { return at & ~(page_size() - 1); }
+std::uint64_t page_ceil(std::uint64_t at) { return page_floor(at + page_size() - 1); }
+}  // namespace
+
+MappedReads& MappedReads::operator=(MappedReads&& other) noexcept {
+    if (this == &other) return *this;
+    release();
+    fd_ = std::exchange(other.fd_, -1);
+    resident_limit_ = other.resident_limit_;
+    given_up_ = other.given_up_;
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+    length_ = std::exchange(other.length_, 0);
+    window_ = std::exchange(other.window_, mapping_guard::kNoWindow);
+    known_end_ = other.known_end_;
+    last_begin_ = other.last_begin_;
+    last_end_ = other.last_end_;
+    run_low_ = other.run_low_;
+    run_high_ = other.run_high_;
+    return *this;
+}
+
+bool MappedReads::start(int fd, std::uint64_t resident_limit) {
+    release();
+    fd_ = fd;
+    resident_limit_ = resident_limit;
+    return map();
+}
+
+void MappedReads::release() {
+    unmap();
+    fd_ = -1;
+    given_up_ = false;
+    known_end_ = last_begin_ = last_end_ = run_low_ = run_high_ = 0;
+}
+
+bool MappedReads::map() {
+    struct stat st{};
+    if (given_up_ || kMostMapped == 0 || ::fstat(fd_, &st) != 0 || st.st_size <= 0) return false;
+    const std::uint64_t size = std::min(static_cast<std::uint64_t>(st.st_size), kMostMapped);
+    const auto length = static_cast<std::size_t>(page_ceil(size));
+    void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
+    if (p == MAP_FAILED) return false;
+    const int window = mapping_guard::watch(p, length, false);
+    if (window == mapping_guard::kNoWindow) {
+        ::munmap(p, length);
+        return false;
+    }
+    bytes_ = static_cast<const std::uint8_t*>(p);
+    mapped_ = size;
+    length_ = length;
+    window_ = window;
+    known_end_ = size;
+    run_low_ = run_high_ = 0;
+    return true;
+}
+
+void MappedReads::unmap() {
+    if (bytes_ == nullptr) return;
+    mapping_guard::unwatch(window_);
+    ::munmap(const_cast<std::uint8_t*>(bytes_), length_);
+    bytes_ = nullptr;
+    mapped_ = 0;
+    length_ = 0;
+    window_ = mapping_guard::kNoWindow;
+}
+
+bool MappedReads::in_order(std::uint64_t offset, std::size_t size) const {
+    if (offset >= last_end_) return offset - last_end_ <= kInOrderGap;
+    return offset + size <= last_begin_ && last_begin_ - (offset + size) <= kInOrderGap;
+}
+
+bool MappedReads::read(std::uint64_t offset, void* buffer, std::size_t size) {
+    if (bytes_ == nullptr || size > kMostBytes || offset > mapped_ || size > mapped_ - offset) return false;
+    const bool ordered = in_order(offset, size);
+    last_begin_ = offset;
+    last_end_ = offset + size;
+    if (!ordered && mapped_ > resident_limit_) {
+        run_low_ = run_high_ = 0;
+        return false;
+    }
+    std::memcpy(buffer, bytes_ + offset, size);
+    if (mapping_guard::cut(window_)) {
+        // The bytes copied are zeros past the cut: the system call tells the short file.
+        unmap();
+        given_up_ = true;
+        return false;
+    }
+    pass(offset, size, ordered);
+    return true;
+}
+
+void MappedReads::pass(std::uint64_t offset, std::size_t size, bool ordered) {
+    const std::uint64_t low = page_floor(offset), high = page_ceil(offset + size);
+    if (!ordered || run_high_ == 0) {
+        run_low_ = low;
+        run_high_ = high;
+        return;
+    }
+    run_low_ = std::min(run_low_, low);
+    run_high_ = std::max(run_high_, high);
+    if (run_high_ - run_low_ < kPassBytes) return;
+    auto* base = const_cast<std::uint8_t*>(bytes_);
+    // Going on: the pages before this read are passed; going back, those after it.
+    if (low > run_low_) {
+        ::madvise(base + run_low_, static_cast<std::size_t>(low - run_low_), MADV_DONTNEED);
+        run_low_ = low;
+    } else if (run_high_ > high) {
+        ::madvise(base + high, static_cast<std::size_t>(run_high_ - high), MADV_DONTNEED);
+        run_high_ = high;
+    }
+}
+
+void MappedReads::read_to(std::uint64_t end) {
+    if (!active() || given_up_ || end <= known_end_) return;
+    known_end_ = end;
+    if (known_end_ - mapped_ < std::max(kGrowthBytes, mapped_ / 8)) return;
+    unmap();
+    map();
+}
+
+void MappedReads::cut_to(std::uint64_t bytes) {
+    mapped_ = std::min(mapped_, bytes);
+    known_end_ = std::min(known_end_, bytes);
+}
+
+}  // namespace velmora::platform

@@ -1,0 +1,69 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace velmora::platform {
+
+// Small positioned reads of one open file served from a read-only shared
+// mapping of it: the kernel's own pages of the file, so whatever is written
+// to the file, through a system call or another mapping, shows at once. The
+// mapping reaches as far as the file did when it was made and no read goes
+// past that; reads beyond it stay system calls until the file has grown
+// enough to map it again. Pages read at random stay mapped while the file is
+// at most the resident limit; a larger file is read through the mapping only
+// in order (random reads stay system calls, so its pages do not pile up in
+// the process's memory). A run of reads in order lets go of the pages it has
+// passed each time it has gone a stretch further. A file cut shorter under
+// the mapping (by another program) is caught by the mapping guard: the read
+// that found it, and every read after, is left to system calls.
+class MappedReads {
+public:
+    // Reads larger than this stay system calls: one call beats a fault per page.
+    static constexpr std::size_t kMostBytes = 64 * 1024;
+
+    MappedReads() = default;
+    ~MappedReads() { release(); }
+    MappedReads(const MappedReads&) = delete;
+    MappedReads& operator=(const MappedReads&) = delete;
+    MappedReads(MappedReads&& other) noexcept { *this = static_cast<MappedReads&&>(other); }
+    MappedReads& operator=(MappedReads&& other) noexcept;
+
+    // Maps the open file fd as far as it now reaches; false when it cannot be
+    // mapped now (empty, a mapping refused, no place for its guard).
+    bool start(int fd, std::uint64_t resident_limit);
+    bool active() const { return fd_ >= 0; }
+    bool mapped() const { return bytes_ != nullptr; }
+    // Copies size bytes at offset into buffer; false when the caller must
+    // read them with a system call.
+    bool read(std::uint64_t offset, void* buffer, std::size_t size);
+    // A system call read up to end: a file that has grown well past the
+    // mapping is mapped again.
+    void read_to(std::uint64_t end);
+    // The file was cut to bytes through this handle.
+    void cut_to(std::uint64_t bytes);
+    void release();
+
+private:
+    bool map();
+    void unmap();
+    // Whether a read continues the reads before it in either direction.
+    bool in_order(std::uint64_t offset, std::size_t size) const;
+    // Lets go of the pages the run of reads in order has passed.
+    void pass(std::uint64_t offset, std::size_t size, bool in_order);
+
+    int fd_ = -1;
+    std::uint64_t resident_limit_ = 0;
+    bool given_up_ = false;  // the file was cut under the mapping
+    const std::uint8_t* bytes_ = nullptr;
+    std::uint64_t mapped_ = 0;  // readable bytes from offset 0
+    std::size_t length_ = 0;    // of the mapping, in whole pages
+    int window_ = -1;           // its place in the mapping guard
+    std::uint64_t known_end_ = 0;
+    std::uint64_t last_begin_ = 0;
+    std::uint64_t last_end_ = 0;
+    // The pages of the current run of reads in order still mapped.
+    std::uint64_t run_low_ = 0;
+    std::uint64_t run_high_ = 0;
+};
+
+}  // namespace velmora::platform

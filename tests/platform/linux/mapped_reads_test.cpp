@@ -1,0 +1,189 @@
+// Reads served from a mapping of the file return what a positioned read of
+// the file returns, through writes by either path, growth, cuts made through
+// the handle and cuts made under it by another program; and when no mapping
+// can be made they are positioned reads.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/linux/linux_system.h"
+#include "platform/linux/posix_file_system.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora::platform {
+namespace {
+
+std::string on_disk(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What read_at gives, as a string of the bytes got.
+std::string read_back(PosixFileSystem& fs, Handle h, std::uint64_t at, std::size_t size) {
+    std::string bytes(size, '?');
+    std::size_t got = 0;
+    EXPECT_EQ(fs.read_at(h, at, bytes.data(), size, got), 0);
+    bytes.resize(got);
+    return bytes;
+}
+
+std::string expected_at(const std::string& file, std::uint64_t at, std::size_t size) {
+    return at >= file.size() ? std::string() : file.substr(static_cast<std::size_t>(at), size);
+}
+
+// Random writes (small ones, which become copies into the write mapping
+// after a few, large ones, growth), cuts through the handle and reads of
+// every kind: each read must give the file's bytes of that moment. With a
+// resident limit below the file's size the random reads are positioned
+// reads and only reads in order use the mapping.
+TEST(MappedReads, ReadsGiveTheFileAsItIsAfterEveryChange) {
+    for (const std::uint64_t limit : {std::uint64_t{1} << 30, std::uint64_t{0}}) {
+        velmora::testing::TempDir dir;
+        PosixFileSystem fs(dir.string());
+        Handle h = kNoHandle;
+        ASSERT_EQ(fs.create("M.DAT", h), 0);
+        std::mt19937 random(3);
+        std::string start(40000, '\0');
+        for (auto& c : start) c = static_cast<char>('a' + random() % 26);
+        std::size_t n = 0;
+        ASSERT_EQ(fs.write_at(h, 0, start.data(), start.size(), n), 0);
+        fs.map_reads(h, limit);
+        EXPECT_TRUE(fs.reads_mapped(h));
+        std::string file = start;  // what the file holds
+        std::uint64_t in_order = 0;
+        for (int step = 0; step < 3000; ++step) {
+            const std::uint64_t size = file.size();
+            const unsigned op = random() % 20;
+            if (op < 6) {  // a write inside, or growing the file
+                const std::size_t length = op == 0 ? 5000 : 1 + random() % 200;
+                const std::size_t at = random() % (size + (op == 1 ? 9000 : 1));
+                const std::string bytes(length, static_cast<char>('A' + step % 26));
+                ASSERT_EQ(fs.write_at(h, at, bytes.data(), length, n), 0);
+                if (file.size() < at + length) file.resize(at + length, '\0');
+                file.replace(at, length, bytes);
+            } else if (op == 6 && random() % 8 == 0) {
+                file.resize(size / 2 + random() % (size / 2 + 1));
+                ASSERT_EQ(fs.set_size(h, file.size()), 0);
+            } else if (op < 14) {  // records read in order, one after another
+                const std::size_t length = 120;
+                in_order = in_order + length >= size ? 0 : in_order + length;
+                ASSERT_EQ(read_back(fs, h, in_order, length), expected_at(file, in_order, length)) << step;
+            } else {  // a read anywhere, up to the end and past it
+                const std::size_t length = 1 + random() % (op == 14 ? 70000 : 300);
+                const std::uint64_t at = random() % (size + 500);
+                ASSERT_EQ(read_back(fs, h, at, length), expected_at(file, at, length)) << step;
+            }
+        }
+        EXPECT_EQ(on_disk(dir / "M.DAT"), file);
+        EXPECT_GT(fs.mapped_read_count(), 1000u) << limit;
+        ASSERT_EQ(fs.close(h), 0);
+    }
+}
+
+// Another program cuts the file shorter under live mappings (the read one,
+// with pages touched and not, and the write one): no signal ends the run,
+// reads report the short file, writes reach it by system calls. The same
+// with the program's crash handlers installed after the mappings were made.
+TEST(MappedReads, AFileCutUnderTheMappingsReadsShortAndTakesWrites) {
+    for (const bool crash_handlers : {false, true}) {
+        velmora::testing::TempDir dir;
+        const auto path = dir / "C.DAT";
+        PosixFileSystem fs(dir.string());
+        Handle h = kNoHandle;
+        ASSERT_EQ(fs.create("C.DAT", h), 0);
+        const std::string bytes(64 * 1024, 'x');
+        std::size_t n = 0;
+        ASSERT_EQ(fs.write_at(h, 0, bytes.data(), bytes.size(), n), 0);
+        for (int i = 0; i < 10; ++i) ASSERT_EQ(fs.write_at(h, 100 + i, "w", 1, n), 0);  // the write mapping is made
+        fs.map_reads(h, std::uint64_t{1} << 30);
+        ASSERT_EQ(read_back(fs, h, 50000, 10), std::string(10, 'x'));  // a page touched
+        const std::uint64_t before = fs.mapped_read_count();
+        std::optional<LinuxSignals> signals;
+        if (crash_handlers) signals.emplace();
+        ASSERT_EQ(::truncate(path.c_str(), 8192), 0);
+
+        EXPECT_EQ(read_back(fs, h, 50000, 10), "");  // the touched page
+        EXPECT_EQ(read_back(fs, h, 8000, 500), std::string(192, 'x'));
+        EXPECT_EQ(read_back(fs, h, 30000, 10), "");  // a page never touched
+        EXPECT_EQ(fs.mapped_read_count(), before);
+        EXPECT_FALSE(fs.reads_mapped(h));
+
+        ASSERT_EQ(fs.write_at(h, 20000, "after", 5, n), 0);  // inside the write mapping, past the cut
+        EXPECT_EQ(n, 5u);
+        const std::string file = on_disk(path);
+        ASSERT_EQ(file.size(), 20005u);
+        EXPECT_EQ(file.substr(20000), "after");
+        EXPECT_EQ(file.substr(8190, 4), std::string("xx\0\0", 4));
+        ASSERT_EQ(fs.close(h), 0);
+    }
+}
+
+// A SIGBUS that is not a watched mapping's still ends the process.
+TEST(MappedReadsDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    velmora::testing::TempDir dir;
+    const auto path = dir / "F.DAT";
+    std::ofstream(path) << std::string(16384, 'f');
+    EXPECT_DEATH(
+        {
+            PosixFileSystem fs(dir.string());
+            Handle h = kNoHandle;
+            fs.open("F.DAT", OpenMode::ReadOnly, h);
+            fs.map_reads(h, 1 << 20);  // the guard is in place
+            auto* other = static_cast<volatile char*>(::mmap(nullptr, 16384, PROT_READ, MAP_SHARED, h, 0));
+            ::truncate(path.c_str(), 0);
+            std::fprintf(stderr, "%c", other[12000]);
+        },
+        "");
+}
+
+// Where no mapping can be made (the guard's table full, an empty file),
+// reads are positioned reads; a file that grows from empty is mapped later.
+TEST(MappedReads, WithoutAMappingReadsArePositionedReads) {
+    velmora::testing::TempDir dir;
+    PosixFileSystem fs(dir.string());
+    std::vector<Handle> handles;
+    Handle unmapped = kNoHandle;
+    for (int i = 0; i < 400 && unmapped == kNoHandle; ++i) {
+        const std::string name = "F" + std::to_string(i) + ".DAT";
+        std::ofstream(dir / name) << name << std::string(100, '.');
+        Handle h = kNoHandle;
+        ASSERT_EQ(fs.open(name, OpenMode::ReadOnly, h), 0);
+        fs.map_reads(h, 1 << 20);
+        handles.push_back(h);
+        if (!fs.reads_mapped(h)) unmapped = h;
+    }
+    ASSERT_NE(unmapped, kNoHandle);
+    const std::string name = "F" + std::to_string(handles.size() - 1) + ".DAT";
+    EXPECT_EQ(read_back(fs, unmapped, 0, name.size()), name);
+    // A place given back is taken by the next file mapped.
+    ASSERT_EQ(fs.close(handles.front()), 0);
+    fs.map_reads(unmapped, 1 << 20);
+    EXPECT_TRUE(fs.reads_mapped(unmapped));
+    for (std::size_t i = 1; i < handles.size(); ++i) ASSERT_EQ(fs.close(handles[i]), 0);
+
+    Handle h = kNoHandle;
+    ASSERT_EQ(fs.create("E.DAT", h), 0);
+    fs.map_reads(h, 1 << 20);
+    EXPECT_FALSE(fs.reads_mapped(h));
+    const std::string grown(10000, 'g');
+    std::size_t n = 0;
+    ASSERT_EQ(fs.write_at(h, 0, grown.data(), grown.size(), n), 0);
+    EXPECT_EQ(read_back(fs, h, 9990, 20), std::string(10, 'g'));  // a positioned read finds it grown
+    EXPECT_TRUE(fs.reads_mapped(h));
+    const std::uint64_t before = fs.mapped_read_count();
+    EXPECT_EQ(read_back(fs, h, 100, 5), "ggggg");
+    EXPECT_EQ(fs.mapped_read_count(), before + 1);
+    ASSERT_EQ(fs.close(h), 0);
+}
+
+}  // namespace
+}  // namespace velmora::platform
