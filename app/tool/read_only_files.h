@@ -32,6 +32,7 @@ public:
     int seek(platform::Handle h, std::int64_t offset, platform::SeekFrom from, std::uint64_t& position) override {
         return inner_.seek(h, offset, from, position);
     }
+    void map_reads(platform::Handle h, std::uint64_t resident_limit) override { inner_.map_reads(h, resident_limit); }
     int close(platform::Handle h) override;
     int flush(platform::Handle h) override { return writable(h) ? inner_.flush(h) : 0; }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }

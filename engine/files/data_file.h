@@ -114,6 +114,9 @@ public:
     // A new file at path: the control block's header with no records and its
     // descriptor tables, synced. The handle stays open; the DOS error.
     int create(const std::string& path);
+    // Slot reads from a mapping of the file from now on, where the system
+    // can make one (platform::FileSystem::map_reads).
+    void map_reads(std::uint64_t resident_limit) { io_.fs().map_reads(handle_, resident_limit); }
     // Gives the handle back; its DOS error.
     int close();
     // Bytes of the file before its slots (the descriptor tables); fewer at its end.

@@ -65,6 +65,7 @@ public:
         return inner_.write_at(h, at, b, n, w);
     }
     int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+    void map_reads(platform::Handle h, std::uint64_t resident_limit) override { inner_.map_reads(h, resident_limit); }
     int close(platform::Handle h) override { return inner_.close(h); }
     int flush(platform::Handle h) override { return inner_.flush(h); }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }

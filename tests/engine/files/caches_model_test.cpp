@@ -1,7 +1,8 @@
 // The engine's own caches (recent key nodes, the read-ahead of slots read in
-// order, a small file's slots held whole) change only what reaches the file: the same random changes, with
-// and without them, leave the same bytes after every step and read the same
-// records. Without the flush after each change, the changes they hold reach
+// order, a small file's slots held whole) and slot reads from a mapping of
+// the data file change only what reaches the file: the same random changes,
+// with and without them, leave the same bytes after every step and read the
+// same records. Without the flush after each change, the changes they hold reach
 // the file by FLUSH and CLOSE, which leave the same bytes again.
 #include <gtest/gtest.h>
 
@@ -67,9 +68,12 @@ Step random_step(std::mt19937& random, int number, std::uint32_t slots) {
 std::uint32_t slots_of(Harness& h) { return Fcb{h.fe.record_file(h.at(0).file, "").fcb}.record_count(); }
 
 TEST(EngineCaches, RandomChangesLeaveTheSameBytesWithAndWithoutThem) {
-    Harness plain({model_file()}), cached({model_file()});
-    plain.fe.automatic_caches = false;
-    for (Harness* h : {&plain, &cached}) {
+    // Against neither caches nor mapped reads: each alone, and both.
+    Harness plain({model_file()}), cached({model_file()}), mapped({model_file()}), both({model_file()});
+    plain.fe.automatic_caches = mapped.fe.automatic_caches = false;
+    plain.fe.mapped_reads = cached.fe.mapped_reads = false;
+    Harness* const others[] = {&cached, &mapped, &both};
+    for (Harness* h : {&plain, &cached, &mapped, &both}) {
         h->fs.skip_flush = true;
         ASSERT_EQ(h->fe.CREATE(h->at(0).file), 0);
     }
@@ -77,15 +81,23 @@ TEST(EngineCaches, RandomChangesLeaveTheSameBytesWithAndWithoutThem) {
     for (int step = 0; step < 1500; ++step) {
         const Step s = random_step(random, step, slots_of(plain));
         const auto want = apply(plain, s, slots_of(plain));
-        ASSERT_EQ(apply(cached, s, slots_of(cached)), want) << step;
-        for (const char* f : {"MODEL.DAT", "MODEL.K01"})
-            ASSERT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(cached.path(f))) << step << " " << f;
+        for (Harness* h : others) {
+            ASSERT_EQ(apply(*h, s, slots_of(*h)), want) << step;
+            for (const char* f : {"MODEL.DAT", "MODEL.K01"})
+                ASSERT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(h->path(f))) << step << " " << f;
+        }
     }
-    EXPECT_GT(cached.fe.record_file(cached.at(0).file, "").keys[0].file->recent_nodes(), 0u);
-    EXPECT_NE(cached.fe.record_file(cached.at(0).file, "").data.whole_file().slot(1), nullptr);  // a small file, held whole
-    for (Harness* h : {&plain, &cached}) h->fe.close_all();
-    for (const char* f : {"MODEL.DAT", "MODEL.K01"})
-        EXPECT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(cached.path(f))) << f;
+    for (Harness* h : {&cached, &both}) {
+        EXPECT_GT(h->fe.record_file(h->at(0).file, "").keys[0].file->recent_nodes(), 0u);
+        EXPECT_NE(h->fe.record_file(h->at(0).file, "").data.whole_file().slot(1), nullptr);  // a small file, held whole
+    }
+    EXPECT_EQ(plain.hp.files.mapped_read_count() + cached.hp.files.mapped_read_count(), 0u);
+    EXPECT_GT(mapped.hp.files.mapped_read_count(), 1000u);
+    EXPECT_GT(both.hp.files.mapped_read_count(), 0u);
+    for (Harness* h : {&plain, &cached, &mapped, &both}) h->fe.close_all();
+    for (Harness* h : others)
+        for (const char* f : {"MODEL.DAT", "MODEL.K01"})
+            EXPECT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(h->path(f))) << f;
 }
 
 TEST(EngineCaches, ChangesHeldWithoutTheFlushAfterEachChangeReachTheFileByFlushAndClose) {

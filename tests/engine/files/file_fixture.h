@@ -103,6 +103,7 @@ public:
     int seek(platform::Handle h, std::int64_t o, platform::SeekFrom f, std::uint64_t& p) override {
         return inner_.seek(h, o, f, p);
     }
+    void map_reads(platform::Handle h, std::uint64_t resident_limit) override { inner_.map_reads(h, resident_limit); }
     int close(platform::Handle h) override { return inner_.close(h); }
     bool skip_flush = false;  // for long runs where durability is not the point
     int flush(platform::Handle h) override {
