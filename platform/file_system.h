@@ -102,11 +102,12 @@ public:
     // Small positioned reads of an open file may from now on come from a
     // read-only shared mapping of it instead of a system call, where the
     // system can map it; every write to the file shows there at once, and a
-    // read returns what read_at always does. Pages read at random stay
-    // mapped (they count as the process's memory) while the file is at most
-    // resident_limit bytes; a larger file is read through the mapping only in
-    // order. The pages a read in order has passed are let go. Without this
-    // call, or where the system maps nothing, reads stay positioned reads.
+    // read returns what read_at always does. Random reads use the mapping
+    // once they are many for the file's size, and only while the file is at
+    // most resident_limit bytes: the pages they read stay mapped (they count
+    // as the process's memory). The pages a run of reads in order has passed
+    // are let go. Without this call, or where the system maps nothing, reads
+    // stay positioned reads.
     virtual void map_reads(Handle h, std::uint64_t resident_limit) {
         (void)h;
         (void)resident_limit;

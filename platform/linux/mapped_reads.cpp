@@ -18,7 +18,10 @@ constexpr std::uint64_t kMostMapped = sizeof(void*) >= 8 ? std::uint64_t{1} << 3
 // A read this close after the last one (or before it, going back) goes on in order.
 constexpr std::uint64_t kInOrderGap = 64 * 1024;
 // A run of reads in order lets go of its pages each time it is this far on.
-constexpr std::uint64_t kPassBytes = 1024 * 1024;
+constexpr std::uint64_t kPassBytes = 256 * 1024;
+// What one fault maps of a file read at random: the page and those around it
+// (Linux maps 64 KiB by default), all counted as the process's memory.
+constexpr std::uint64_t kFaultSpan = 64 * 1024;
 // Growth past the mapping before it is made again: a page, or an eighth.
 constexpr std::uint64_t kGrowthBytes = 4096;
 
@@ -38,6 +41,7 @@ MappedReads& MappedReads::operator=(MappedReads&& other) noexcept {
     length_ = std::exchange(other.length_, 0);
     window_ = std::exchange(other.window_, mapping_guard::kNoWindow);
     known_end_ = other.known_end_;
+    random_reads_ = other.random_reads_;
     last_begin_ = other.last_begin_;
     last_end_ = other.last_end_;
     run_low_ = other.run_low_;
@@ -56,7 +60,7 @@ void MappedReads::release() {
     unmap();
     fd_ = -1;
     given_up_ = false;
-    known_end_ = last_begin_ = last_end_ = run_low_ = run_high_ = 0;
+    known_end_ = random_reads_ = last_begin_ = last_end_ = run_low_ = run_high_ = 0;
 }
 
 bool MappedReads::map() {
@@ -100,19 +104,32 @@ bool MappedReads::read(std::uint64_t offset, void* buffer, std::size_t size) {
     const bool ordered = in_order(offset, size);
     last_begin_ = offset;
     last_end_ = offset + size;
-    if (!ordered && mapped_ > resident_limit_) {
+    // Random reads pay for their faults and their pages only where they come
+    // back to the same pages: once there have been as many as the file has
+    // spans a fault maps (a scan in key order, many lookups; not a few samples).
+    if (!ordered && (mapped_ > resident_limit_ || ++random_reads_ <= mapped_ / kFaultSpan)) {
         run_low_ = run_high_ = 0;
         return false;
     }
     std::memcpy(buffer, bytes_ + offset, size);
-    if (mapping_guard::cut(window_)) {
-        // The bytes copied are zeros past the cut: the system call tells the short file.
+    // Past a cut the bytes copied are zeros: the system call tells the short
+    // file. A page cut past its start faults (the guard marks the mapping);
+    // the page where the cut falls reads as zeros to its end, so where that
+    // page (or the mapped part of it) ends in a zero byte the file's size
+    // tells whether it still holds the bytes read.
+    const std::uint64_t page_end = std::min(page_ceil(offset + size), mapped_);
+    if (mapping_guard::cut(window_) || (bytes_[page_end - 1] == 0 && !reaches(offset + size))) {
         unmap();
         given_up_ = true;
         return false;
     }
     pass(offset, size, ordered);
     return true;
+}
+
+bool MappedReads::reaches(std::uint64_t end) const {
+    struct stat st{};
+    return ::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= end;
 }
 
 void MappedReads::pass(std::uint64_t offset, std::size_t size, bool ordered) {

@@ -9,11 +9,12 @@ namespace velmora::platform {
 // to the file, through a system call or another mapping, shows at once. The
 // mapping reaches as far as the file did when it was made and no read goes
 // past that; reads beyond it stay system calls until the file has grown
-// enough to map it again. Pages read at random stay mapped while the file is
-// at most the resident limit; a larger file is read through the mapping only
-// in order (random reads stay system calls, so its pages do not pile up in
-// the process's memory). A run of reads in order lets go of the pages it has
-// passed each time it has gone a stretch further. A file cut shorter under
+// enough to map it again. A fault maps the pages around the one read, all
+// counted as the process's memory, so random reads use the mapping only once
+// they are many for the file's size (where they come back to the same pages)
+// and only while the file is at most the resident limit: their pages stay
+// mapped. A run of reads in order lets go of the pages it has passed each
+// time it has gone a stretch further. A file cut shorter under
 // the mapping (by another program) is caught by the mapping guard: the read
 // that found it, and every read after, is left to system calls.
 class MappedReads {
@@ -48,6 +49,8 @@ private:
     void unmap();
     // Whether a read continues the reads before it in either direction.
     bool in_order(std::uint64_t offset, std::size_t size) const;
+    // Whether the file still reaches end.
+    bool reaches(std::uint64_t end) const;
     // Lets go of the pages the run of reads in order has passed.
     void pass(std::uint64_t offset, std::size_t size, bool in_order);
 
@@ -59,6 +62,7 @@ private:
     std::size_t length_ = 0;    // of the mapping, in whole pages
     int window_ = -1;           // its place in the mapping guard
     std::uint64_t known_end_ = 0;
+    std::uint64_t random_reads_ = 0;  // reads not in order, mapped or not
     std::uint64_t last_begin_ = 0;
     std::uint64_t last_end_ = 0;
     // The pages of the current run of reads in order still mapped.

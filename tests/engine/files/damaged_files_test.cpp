@@ -2,6 +2,8 @@
 // what a rebuild can mend is answered with 46 and mended by BUILD.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 
 #include "tests/engine/files/file_fixture.h"
@@ -169,6 +171,23 @@ TEST(DamagedFiles, ReadingAndChangingDamagedFilesHalts) {
         ASSERT_EQ(d.h.fe.OPEN(d.h.at(0).file), 0) << c.what;
         EXPECT_EQ(d.h.fatal_code([&] { c.use(d.h); }), c.fatal) << c.what;
     }
+}
+
+// Another program cuts the data file shorter while its slots are read
+// through a mapping: the next read past the cut halts as a short file does
+// (36), and no signal ends the run.
+TEST(DamagedFiles, ADataFileCutUnderItsMappedReadsHaltsWithTheShortFile) {
+    Damaged d;
+    d.h.fe.automatic_caches = false;  // every slot read from the file
+    ASSERT_EQ(d.h.fe.OPEN(d.h.at(0).file), 0);
+    ASSERT_EQ(d.h.fe.GET(d.h.at(0).file, d.h.number(40)), 0);
+    ASSERT_EQ(d.h.fe.GET(d.h.at(0).file, d.h.number(2)), 0);
+    const std::uint64_t mapped = d.h.hp.files.mapped_read_count();
+    EXPECT_GT(mapped, 0u);
+    std::filesystem::resize_file(d.h.path("NAMES.DAT"), d.data.size() - 20 * 17);
+    EXPECT_EQ(d.h.fe.GET(d.h.at(0).file, d.h.number(3)), 0);
+    EXPECT_EQ(d.h.fatal_code([&] { d.h.fe.GET(d.h.at(0).file, d.h.number(40)); }), 36);
+    EXPECT_EQ(d.h.hp.files.mapped_read_count(), mapped + 1);
 }
 
 }  // namespace

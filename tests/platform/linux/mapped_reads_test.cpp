@@ -89,41 +89,44 @@ TEST(MappedReads, ReadsGiveTheFileAsItIsAfterEveryChange) {
 }
 
 // Another program cuts the file shorter under live mappings (the read one,
-// with pages touched and not, and the write one): no signal ends the run,
-// reads report the short file, writes reach it by system calls. The same
-// with the program's crash handlers installed after the mappings were made.
+// with pages touched and not, and the write one), at a page's end or inside
+// a page (whose rest then reads as zeros without a fault): no signal ends the
+// run, reads report the short file, writes reach it by system calls. The
+// same with the program's crash handlers installed after the mappings.
 TEST(MappedReads, AFileCutUnderTheMappingsReadsShortAndTakesWrites) {
-    for (const bool crash_handlers : {false, true}) {
-        velmora::testing::TempDir dir;
-        const auto path = dir / "C.DAT";
-        PosixFileSystem fs(dir.string());
-        Handle h = kNoHandle;
-        ASSERT_EQ(fs.create("C.DAT", h), 0);
-        const std::string bytes(64 * 1024, 'x');
-        std::size_t n = 0;
-        ASSERT_EQ(fs.write_at(h, 0, bytes.data(), bytes.size(), n), 0);
-        for (int i = 0; i < 10; ++i) ASSERT_EQ(fs.write_at(h, 100 + i, "w", 1, n), 0);  // the write mapping is made
-        fs.map_reads(h, std::uint64_t{1} << 30);
-        ASSERT_EQ(read_back(fs, h, 50000, 10), std::string(10, 'x'));  // a page touched
-        const std::uint64_t before = fs.mapped_read_count();
-        std::optional<LinuxSignals> signals;
-        if (crash_handlers) signals.emplace();
-        ASSERT_EQ(::truncate(path.c_str(), 8192), 0);
+    for (const std::size_t cut : {8192, 10000})
+        for (const bool crash_handlers : {false, true}) {
+            velmora::testing::TempDir dir;
+            const auto path = dir / "C.DAT";
+            PosixFileSystem fs(dir.string());
+            Handle h = kNoHandle;
+            ASSERT_EQ(fs.create("C.DAT", h), 0);
+            const std::string bytes(64 * 1024, 'x');
+            std::size_t n = 0;
+            ASSERT_EQ(fs.write_at(h, 0, bytes.data(), bytes.size(), n), 0);
+            for (int i = 0; i < 10; ++i) ASSERT_EQ(fs.write_at(h, 100 + i, "w", 1, n), 0);  // the write mapping is made
+            fs.map_reads(h, std::uint64_t{1} << 30);
+            for (std::uint64_t at : {50000, 9000})  // pages touched
+                ASSERT_EQ(read_back(fs, h, at, 10), std::string(10, 'x'));
+            const std::uint64_t before = fs.mapped_read_count();
+            std::optional<LinuxSignals> signals;
+            if (crash_handlers) signals.emplace();
+            ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
 
-        EXPECT_EQ(read_back(fs, h, 50000, 10), "");  // the touched page
-        EXPECT_EQ(read_back(fs, h, 8000, 500), std::string(192, 'x'));
-        EXPECT_EQ(read_back(fs, h, 30000, 10), "");  // a page never touched
-        EXPECT_EQ(fs.mapped_read_count(), before);
-        EXPECT_FALSE(fs.reads_mapped(h));
+            EXPECT_EQ(read_back(fs, h, cut - 10, 500), std::string(10, 'x')) << cut;
+            EXPECT_EQ(read_back(fs, h, 50000, 10), "");  // a touched page
+            EXPECT_EQ(read_back(fs, h, 30000, 10), "");  // a page never touched
+            EXPECT_EQ(fs.mapped_read_count(), before);
+            EXPECT_FALSE(fs.reads_mapped(h));
 
-        ASSERT_EQ(fs.write_at(h, 20000, "after", 5, n), 0);  // inside the write mapping, past the cut
-        EXPECT_EQ(n, 5u);
-        const std::string file = on_disk(path);
-        ASSERT_EQ(file.size(), 20005u);
-        EXPECT_EQ(file.substr(20000), "after");
-        EXPECT_EQ(file.substr(8190, 4), std::string("xx\0\0", 4));
-        ASSERT_EQ(fs.close(h), 0);
-    }
+            ASSERT_EQ(fs.write_at(h, 20000, "after", 5, n), 0);  // inside the write mapping, past the cut
+            EXPECT_EQ(n, 5u);
+            const std::string file = on_disk(path);
+            ASSERT_EQ(file.size(), 20005u);
+            EXPECT_EQ(file.substr(20000), "after");
+            EXPECT_EQ(file.substr(cut - 2, 4), std::string("xx\0\0", 4));
+            ASSERT_EQ(fs.close(h), 0);
+        }
 }
 
 // A SIGBUS that is not a watched mapping's still ends the process.
