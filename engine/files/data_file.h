@@ -117,6 +117,9 @@ public:
     // Slot reads from a mapping of the file from now on, where the system
     // can make one (platform::FileSystem::map_reads).
     void map_reads(std::uint64_t resident_limit) { io_.fs().map_reads(handle_, resident_limit); }
+    // Slots of these records are to be read soon: the file may start reading
+    // them where they are not in memory (slot_io.cpp).
+    void read_soon(const std::uint32_t* records, std::size_t count);
     // Gives the handle back; its DOS error.
     int close();
     // Bytes of the file before its slots (the descriptor tables); fewer at its end.

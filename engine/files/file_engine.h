@@ -254,6 +254,9 @@ private:
     void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
     void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
     int step(frame::SymbolId file, bool forward);
+    // A scan in key order has come to a leaf: the slots of its records are
+    // asked for ahead (read where they are not in memory).
+    void read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf);
     std::int32_t end_flag(frame::SymbolId file, std::uint8_t flag, const char* context);
 
     // changes (record_changes.cpp)

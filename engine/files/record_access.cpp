@@ -1,4 +1,5 @@
 // SET, NEXT, PREVIOUS, SKIP, GET, EOF, BOF and POINTER: reading a record file.
+#include <array>
 #include <cstring>
 
 #include "engine/files/control_blocks.h"
@@ -157,6 +158,14 @@ void FileEngine::set_key_order(RecordFile& f, int key, const Argument& a, const 
 int FileEngine::NEXT(SymbolId file) { return step(file, true); }
 int FileEngine::PREVIOUS(SymbolId file) { return step(file, false); }
 
+void FileEngine::read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf) {
+    if (!mapped_reads) return;
+    std::array<std::uint32_t, 256> records{};
+    std::size_t n = 0;
+    while (n < records.size() && kf.entry_at(leaf, static_cast<int>(n), records[n], nullptr)) ++n;
+    f.data.read_soon(records.data(), n);
+}
+
 int FileEngine::step(SymbolId id, bool forward) {
     const char* context = forward ? "ERROR IN NEXT" : "ERROR IN PREVIOUS";
     rt_.error_code = 0;
@@ -195,6 +204,7 @@ int FileEngine::step(SymbolId id, bool forward) {
             c.clear_flags(kStartPending | kNextHere | kPreviousHere);
             place = forward ? kf->first() : kf->last();
             placed = place.code == Found::Exact;
+            if (placed) read_leaf_soon(f, *kf, place.node);
             pos = placed ? place.record : (forward ? past : 0);
         } else {
             refind(f, f.set_key);
@@ -206,6 +216,7 @@ int FileEngine::step(SymbolId id, bool forward) {
                 const int index = c.u8(fcb::kKeyEntryIndex);
                 place = forward ? kf->next(node, index) : kf->previous(node, index);
                 placed = place.code == Found::Exact;
+                if (placed && place.node != node) read_leaf_soon(f, *kf, place.node);
                 pos = placed ? place.record : (forward ? past : 0);
             }
         }

@@ -1,4 +1,6 @@
 // Reading and writing the data file's slots.
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/files/data_file.h"
@@ -34,6 +36,13 @@ const std::uint8_t* DataFile::slot_from_file(std::uint32_t n, std::size_t& got) 
     slot_bytes_.resize(length);
     got = io_.read_at(handle_, slot_offset(n), slot_bytes_.data(), length, path_);
     return slot_bytes_.data();
+}
+
+void DataFile::read_soon(const std::uint32_t* records, std::size_t count) {
+    std::array<std::uint64_t, 256> offsets{};
+    count = std::min(count, offsets.size());
+    for (std::size_t i = 0; i < count; ++i) offsets[i] = slot_offset(records[i]);
+    io_.fs().read_soon(handle_, offsets.data(), count);
 }
 
 std::size_t DataFile::read_slots(std::uint32_t first, std::uint32_t count, std::uint8_t* out) {

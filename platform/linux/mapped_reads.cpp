@@ -22,6 +22,8 @@ constexpr std::uint64_t kPassBytes = 256 * 1024;
 // What one fault maps of a file read at random: the page and those around it
 // (Linux maps 64 KiB by default), all counted as the process's memory.
 constexpr std::uint64_t kFaultSpan = 64 * 1024;
+// read_soon calls that look at nothing, at the most, while the file stays in memory.
+constexpr std::uint32_t kMostSkipped = 63;
 // Growth past the mapping before it is made again: a page, or an eighth.
 constexpr std::uint64_t kGrowthBytes = 4096;
 
@@ -42,6 +44,8 @@ MappedReads& MappedReads::operator=(MappedReads&& other) noexcept {
     window_ = std::exchange(other.window_, mapping_guard::kNoWindow);
     known_end_ = other.known_end_;
     random_reads_ = other.random_reads_;
+    skipped_ = other.skipped_;
+    backoff_ = other.backoff_;
     last_begin_ = other.last_begin_;
     last_end_ = other.last_end_;
     run_low_ = other.run_low_;
@@ -61,6 +65,7 @@ void MappedReads::release() {
     fd_ = -1;
     given_up_ = false;
     known_end_ = random_reads_ = last_begin_ = last_end_ = run_low_ = run_high_ = 0;
+    skipped_ = backoff_ = 0;
 }
 
 bool MappedReads::map() {
@@ -150,6 +155,30 @@ void MappedReads::pass(std::uint64_t offset, std::size_t size, bool ordered) {
     } else if (run_high_ > high) {
         ::madvise(base + high, static_cast<std::size_t>(run_high_ - high), MADV_DONTNEED);
         run_high_ = high;
+    }
+}
+
+void MappedReads::read_soon(const std::uint64_t* offsets, std::size_t count) {
+    if (bytes_ == nullptr || count == 0) return;
+    if (skipped_ > 0) {
+        --skipped_;
+        return;
+    }
+    auto* base = const_cast<std::uint8_t*>(bytes_);
+    const std::uint64_t first = page_floor(offsets[0]);
+    unsigned char in_memory = 1;
+    if (first >= mapped_ || ::mincore(base + first, static_cast<std::size_t>(page_size()), &in_memory) != 0 ||
+        (in_memory & 1) != 0) {
+        backoff_ = std::min<std::uint32_t>(backoff_ * 2 + 1, kMostSkipped);
+        skipped_ = backoff_;
+        return;
+    }
+    backoff_ = 0;
+    const std::uint64_t end = page_ceil(mapped_);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (offsets[i] >= mapped_) continue;
+        const std::uint64_t low = offsets[i] & ~(kFaultSpan - 1);
+        ::madvise(base + low, static_cast<std::size_t>(std::min(low + kFaultSpan, end) - low), MADV_WILLNEED);
     }
 }
 

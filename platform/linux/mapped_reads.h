@@ -37,6 +37,11 @@ public:
     // Copies size bytes at offset into buffer; false when the caller must
     // read them with a system call.
     bool read(std::uint64_t offset, void* buffer, std::size_t size);
+    // Reads at these offsets are to come: where the first one's page is not
+    // in memory, the spans a fault would map around each are asked for at
+    // once. After a look that found the page in memory the next few calls
+    // look at nothing (more of them the longer the file stays in memory).
+    void read_soon(const std::uint64_t* offsets, std::size_t count);
     // A system call read up to end: a file that has grown well past the
     // mapping is mapped again.
     void read_to(std::uint64_t end);
@@ -63,6 +68,8 @@ private:
     int window_ = -1;           // its place in the mapping guard
     std::uint64_t known_end_ = 0;
     std::uint64_t random_reads_ = 0;  // reads not in order, mapped or not
+    std::uint32_t skipped_ = 0;       // read_soon calls left before the next look
+    std::uint32_t backoff_ = 0;
     std::uint64_t last_begin_ = 0;
     std::uint64_t last_end_ = 0;
     // The pages of the current run of reads in order still mapped.

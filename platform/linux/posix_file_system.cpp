@@ -332,6 +332,11 @@ void PosixFileSystem::map_reads(Handle h, std::uint64_t resident_limit) {
     read_maps_[static_cast<std::size_t>(h)].start(h, resident_limit);
 }
 
+void PosixFileSystem::read_soon(Handle h, const std::uint64_t* offsets, std::size_t count) {
+    if (h >= 0 && static_cast<std::size_t>(h) < read_maps_.size())
+        read_maps_[static_cast<std::size_t>(h)].read_soon(offsets, count);
+}
+
 bool PosixFileSystem::reads_mapped(Handle h) const {
     return h >= 0 && static_cast<std::size_t>(h) < read_maps_.size() &&
            read_maps_[static_cast<std::size_t>(h)].mapped();

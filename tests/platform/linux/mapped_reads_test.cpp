@@ -40,10 +40,10 @@ std::string expected_at(const std::string& file, std::uint64_t at, std::size_t s
 }
 
 // Random writes (small ones, which become copies into the write mapping
-// after a few, large ones, growth), cuts through the handle and reads of
-// every kind: each read must give the file's bytes of that moment. With a
-// resident limit below the file's size the random reads are positioned
-// reads and only reads in order use the mapping.
+// after a few, large ones, growth), cuts through the handle, reads of every
+// kind and reads announced ahead: each read must give the file's bytes of
+// that moment. With a resident limit below the file's size the random reads
+// are positioned reads and only reads in order use the mapping.
 TEST(MappedReads, ReadsGiveTheFileAsItIsAfterEveryChange) {
     for (const std::uint64_t limit : {std::uint64_t{1} << 30, std::uint64_t{0}}) {
         velmora::testing::TempDir dir;
@@ -76,6 +76,9 @@ TEST(MappedReads, ReadsGiveTheFileAsItIsAfterEveryChange) {
                 const std::size_t length = 120;
                 in_order = in_order + length >= size ? 0 : in_order + length;
                 ASSERT_EQ(read_back(fs, h, in_order, length), expected_at(file, in_order, length)) << step;
+            } else if (op == 19) {  // reads announced, past the end too: nothing read changes
+                const std::uint64_t soon[] = {random() % (size + 1), random() % (size + 70000), 0};
+                fs.read_soon(h, soon, 3);
             } else {  // a read anywhere, up to the end and past it
                 const std::size_t length = 1 + random() % (op == 14 ? 70000 : 300);
                 const std::uint64_t at = random() % (size + 500);
