@@ -252,11 +252,18 @@ int import_file(const Invocation& call) {
     engine_files.set_flush_after_change(sym.file, false);
     std::string problem;
     const bool ran = session->run(f, [&] {
+        // The key entries of every row at once, sorted, in one BUILD at the
+        // end: far fewer reads and writes than a tree changed row by row.
+        const bool deferred = engine_files.defer_keys(sym.file);
         problem = each_record(csv, rows, records, skipped, [&](const std::vector<std::uint8_t>& image) {
             std::memcpy(record, image.data(), image.size());
             const int code = engine_files.ADD(sym.file);
             return code == 0 ? std::string() : session->error_text(f, code);
         });
+        if (problem.empty() && deferred) {
+            const int code = engine_files.BUILD(sym.file);
+            if (code != 0) problem = session->error_text(f, code);
+        }
         if (problem.empty()) engine_files.CLOSE(sym.file);
     }, problem);
     session.reset();  // every handle on the copies is given back

@@ -35,7 +35,9 @@
 //  6. FLUSH, CLOSE and the end of a run settle each marked key file: held
 //     nodes written back and synced, then the whole header with the mark
 //     cleared, synced. A run that ends in error leaves the mark. Damage found
-//     in a tree writes the mark before the fatal error.
+//     in a tree writes the mark before the fatal error. Key files whose
+//     entries are left to a BUILD (FileEngine::defer_keys, an import) keep
+//     the mark until that BUILD writes them anew.
 //  7. BUILD: a record count beyond the file's slots is cut (header synced);
 //     each key file is written over: its first block zeroed and synced (a
 //     missing one created empty), the nodes synced, then its header, synced;

@@ -83,6 +83,7 @@ struct RecordFile {
     // it when a change first needs them (a scan that changes nothing never does).
     std::vector<std::uint8_t> read_data;
     bool saved_pending = false;
+    bool keys_deferred = false;  // ADD leaves the key entries to BUILD (defer_keys)
 };
 
 // The file layer: record files, key files and the table of open files.
@@ -117,6 +118,12 @@ public:
     // Writes the key files of a file (or one key) anew from its data file:
     // 0, or "CREATES DUPLICATE KEY" when a key that forbids duplicates holds some.
     int BUILD(frame::SymbolId file_or_key);
+    // Imports: until the next BUILD of the whole file, ADD writes its record
+    // but no key entries, and the key files keep the changing mark (a stop
+    // leaves them to be rebuilt at OPEN). Only where every key allows
+    // duplicates, since a refused duplicate needs the tree; false otherwise,
+    // and nothing changes. ADD is the only change meant meanwhile.
+    bool defer_keys(frame::SymbolId file);
 
     // BUFFER, CACHE and FLUSH: memory for reads, never a change of results.
     // The amount is read as a real (omitted: 1.0).

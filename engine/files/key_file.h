@@ -67,6 +67,7 @@ public:
     void begin_change() { nodes_.begin_change(); }
     // Brings the tree to disk and clears the mark (CLOSE, FLUSH).
     void make_durable() { nodes_.make_durable(); }
+    void leave_for_rebuild() { nodes_.leave_for_rebuild(); }
     bool changing() const { return nodes_.changing(); }
     bool is_open() const { return nodes_.is_open(); }
     platform::Handle handle() const { return nodes_.handle(); }

@@ -22,6 +22,18 @@ constexpr std::size_t kDefaultSortCeiling = 4u << 20;
 
 }  // namespace
 
+bool FileEngine::defer_keys(frame::SymbolId file) {
+    RecordFile& f = record_file(file, kContext);
+    ensure_open(f, operation::kSet, kContext);
+    for (const KeyState& k : f.keys)
+        if (!k.index && (!k.file || (k.file->header().flags & key_flag::kDuplicates) == 0)) return false;
+    const ChangeGuard guard(f.data);
+    for (KeyState& k : f.keys)
+        if (k.file) k.file->leave_for_rebuild();
+    f.keys_deferred = true;
+    return true;
+}
+
 int FileEngine::BUILD(frame::SymbolId file_or_key) {
     rt_.error_code = 0;
     const Target t = target(file_or_key, kContext, true);
@@ -104,6 +116,7 @@ int FileEngine::BUILD(frame::SymbolId file_or_key) {
     if (failure != 0) {
         rt_.fatal_dos(failure, std::string(kContext) + " " + io_.failure_text(failure, failed_path));
     }
+    if (t.key < 0) f.keys_deferred = false;
     if (const int e = open_key_files(f, (f.fcb[fcb::kOpenState] & open_state::kReadOnly) != 0)) rt_.fatal(e, kContext);
     return rt_.error_code = duplicates ? err::kDuplicateKey : 0;
 }

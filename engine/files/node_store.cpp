@@ -81,7 +81,7 @@ int NodeStore::close() {
     }
     // After a fatal error the tree may be half changed: the mark stays, and
     // the next OPEN asks for a rebuild.
-    const int settled = changing_ && !rt_.in_error ? settle() : 0;
+    const int settled = changing_ && !rt_.in_error && !left_for_rebuild_ ? settle() : 0;
     discard_held();
     const int e = io_.fs().close(handle_);
     handle_ = platform::kNoHandle;
@@ -113,8 +113,13 @@ int NodeStore::settle() {
     return 0;
 }
 
+void NodeStore::leave_for_rebuild() {
+    begin_change();
+    left_for_rebuild_ = true;
+}
+
 void NodeStore::make_durable() {
-    if (!changing_ || !is_open()) return;
+    if (!changing_ || !is_open() || left_for_rebuild_) return;
     if (const int e = settle()) {
         rt_.last_dos_error = e;
         io_.fail(e, path_);

@@ -28,7 +28,8 @@ inline constexpr const char* kPutNodeContext = "ERROR IN PUTNODE";
 // rule 2); nodes written or held, the header left alone while the mark is
 // on disk (write, write_link, change_done: rule 4); the settling, held
 // nodes written back and synced, then the whole header without the mark,
-// synced, never after a run ended in error, and the mark written on damage
+// synced, never after a run ended in error nor while the entries are left
+// to a BUILD (leave_for_rebuild), and the mark written on damage
 // (make_durable, close, damaged: rule 6); an empty tree synced at CREATE
 // (create: rule 8); and OPEN's answer 46 for the mark (rule 10) and for a
 // key file missing, shorter than its header or its nodes, of another key, or
@@ -56,6 +57,9 @@ public:
     void begin_change();
     // Settles the file (CLOSE, FLUSH); a failure is fatal.
     void make_durable();
+    // Marks the file as changing for good: its entries are left to a BUILD,
+    // and neither CLOSE nor FLUSH clears the mark, so OPEN asks for one.
+    void leave_for_rebuild();
     bool changing() const { return changing_; }
     bool is_open() const { return handle_ != platform::kNoHandle; }
     platform::Handle handle() const { return handle_; }
@@ -143,6 +147,7 @@ private:
     bool flush_ = true;
     bool read_only_ = false;
     bool changing_ = false;
+    bool left_for_rebuild_ = false;
 };
 
 }  // namespace velmora::files

@@ -23,6 +23,7 @@ void FileEngine::close_data(RecordFile& f, const char* context) {
     c.set8(fcb::kSetMode, 0);
     c.set32(fcb::kNodeBuffer, 0);
     f.set_key = -1;
+    f.keys_deferred = false;  // its key files keep the mark
     if (f.data.has_handle()) {
         open_files_.remove(f.data.handle());
         c.set16(fcb::kHandle, 0);

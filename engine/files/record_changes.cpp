@@ -46,6 +46,10 @@ void FileEngine::move_key_entries(RecordFile& f, std::uint32_t n, bool new_recor
         if (k.index || !f.key_changed[i]) continue;
         const int key = static_cast<int>(i);
         std::vector<std::uint8_t>& value = f.new_values[i];
+        if (new_record && f.keys_deferred) {
+            k.saved.swap(value);
+            continue;
+        }
         // A rewritten record's key file must be open even when neither value is indexed.
         if (!new_record) key_file(f, key, context);
         KeyCursor cursor;

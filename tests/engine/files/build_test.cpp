@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 
+#include "tests/engine/files/file_fixture.h"
 #include "tests/engine/files/inventory_fixture.h"
 
 using namespace velmora;
@@ -154,4 +155,72 @@ TEST_F(Build, BuiltKeyFileBytesStayAsTheyAre) {
     EXPECT_TRUE(engine().files.last_build_spilled);
     EXPECT_EQ(bytes("INVENTOR.K01"), whole);
     EXPECT_TRUE(check().ok());
+}
+
+namespace {
+
+using files::testing::Harness;
+
+files::FileDeclaration named_file(std::uint8_t key_flags) {
+    return files::testing::make_file("MODEL", "MOD", {files::testing::text("NAME", 24)}, {1}, key_flags);
+}
+
+std::vector<std::string> names_in_key_order(Harness& h) {
+    std::vector<std::string> names;
+    h.set_text(0, 1, "");
+    h.fe.SET(h.at(0).key, h.at(0).key);
+    while (h.fe.NEXT(h.at(0).file) == 0) names.push_back(h.get_text(0, 1));
+    return names;
+}
+
+int add_name(Harness& h, const std::string& name) {
+    h.set_text(0, 1, name);
+    return h.fe.ADD(h.at(0).file);
+}
+
+}  // namespace
+
+// An import's ADDs leave their key entries to one BUILD at the end: the key
+// file carries the changing mark meanwhile, so a stop before the BUILD makes
+// OPEN ask for a rebuild, and the BUILD lists what ADDs made one by one
+// list. A key that refuses duplicates needs the tree at each ADD: not left.
+TEST(DeferredKeys, AddsLeftToOneBuildListWhatAddsOneByOneList) {
+    constexpr std::uint8_t kDuplicates = files::key_flag::kDuplicates | files::key_flag::kUpperCase;
+    Harness one_by_one({named_file(kDuplicates)}), deferred({named_file(kDuplicates)});
+    std::mt19937 random(3);
+    for (Harness* h : {&one_by_one, &deferred}) {
+        h->fs.skip_flush = true;
+        ASSERT_EQ(h->fe.CREATE(h->at(0).file), 0);
+        h->fe.set_flush_after_change(h->at(0).file, false);
+    }
+    ASSERT_TRUE(deferred.fe.defer_keys(deferred.at(0).file));
+    for (int i = 0; i < 400; ++i) {
+        const std::string name = "N" + std::to_string(random() % 150);
+        ASSERT_EQ(add_name(deferred, name), add_name(one_by_one, name)) << i;
+    }
+    deferred.fe.FLUSH(deferred.at(0).file);
+    const auto marked = files::testing::file_bytes(deferred.path("MODEL.K01"));
+    ASSERT_GE(marked.size(), 28u);
+    EXPECT_NE(frame::get32(marked.data() + 24), 0u);  // FLUSH leaves the mark
+
+    EXPECT_EQ(deferred.fe.BUILD(deferred.at(0).file), 0);
+    EXPECT_EQ(deferred.problems(), std::vector<std::string>{});
+    EXPECT_EQ(names_in_key_order(deferred), names_in_key_order(one_by_one));
+    ASSERT_EQ(add_name(deferred, "N77"), add_name(one_by_one, "N77"));  // after the BUILD, entries at once
+    EXPECT_EQ(names_in_key_order(deferred), names_in_key_order(one_by_one));
+
+    Harness stopped({named_file(kDuplicates)});
+    ASSERT_EQ(stopped.fe.CREATE(stopped.at(0).file), 0);
+    ASSERT_TRUE(stopped.fe.defer_keys(stopped.at(0).file));
+    ASSERT_EQ(add_name(stopped, "A"), 0);
+    stopped.fe.CLOSE(stopped.at(0).file);
+    EXPECT_NE(frame::get32(files::testing::file_bytes(stopped.path("MODEL.K01")).data() + 24), 0u);
+    EXPECT_EQ(stopped.fe.OPEN(stopped.at(0).file), frame::error::kKeyFileMustBeRebuilt);
+
+    Harness unique({named_file(files::key_flag::kUpperCase)});
+    ASSERT_EQ(unique.fe.CREATE(unique.at(0).file), 0);
+    EXPECT_FALSE(unique.fe.defer_keys(unique.at(0).file));
+    ASSERT_EQ(add_name(unique, "A"), 0);
+    EXPECT_EQ(add_name(unique, "A"), frame::error::kDuplicateKey);
+    EXPECT_EQ(names_in_key_order(unique), std::vector<std::string>{"A"});
 }
