@@ -57,7 +57,7 @@
 //     it stands.
 // 11. Inside rule 3 the data file holds at worst a new slot the header does
 //     not count yet (the next ADD writes over it) or a deleted slot that no
-//     chain reaches, which the first and last live records may still name;
+//     chain reaches, which the header's first or last live record may name;
 //     that change is lost, it had not returned.
 // 12. A PUT that changes no key value adds no mark: where none is on disk
 //     from an earlier change, a kill inside it leaves the slot old or new,
