@@ -202,17 +202,6 @@ std::string FileEngine::declared_name(RecordFile& f) {
 
 // --- the record file
 
-bool FileEngine::is_open(const RecordFile& f) const { return (f.fcb[fcb::kOpenState] & 0x7F) != 0; }
-
-std::uint8_t* FileEngine::record_memory(RecordFile& f) {
-    Descriptor r = rt_.resolve(static_cast<SymbolId>(frame::get16(f.descriptor.bytes + 1)));
-    return r.data_address(1);
-}
-
-std::uint16_t FileEngine::data_length(RecordFile& f) {
-    return static_cast<std::uint16_t>(Fcb{f.fcb}.record_length() - kRecordPrefixBytes);
-}
-
 void FileEngine::ensure_open(RecordFile& f, int code, const char* context) {
     if (!is_open(f)) open_file(f.symbol, code, context);
 }

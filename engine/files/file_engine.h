@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "engine/files/compiled_key.h"
+#include "engine/files/control_blocks.h"
 #include "engine/files/data_file.h"
 #include "engine/files/file_io.h"
 #include "engine/files/file_names.h"
 #include "engine/files/key_file.h"
 #include "engine/files/key_value.h"
 #include "engine/files/record_buffers.h"
+#include "engine/frame/bytes.h"
 #include "engine/frame/hooks.h"
 #include "engine/frame/open_files.h"
 #include "engine/frame/runtime.h"
@@ -210,10 +212,14 @@ private:
     std::string declared_name(RecordFile& f);
 
     // the record file (file_engine.cpp)
-    bool is_open(const RecordFile& f) const;
+    bool is_open(const RecordFile& f) const { return (f.fcb[fcb::kOpenState] & 0x7F) != 0; }
     void ensure_open(RecordFile& f, int code, const char* context);
-    std::uint8_t* record_memory(RecordFile& f);
-    std::uint16_t data_length(RecordFile& f);
+    std::uint8_t* record_memory(RecordFile& f) {
+        return rt_.resolve(static_cast<frame::SymbolId>(frame::get16(f.descriptor.bytes + 1))).data_address(1);
+    }
+    std::uint16_t data_length(const RecordFile& f) const {
+        return static_cast<std::uint16_t>(frame::get16(f.fcb + fcb::kRecordLength) - kRecordPrefixBytes);
+    }
 
     // OPEN and its steps, CLOSE (open_and_close.cpp)
     // OPEN; with_keys false leaves the key files out (open_records).
@@ -247,16 +253,12 @@ private:
     bool keys_describe_data(RecordFile& f);
     bool key_describes_data(RecordFile& f, int key);
 
-    // the place in the SET key (key_position.cpp)
-    KeyCursor* cursor_for(RecordFile& f, int key, KeyCursor& cursor);
-    void apply_cursor(RecordFile& f, int key, const KeyCursor& cursor);
-    void set_key_place(RecordFile& f, int key, const KeyPlace& place);
-    void refind(RecordFile& f, int key);
-    void update_ends(RecordFile& f);
-
     // reading (record_access.cpp)
     // Slot n into the record's memory; false for a deleted slot.
     bool read_record(RecordFile& f, std::uint32_t n);
+    // The file's place in its SET key.
+    void set_key_place(RecordFile& f, int key, const KeyPlace& place);
+    void refind(RecordFile& f, int key);
     // SET in each order, from its resolved arguments.
     void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
     void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
@@ -268,6 +270,10 @@ private:
 
     // changes (record_changes.cpp)
     bool current_for_change(RecordFile& f, std::uint8_t op);
+    // How a change of the SET key's tree moves the file's place in it.
+    KeyCursor* cursor_for(RecordFile& f, int key, KeyCursor& cursor);
+    void apply_cursor(RecordFile& f, int key, const KeyCursor& cursor);
+    void update_ends(RecordFile& f);
     // The key values of the record in memory, into new_values, and which
     // keys change (every key for a new record); false, with error 31, when a
     // changed unique key's value is in its key file already.

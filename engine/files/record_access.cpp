@@ -37,6 +37,34 @@ bool FileEngine::read_record(RecordFile& f, std::uint32_t n) {
     return true;
 }
 
+// --- the file's place in its SET key
+
+void FileEngine::set_key_place(RecordFile& f, int key, const KeyPlace& place) {
+    Fcb c{f.fcb};
+    c.set32(fcb::kKeyNode, place.node);
+    c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(place.index));
+    KeyState& k = f.keys[static_cast<std::size_t>(key)];
+    std::uint32_t record = 0;
+    if (k.file && k.file->entry_at(place.node, place.index, record, k.entry_value.data())) k.entry_record = record;
+}
+
+void FileEngine::refind(RecordFile& f, int key) {
+    Fcb c{f.fcb};
+    if ((c.second() & second_flag::kFindAgain) == 0) return;
+    c.clear_second(second_flag::kFindAgain);
+    KeyState& k = f.keys[static_cast<std::size_t>(key)];
+    const std::uint32_t record = k.entry_record;
+    const KeyPlace p = k.file->search(k.entry_value.data(), &record);
+    c.set32(fcb::kKeyNode, p.node);
+    c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(p.index));
+    if (p.code == Found::PastEnd) return;
+    c.set_position(p.record);
+    if (p.code == Found::Greater) {
+        set_key_place(f, key, p);
+        c.set_flags(kNextHere);
+    }
+}
+
 // --- SET
 
 namespace {

@@ -11,6 +11,7 @@ namespace velmora::files {
 using frame::SymbolId;
 namespace err = frame::error;
 using namespace position;
+using set_mode::kKeyOrder;
 
 namespace {
 // A file opened read-only cannot take a change: the write would fail, and
@@ -21,6 +22,49 @@ void refuse_read_only(frame::Runtime& rt, const RecordFile& f) {
     rt.fatal(platform::dos::kAccessDenied, f.data.path() + " :5");
 }
 }  // namespace
+
+// How a change of the SET key's tree moves the file's place in it.
+
+KeyCursor* FileEngine::cursor_for(RecordFile& f, int key, KeyCursor& cursor) {
+    Fcb c{f.fcb};
+    if (c.u8(fcb::kSetMode) != kKeyOrder || f.set_key != key) return nullptr;
+    cursor = KeyCursor{};
+    cursor.node = c.u32(fcb::kKeyNode);
+    cursor.index = c.u8(fcb::kKeyEntryIndex);
+    cursor.record = c.position();
+    return &cursor;
+}
+
+void FileEngine::apply_cursor(RecordFile& f, int key, const KeyCursor& cursor) {
+    Fcb c{f.fcb};
+    if (cursor.find_again) c.set_second(second_flag::kFindAgain);
+    if (cursor.at_end) c.set_flags(kAtEnd);
+    if (cursor.at_start) c.set_flags(kAtStart);
+    if (cursor.moved) {
+        set_key_place(f, key, KeyPlace{Found::Exact, 0, cursor.node, cursor.index});
+        c.set_position(f.keys[static_cast<std::size_t>(key)].entry_record);
+    }
+    if (cursor.next_here) {
+        c.set_flags(kNextHere);
+        c.clear_flags(kPreviousHere);
+    }
+    if (cursor.previous_here) {
+        c.set_flags(kPreviousHere);
+        c.clear_flags(kNextHere);
+    }
+}
+
+void FileEngine::update_ends(RecordFile& f) {
+    Fcb c{f.fcb};
+    if (c.u8(fcb::kSetMode) != kKeyOrder || f.set_key < 0) return;
+    const KeyHeader& h = f.keys[static_cast<std::size_t>(f.set_key)].file->header();
+    c.clear_flags(kAtEnd | kAtStart);
+    if (c.has(kStartPending)) return;
+    if (c.position() != 0 && c.position() == h.last_record) c.set_flags(kAtEnd);
+    if (c.position() != 0 && c.position() == h.first_record) c.set_flags(kAtStart);
+}
+
+// --- the key values
 
 bool FileEngine::new_key_values(RecordFile& f, bool new_record, const char* context) {
     f.new_values.resize(f.keys.size());
