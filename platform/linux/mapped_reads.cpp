@@ -105,7 +105,8 @@ bool MappedReads::in_order(std::uint64_t offset, std::size_t size) const {
 }
 
 bool MappedReads::read(std::uint64_t offset, void* buffer, std::size_t size) {
-    if (bytes_ == nullptr || size > kMostBytes || offset > mapped_ || size > mapped_ - offset) return false;
+    if (bytes_ == nullptr || size == 0 || size > kMostBytes || offset > mapped_ || size > mapped_ - offset)
+        return false;
     const bool ordered = in_order(offset, size);
     last_begin_ = offset;
     last_end_ = offset + size;

@@ -19,8 +19,11 @@ namespace velmora::platform {
 // that found it, and every read after, is left to system calls.
 class MappedReads {
 public:
-    // Reads larger than this stay system calls: one call beats a fault per page.
-    static constexpr std::size_t kMostBytes = 64 * 1024;
+    // Larger reads (the read-ahead window, BUFFER's and BUILD's batches) stay
+    // system calls: one call copying many slots costs no more than the
+    // faults and page-table work of the mapping, and keeps the pages out of
+    // the process's memory.
+    static constexpr std::size_t kMostBytes = 4096;
 
     MappedReads() = default;
     ~MappedReads() { release(); }

@@ -57,6 +57,7 @@ TEST(MappedReads, ReadsGiveTheFileAsItIsAfterEveryChange) {
         ASSERT_EQ(fs.write_at(h, 0, start.data(), start.size(), n), 0);
         fs.map_reads(h, limit);
         EXPECT_TRUE(fs.reads_mapped(h));
+        for (const std::uint64_t at : {0, 4096, 40000}) EXPECT_EQ(read_back(fs, h, at, 0), "");  // nothing asked
         std::string file = start;  // what the file holds
         std::uint64_t in_order = 0;
         for (int step = 0; step < 3000; ++step) {
