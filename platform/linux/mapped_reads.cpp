@@ -27,7 +27,10 @@ constexpr std::uint32_t kMostSkipped = 63;
 // Growth past the mapping before it is made again: a page, or an eighth.
 constexpr std::uint64_t kGrowthBytes = 4096;
 
-std::uint64_t page_size() { return static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE)); }
+std::uint64_t page_size() {
+    static const auto size = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    return size;
+}
 std::uint64_t page_floor(std::uint64_t at) { return at & ~(page_size() - 1); }
 std::uint64_t page_ceil(std::uint64_t at) { return page_floor(at + page_size() - 1); }
 }  // namespace
@@ -161,6 +164,11 @@ void MappedReads::pass(std::uint64_t offset, std::size_t size, bool ordered) {
 
 void MappedReads::read_soon(const std::uint64_t* offsets, std::size_t count) {
     if (bytes_ == nullptr || count == 0) return;
+    // Random reads come from the mapping: the processor fetches the slots'
+    // first lines while the reads before them go on.
+    if (random_reads_ > mapped_ / kFaultSpan && mapped_ <= resident_limit_)
+        for (std::size_t i = 0; i < count; ++i)
+            if (offsets[i] < mapped_) __builtin_prefetch(bytes_ + offsets[i]);
     if (skipped_ > 0) {
         --skipped_;
         return;

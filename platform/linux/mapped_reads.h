@@ -40,9 +40,10 @@ public:
     // Copies size bytes at offset into buffer; false when the caller must
     // read them with a system call.
     bool read(std::uint64_t offset, void* buffer, std::size_t size);
-    // Reads at these offsets are to come: where the first one's page is not
-    // in memory, the spans a fault would map around each are asked for at
-    // once. After a look that found the page in memory the next few calls
+    // Reads at these offsets are to come: where random reads come from the
+    // mapping, the processor is asked to fetch their first bytes; where the
+    // first one's page is not in memory, the spans a fault would map around
+    // each are asked for at once. After a look that found the page in memory the next few calls
     // look at nothing (more of them the longer the file stays in memory).
     void read_soon(const std::uint64_t* offsets, std::size_t count);
     // A system call read up to end: a file that has grown well past the
