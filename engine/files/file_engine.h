@@ -146,10 +146,12 @@ public:
     // Slot reads come from a read-only mapping of the data file where the
     // system can make one (FileSystem::map_reads), else from positioned
     // reads; off, always positioned reads. Pages read at random stay mapped
-    // for a file of up to mapped_resident_bytes; a larger file is read
-    // through the mapping only in order.
+    // (and count as the process's memory) for a file of up to
+    // mapped_resident_bytes; a larger file is read through the mapping only
+    // in order. 0: the memory that sizes caches (the default budget unless
+    // the memory setting gives one), taken at OPEN.
     bool mapped_reads = true;
-    std::uint64_t mapped_resident_bytes = std::uint64_t{256} << 20;
+    std::uint64_t mapped_resident_bytes = 0;
     // How many recently read nodes each key file keeps in its protected list;
     // 0: NodeCache::kProtected, more for a file not flushed after each
     // change when the memory budget has room (NodeStore::use_recent_nodes).

@@ -117,7 +117,7 @@ bool MappedReads::read(std::uint64_t offset, void* buffer, std::size_t size) {
     // back to the same pages: once there have been as many as the file has
     // spans a fault maps (a scan in key order, many lookups; not a few samples).
     if (!ordered && (mapped_ > resident_limit_ || ++random_reads_ <= mapped_ / kFaultSpan)) {
-        run_low_ = run_high_ = 0;
+        end_run();
         return false;
     }
     std::memcpy(buffer, bytes_ + offset, size);
@@ -139,6 +139,17 @@ bool MappedReads::read(std::uint64_t offset, void* buffer, std::size_t size) {
 bool MappedReads::reaches(std::uint64_t end) const {
     struct stat st{};
     return ::fstat(fd_, &st) == 0 && static_cast<std::uint64_t>(st.st_size) >= end;
+}
+
+void MappedReads::end_run() {
+    // A file read at random keeps no pages: those the run's faults mapped,
+    // as far as the spans around its ends, are let go of.
+    if (run_high_ > run_low_ && mapped_ > resident_limit_) {
+        const std::uint64_t low = run_low_ & ~(kFaultSpan - 1);
+        const std::uint64_t high = std::min((run_high_ + kFaultSpan - 1) & ~(kFaultSpan - 1), page_ceil(mapped_));
+        ::madvise(const_cast<std::uint8_t*>(bytes_) + low, static_cast<std::size_t>(high - low), MADV_DONTNEED);
+    }
+    run_low_ = run_high_ = 0;
 }
 
 void MappedReads::pass(std::uint64_t offset, std::size_t size, bool ordered) {

@@ -60,6 +60,8 @@ private:
     bool in_order(std::uint64_t offset, std::size_t size) const;
     // Whether the file still reaches end.
     bool reaches(std::uint64_t end) const;
+    // A read out of order ends the run of reads in order before it.
+    void end_run();
     // Lets go of the pages the run of reads in order has passed.
     void pass(std::uint64_t offset, std::size_t size, bool in_order);
 

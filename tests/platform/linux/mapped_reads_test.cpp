@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,50 @@ TEST(MappedReadsDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess) {
             std::fprintf(stderr, "%c", other[12000]);
         },
         "");
+}
+
+// Kilobytes of a file's read mapping resident in this process (smaps).
+std::uint64_t mapped_kilobytes(const std::string& name) {
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool in_file = false;
+    std::uint64_t kb = 0;
+    while (std::getline(smaps, line)) {
+        if (line.find('-') < line.find(' ') && line.find(' ') != std::string::npos &&
+            std::isxdigit(static_cast<unsigned char>(line[0])))
+            in_file = line.size() > name.size() && line.compare(line.size() - name.size(), name.size(), name) == 0;
+        else if (in_file && line.rfind("Rss:", 0) == 0)
+            kb += std::stoull(line.substr(4));
+    }
+    return kb;
+}
+
+// A file too large to keep mapped, read in key order: reads at random, now
+// and then one close after the last (a short run in order, which comes from
+// the mapping). Each run's pages are let go of when it ends, so the mapping
+// holds next to nothing of the file however long the scan.
+TEST(MappedReads, AFileReadAtRandomKeepsNoPagesOfItsShortRuns) {
+    velmora::testing::TempDir dir;
+    PosixFileSystem fs(dir.string());
+    Handle h = kNoHandle;
+    ASSERT_EQ(fs.create("R.DAT", h), 0);
+    const std::string file(8 << 20, 'r');
+    std::size_t n = 0;
+    ASSERT_EQ(fs.write_at(h, 0, file.data(), file.size(), n), 0);
+    ASSERT_EQ(fs.close(h), 0);
+    ASSERT_EQ(fs.open("R.DAT", OpenMode::ReadOnly, h), 0);
+    fs.map_reads(h, 1 << 20);
+    ASSERT_TRUE(fs.reads_mapped(h));
+    std::mt19937 random(5);
+    for (int i = 0; i < 2000; ++i) {
+        const std::uint64_t at = random() % (file.size() - 300);
+        ASSERT_EQ(read_back(fs, h, at, 120), file.substr(0, 120));
+        ASSERT_EQ(read_back(fs, h, at + 120, 120), file.substr(0, 120));  // in order
+    }
+    EXPECT_GT(fs.mapped_read_count(), 1000u);
+    ASSERT_EQ(read_back(fs, h, 0, 120), file.substr(0, 120));  // at random: the last run ends
+    EXPECT_LT(mapped_kilobytes("/R.DAT"), 512u);
+    ASSERT_EQ(fs.close(h), 0);
 }
 
 // Where no mapping can be made (the guard's table full, an empty file),
