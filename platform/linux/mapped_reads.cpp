@@ -47,6 +47,7 @@ MappedReads& MappedReads::operator=(MappedReads&& other) noexcept {
     window_ = std::exchange(other.window_, mapping_guard::kNoWindow);
     known_end_ = other.known_end_;
     random_reads_ = other.random_reads_;
+    tried_to_ = other.tried_to_;
     skipped_ = other.skipped_;
     backoff_ = other.backoff_;
     last_begin_ = other.last_begin_;
@@ -67,7 +68,7 @@ void MappedReads::release() {
     unmap();
     fd_ = -1;
     given_up_ = false;
-    known_end_ = random_reads_ = last_begin_ = last_end_ = run_low_ = run_high_ = 0;
+    known_end_ = random_reads_ = tried_to_ = last_begin_ = last_end_ = run_low_ = run_high_ = 0;
     skipped_ = backoff_ = 0;
 }
 
@@ -205,7 +206,10 @@ void MappedReads::read_soon(const std::uint64_t* offsets, std::size_t count) {
 void MappedReads::read_to(std::uint64_t end) {
     if (!active() || given_up_ || end <= known_end_) return;
     known_end_ = end;
-    if (known_end_ - mapped_ < std::max(kGrowthBytes, mapped_ / 8)) return;
+    // Measured from the mapping, or from the end at the last try that failed.
+    const std::uint64_t from = std::max(mapped_, tried_to_);
+    if (known_end_ - from < std::max(kGrowthBytes, from / 8)) return;
+    tried_to_ = known_end_;
     unmap();
     map();
 }

@@ -74,6 +74,7 @@ private:
     int window_ = -1;           // its place in the mapping guard
     std::uint64_t known_end_ = 0;
     std::uint64_t random_reads_ = 0;  // reads not in order, mapped or not
+    std::uint64_t tried_to_ = 0;      // the end known when mapping again was last tried
     std::uint32_t skipped_ = 0;       // read_soon calls left before the next look
     std::uint32_t backoff_ = 0;
     std::uint64_t last_begin_ = 0;
