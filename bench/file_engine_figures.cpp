@@ -1,27 +1,30 @@
 // Figures for the file engine beside SQLite, run by hand:
 //   build/bench/file_engine_figures [--sizes 10000,100000,1000000] [--runs 3]
-//                                   [--flush-limit 2000] [--dir /tmp/velmora-bench] [--keep]
+//                                   [--flush-limit 2000] [--dir /tmp/velmora-bench]
+//                                   [--rows "key order,GETs"] [--keep]
 // Prints one table per size: the median time of each operation over the
-// runs, SQLite's time for the same work with its default settings and with
-// the settings a user who cares would give it, the least this machine takes
-// for the I/O or copying underneath (measured in the same run), and the
-// ratios (below 1 the engine is faster). Each row says what it measures and
+// runs, the engine's with its default settings and with a memory store as
+// large as SQLite tuned's cache, SQLite's time for the same work with its
+// default settings and with the settings a user who cares would give it, the
+// least this machine takes for the I/O or copying underneath (measured in
+// the same run), and the ratios (below 1 the engine is faster). Each row says what it measures and
 // what each side brings to the disk. Durable rows are per row.
 #include <fcntl.h>
 #include <sqlite3.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <random>
@@ -121,12 +124,81 @@ const Row kRows[] = {
 // time, then BUILD's two syncs (the nodes, then the header naming them).
 // Only the encoding of the keys from the records is left out.
 
+// The peak resident sizes printed after the largest size's table, each a
+// process of its own on a file of that size made at default settings.
+const char* const kPeakRows[] = {"peak RSS: BUILD (default sort)", "peak RSS: BUILD, sort in memory",
+                                 "peak RSS: velmora-tool check", "peak RSS: velmora-tool export",
+                                 "peak RSS: velmora-tool rebuild"};
+
+// The rows a run times: every row, or those whose label holds one of the
+// words (in any case). A row's work runs when the row is wanted; the work
+// that leaves the files and caches as a later wanted row finds them runs
+// too, untimed or timed for nothing, so each row means what it means in a
+// whole run.
+class Selection {
+public:
+    static bool contains(const std::string& label, const std::string& word) {
+        const auto lower = [](std::string t) {
+            for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return t;
+        };
+        return lower(label).find(lower(word)) != std::string::npos;
+    }
+    // "key order,GETs": false when a word is empty or names no row.
+    bool parse(const std::string& text) {
+        words_.clear();
+        std::size_t start = 0;
+        for (;;) {
+            const std::size_t comma = text.find(',', start);
+            std::string word = text.substr(start, comma == std::string::npos ? comma : comma - start);
+            word.erase(0, word.find_first_not_of(' '));
+            word.erase(word.find_last_not_of(' ') + 1);
+            bool named = false;
+            for (const Row& r : kRows) named = named || contains(r.name, word);
+            for (const char* peak : kPeakRows) named = named || contains(peak, word);
+            if (word.empty() || !named) return false;
+            words_.push_back(word);
+            if (comma == std::string::npos) return true;
+            start = comma + 1;
+        }
+    }
+    bool wants(const std::string& label) const {
+        if (words_.empty()) return true;
+        for (const auto& w : words_)
+            if (contains(label, w)) return true;
+        return false;
+    }
+    bool wants_any(std::initializer_list<const char*> labels) const {
+        for (const char* l : labels)
+            if (wants(l)) return true;
+        return false;
+    }
+    // Whether this row or one after it in the table is wanted: the work of
+    // a row that later rows build on.
+    bool from(const std::string& label) const {
+        bool reached = false;
+        for (const Row& r : kRows) {
+            reached = reached || label == r.name;
+            if (reached && wants(r.name)) return true;
+        }
+        return false;
+    }
+
+private:
+    std::vector<std::string> words_;
+};
+
 // SQLite as it comes, and SQLite as a user who cares about speed sets it up.
 const char* const kTunedPragmas[] = {"PRAGMA cache_size=-262144", "PRAGMA mmap_size=1073741824",
                                      "PRAGMA temp_store=MEMORY"};
 
+// SQLite tuned's cache_size=-262144 in KiB: the engine's memory store
+// for its tuned run, as QUEVM0=MEMORY,262144 gives it.
+constexpr std::size_t kTunedMemoryKib = 262144;
+
+using Times = std::map<std::string, std::vector<double>>;
 struct Figures {
-    std::map<std::string, std::vector<double>> engine, sqlite, tuned, limit;
+    Times engine, engine_tuned, sqlite, tuned, limit;
 };
 
 // The files' pages out of the kernel's cache (they are synced first, as
@@ -166,38 +238,64 @@ void sync_file(const fs::path& path) {
     }
 }
 
-void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t flush_limit, Figures& fig) {
+// A memory store of kib KiB, set up as the program's start sets up the
+// user's QUEVM0=MEMORY,KIB: it becomes the engine's memory budget.
+bool give_memory_store(Engine& e, std::size_t kib) {
+    auto* env = dynamic_cast<platform::FakeEnvironment*>(&e.rt.platform.environment);
+    if (env == nullptr) return false;
+    env->variables["QUEVM0"] = "MEMORY," + std::to_string(kib);
+    const std::uint64_t bytes = e.rt.swap_stores.set_up(*env, e.rt.platform.files, env->random_seed());
+    if (bytes == 0) return false;
+    e.rt.memory.set_budget(static_cast<std::size_t>(bytes));
+    return true;
+}
+
+// One run of the engine's rows; memory_kib 0: default settings, else a
+// memory store of that many KiB.
+void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t flush_limit, std::size_t memory_kib,
+                const Selection& want, Times& times) {
+    const bool durable_rows = want.wants_any(
+        {"ADD, durable (us per row)", "ADD, durable, EXCLUSIVE (us per row)", "ADD, durable, journal (us per row)"});
+    if (!durable_rows && !want.from("ADD unsynced, one sync at the end")) return;
     fs::remove_all(dir);
     fs::create_directories(dir);
     const auto& inv = app::household_files()[0];
     app::tool::ToolSession s(dir.string());
     auto& e = s.engine();
+    if (memory_kib > 0 && !give_memory_store(e, memory_kib))
+        std::fprintf(stderr, "engine: the memory store of %zu KiB was not set up\n", memory_kib);
     const auto& sym = s.household().dict.file("INVENTOR");
     std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
     std::string error;
     s.run([&] { e.files.CREATE(sym.file); }, error);
     const std::size_t flushed = std::min(flush_limit, items.size());
     const auto images = record_images(inv, items);
+    const auto add = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            std::memcpy(record, images[i].data(), images[i].size());
+            e.files.ADD(sym.file);
+        }
+    };
     ::sync();  // the durable rows start with nothing else left to write, on both sides
-    const double durable = seconds_of([&] {
+    if (durable_rows) {
+        const double durable = seconds_of([&] { s.run([&] { add(0, flushed); }, error); });
+        const double per_row = flushed ? durable / static_cast<double>(flushed) : 0;
+        for (const char* name : {"ADD, durable (us per row)", "ADD, durable, EXCLUSIVE (us per row)",
+                                 "ADD, durable, journal (us per row)"})
+            times[name].push_back(per_row);
+    } else {
+        // The same records in the file, untimed: the file's bytes are the same.
+        e.files.set_flush_after_change(sym.file, false);
         s.run([&] {
-            for (std::size_t i = 0; i < flushed; ++i) {
-                std::memcpy(record, images[i].data(), images[i].size());
-                e.files.ADD(sym.file);
-            }
+            add(0, flushed);
+            e.files.FLUSH(sym.file);
         }, error);
-    });
-    const double per_row = flushed ? durable / static_cast<double>(flushed) : 0;
-    for (const char* name : {"ADD, durable (us per row)", "ADD, durable, EXCLUSIVE (us per row)",
-                             "ADD, durable, journal (us per row)"})
-        fig.engine[name].push_back(per_row);
+    }
+    if (!want.from("ADD unsynced, one sync at the end")) return;
     e.files.set_flush_after_change(sym.file, false);
     const double unsynced = seconds_of([&] {
         s.run([&] {
-            for (std::size_t i = flushed; i < items.size(); ++i) {
-                std::memcpy(record, images[i].data(), images[i].size());
-                e.files.ADD(sym.file);
-            }
+            add(flushed, items.size());
             e.files.FLUSH(sym.file);
         }, error);
     });
@@ -205,53 +303,55 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         sync_file(dir / "INVENTOR.DAT");
         sync_file(dir / "INVENTOR.K01");
     });
-    fig.engine["ADD unsynced, nothing synced"].push_back(unsynced);
-    fig.engine["ADD unsynced, each row to the kernel"].push_back(unsynced);
-    fig.engine["ADD unsynced, one sync at the end"].push_back(unsynced + synced);
+    times["ADD unsynced, nothing synced"].push_back(unsynced);
+    times["ADD unsynced, each row to the kernel"].push_back(unsynced);
+    times["ADD unsynced, one sync at the end"].push_back(unsynced + synced);
     e.files.set_flush_after_change(sym.file, true);
-    fig.engine["scan in key order, all fields"].push_back(seconds_of([&] {
+    const auto key_order = [&] {
         s.run([&] {
             e.files.SET(sym.key);
             while (e.files.NEXT(sym.file) == 0) {
             }
         }, error);
-    }));
-    // Opened again before the pages are dropped: OPEN's own reads are not timed.
-    e.files.close_all();
-    s.run([&] { e.files.OPEN(sym.file); }, error);
-    drop_cached(dir / "INVENTOR.DAT");
-    drop_cached(dir / "INVENTOR.K01");
-    fig.engine["scan in key order, cold cache"].push_back(seconds_of([&] {
-        s.run([&] {
-            e.files.SET(sym.key);
-            while (e.files.NEXT(sym.file) == 0) {
-            }
-        }, error);
-    }));
-    const double record_order = seconds_of([&] {
-        s.run([&] {
-            e.files.SET(sym.file);
-            while (e.files.NEXT(sym.file) == 0) {
-            }
-        }, error);
-    });
-    fig.engine["scan in record order, all fields"].push_back(record_order);
-    fig.engine["scan in record order, one field"].push_back(record_order);
-    fig.engine["scan in record order, BUFFER"].push_back(seconds_of([&] {
-        s.run([&] {
-            e.files.buffer_records(sym.file, 1.0);
-            e.files.SET(sym.file);
-            while (e.files.NEXT(sym.file) == 0) {
-            }
-            e.files.FLUSH(sym.file);
-        }, error);
-    }));
+    };
+    // Files closed and pages dropped next: what this scan leaves, no later row finds.
+    if (want.wants("scan in key order, all fields")) times["scan in key order, all fields"].push_back(seconds_of(key_order));
+    if (want.from("scan in key order, cold cache")) {
+        // Opened again before the pages are dropped: OPEN's own reads are not timed.
+        e.files.close_all();
+        s.run([&] { e.files.OPEN(sym.file); }, error);
+        drop_cached(dir / "INVENTOR.DAT");
+        drop_cached(dir / "INVENTOR.K01");
+        times["scan in key order, cold cache"].push_back(seconds_of(key_order));
+    }
+    if (want.from("scan in record order, all fields")) {
+        const double record_order = seconds_of([&] {
+            s.run([&] {
+                e.files.SET(sym.file);
+                while (e.files.NEXT(sym.file) == 0) {
+                }
+            }, error);
+        });
+        times["scan in record order, all fields"].push_back(record_order);
+        times["scan in record order, one field"].push_back(record_order);
+    }
+    if (want.from("scan in record order, BUFFER"))
+        times["scan in record order, BUFFER"].push_back(seconds_of([&] {
+            s.run([&] {
+                e.files.buffer_records(sym.file, 1.0);
+                e.files.SET(sym.file);
+                while (e.files.NEXT(sym.file) == 0) {
+                }
+                e.files.FLUSH(sym.file);
+            }, error);
+        }));
     // The items looked up, in the order SQLite looks them up; each GET starts
     // from the record image ready in memory, as each SELECT from its values.
     const std::vector<std::size_t> wanted = lookup_order(items.size());
     for (const char* name :
          {"10,000 GETs by key, per statement", "10,000 GETs by key, one read txn", "10,000 GETs by key, EXCLUSIVE"}) {
-        fig.engine[name].push_back(seconds_of([&] {
+        if (!want.from(name)) continue;
+        times[name].push_back(seconds_of([&] {
             s.run([&] {
                 for (std::size_t i : wanted) {
                     std::memcpy(record, images[i].data(), images[i].size());
@@ -260,9 +360,11 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
             }, error);
         }));
     }
-    fig.engine["BUILD"].push_back(seconds_of([&] { s.run([&] { e.files.BUILD(sym.file); }, error); }));
+    if (want.from("BUILD"))
+        times["BUILD"].push_back(seconds_of([&] { s.run([&] { e.files.BUILD(sym.file); }, error); }));
     if (!error.empty()) std::fprintf(stderr, "engine: %s\n", error.c_str());
     e.files.close_all();
+    if (!want.from("plain sort of the key entries")) return;
 
     // The same entries as the key file holds them, shuffled, sorted plainly.
     std::ifstream key(dir / "INVENTOR.K01", std::ios::binary);
@@ -288,12 +390,12 @@ void engine_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         const int c = std::memcmp(a.data() + 4, b.data() + 4, kEntry - 4);
         return c != 0 ? c < 0 : frame::get32(a.data()) < frame::get32(b.data());
     };
-    fig.engine["plain sort of the key entries"].push_back(
+    times["plain sort of the key entries"].push_back(
         seconds_of([&] { std::sort(entries.begin(), entries.end(), entry_order); }));
 
     const fs::path reference = dir / "REFERENCE.K01";
     std::ofstream(reference, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    fig.engine["read, sort, write, sync"].push_back(seconds_of([&] {
+    times["read, sort, write, sync"].push_back(seconds_of([&] {
         constexpr std::size_t kChunk = 64 * 1024;
         std::vector<char> chunk(kChunk);
         const int data = ::open((dir / "INVENTOR.DAT").c_str(), O_RDONLY);
@@ -375,7 +477,7 @@ std::size_t scan(sqlite3* db, const char* sql) {
 }
 
 void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t flush_limit, bool tuned,
-                std::map<std::string, std::vector<double>>& fig) {
+                const Selection& want, Times& fig) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::size_t flushed = std::min(flush_limit, items.size());
@@ -385,11 +487,14 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
     };
     std::vector<double> costs(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) costs[i] = std::strtod(items[i].cost.c_str(), nullptr);
-    {
+    // Each of these rows has a database of its own.
+    if (want.wants("ADD, durable (us per row)")) {
         sqlite3* wal = open(dir / "wal.db", "PRAGMA journal_mode=WAL");
         ::sync();
         fig["ADD, durable (us per row)"].push_back(seconds_of([&] { insert(wal, items, costs, 0, flushed); }) / rows);
         sqlite3_close(wal);
+    }
+    if (want.wants("ADD, durable, EXCLUSIVE (us per row)")) {
         sqlite3* exclusive = open(dir / "exclusive.db", "PRAGMA journal_mode=WAL", true);
         ::sync();
         fig["ADD, durable, EXCLUSIVE (us per row)"].push_back(
@@ -397,11 +502,15 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         sqlite3_close(exclusive);
         fs::remove(dir / "exclusive.db");
         fs::remove(dir / "exclusive.db-wal");
+    }
+    if (want.wants("ADD, durable, journal (us per row)")) {
         sqlite3* journal = open(dir / "journal.db", "PRAGMA journal_mode=DELETE");
         ::sync();
         fig["ADD, durable, journal (us per row)"].push_back(
             seconds_of([&] { insert(journal, items, costs, 0, flushed); }) / rows);
         sqlite3_close(journal);
+    }
+    if (want.wants("ADD unsynced, nothing synced")) {
         sqlite3* off = open(dir / "unsynced.db", "PRAGMA journal_mode=DELETE");
         insert(off, items, costs, 0, flushed);
         exec(off, "PRAGMA synchronous=OFF");
@@ -412,6 +521,8 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         }));
         sqlite3_close(off);
         fs::remove(dir / "unsynced.db");
+    }
+    if (want.wants("ADD unsynced, each row to the kernel")) {
         // Each INSERT its own transaction, its pages written to the WAL at
         // commit: like an engine ADD, every row reaches the kernel at once.
         sqlite3* each = open(dir / "each.db", "PRAGMA journal_mode=WAL");
@@ -424,6 +535,8 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         fs::remove(dir / "each.db-wal");
         fs::remove(dir / "each.db-shm");
     }
+    // The one database the later rows read.
+    if (!want.from("ADD unsynced, one sync at the end")) return;
     sqlite3* db = open(dir / "inventory.db", "PRAGMA journal_mode=DELETE");
     insert(db, items, costs, 0, flushed);
     fig["ADD unsynced, one sync at the end"].push_back(seconds_of([&] {
@@ -431,17 +544,22 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
         insert(db, items, costs, flushed, items.size());
         exec(db, "COMMIT");
     }));
-    fig["scan in key order, all fields"].push_back(
-        seconds_of([&] { scan(db, "SELECT * FROM inventory ORDER BY date_purch, serial_no, cost"); }));
+    const char* const key_order = "SELECT * FROM inventory ORDER BY date_purch, serial_no, cost";
+    // Reopened and its pages dropped next: what this scan leaves, no later row finds.
+    if (want.wants("scan in key order, all fields"))
+        fig["scan in key order, all fields"].push_back(seconds_of([&] { scan(db, key_order); }));
     sqlite3_close(db);
+    if (!want.from("scan in key order, cold cache")) return;
     drop_cached(dir / "inventory.db");
     db = open_db(dir / "inventory.db", "PRAGMA journal_mode=DELETE", tuned, false, false);
-    fig["scan in key order, cold cache"].push_back(
-        seconds_of([&] { scan(db, "SELECT * FROM inventory ORDER BY date_purch, serial_no, cost"); }));
-    fig["scan in record order, all fields"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
-    fig["scan in record order, one field"].push_back(
-        seconds_of([&] { scan(db, "SELECT serial_no FROM inventory"); }));
-    fig["scan in record order, BUFFER"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
+    fig["scan in key order, cold cache"].push_back(seconds_of([&] { scan(db, key_order); }));
+    if (want.from("scan in record order, all fields"))
+        fig["scan in record order, all fields"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
+    if (want.from("scan in record order, one field"))
+        fig["scan in record order, one field"].push_back(
+            seconds_of([&] { scan(db, "SELECT serial_no FROM inventory"); }));
+    if (want.from("scan in record order, BUFFER"))
+        fig["scan in record order, BUFFER"].push_back(seconds_of([&] { scan(db, "SELECT * FROM inventory"); }));
     sqlite3_stmt* get = nullptr;
     sqlite3_prepare_v2(db, "SELECT * FROM inventory WHERE date_purch = ? AND serial_no = ? AND cost = ? LIMIT 1", -1,
                        &get, nullptr);
@@ -457,17 +575,23 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
             sqlite3_reset(get);
         }
     };
-    fig["10,000 GETs by key, per statement"].push_back(seconds_of(lookups));
-    fig["10,000 GETs by key, one read txn"].push_back(seconds_of([&] {
-        exec(db, "BEGIN");
-        lookups();
-        exec(db, "COMMIT");
-    }));
-    exec(db, "PRAGMA locking_mode=EXCLUSIVE");
-    fig["10,000 GETs by key, EXCLUSIVE"].push_back(seconds_of(lookups));
+    if (want.from("10,000 GETs by key, per statement"))
+        fig["10,000 GETs by key, per statement"].push_back(seconds_of(lookups));
+    if (want.from("10,000 GETs by key, one read txn"))
+        fig["10,000 GETs by key, one read txn"].push_back(seconds_of([&] {
+            exec(db, "BEGIN");
+            lookups();
+            exec(db, "COMMIT");
+        }));
+    if (want.from("10,000 GETs by key, EXCLUSIVE")) {
+        exec(db, "PRAGMA locking_mode=EXCLUSIVE");
+        fig["10,000 GETs by key, EXCLUSIVE"].push_back(seconds_of(lookups));
+    }
     sqlite3_finalize(get);
-    exec(db, "DROP INDEX inven_key");
-    fig["BUILD"].push_back(seconds_of([&] { exec(db, kIndex); }));
+    if (want.wants("BUILD")) {
+        exec(db, "DROP INDEX inven_key");
+        fig["BUILD"].push_back(seconds_of([&] { exec(db, kIndex); }));
+    }
     sqlite3_close(db);
 }
 
@@ -475,7 +599,7 @@ void sqlite_run(const fs::path& dir, const std::vector<Item>& items, std::size_t
 
 // The least each row's work takes here: the writes, syncs, reads and copies
 // a record file of that size needs at the least, with no index or format.
-void limits_run(const fs::path& dir, std::size_t n, std::size_t flush_limit, Figures& fig) {
+void limits_run(const fs::path& dir, std::size_t n, std::size_t flush_limit, const Selection& want, Figures& fig) {
     fs::remove_all(dir);
     fs::create_directories(dir);
     constexpr std::size_t kSlot = 120, kHeader = 512;
@@ -490,17 +614,25 @@ void limits_run(const fs::path& dir, std::size_t n, std::size_t flush_limit, Fig
     ::fdatasync(fd);
     ::sync();
     // A durable change: its slot appended, the header rewritten, one fdatasync.
+    const bool durable_rows = want.wants_any(
+        {"ADD, durable (us per row)", "ADD, durable, EXCLUSIVE (us per row)", "ADD, durable, journal (us per row)"});
     const double durable = seconds_of([&] {
         for (std::size_t i = 0; i < flushed && ok; ++i, end += kSlot) {
             ok = ::pwrite(fd, slot.data(), kSlot, end) == static_cast<ssize_t>(kSlot) &&
                  ::pwrite(fd, header.data(), kHeader, 0) == static_cast<ssize_t>(kHeader);
-            ::fdatasync(fd);
+            if (durable_rows) ::fdatasync(fd);
         }
     });
     const double per_row = flushed ? durable / static_cast<double>(flushed) : 0;
-    for (const char* name : {"ADD, durable (us per row)", "ADD, durable, EXCLUSIVE (us per row)",
-                             "ADD, durable, journal (us per row)"})
-        limit[name].push_back(per_row);
+    if (durable_rows)
+        for (const char* name : {"ADD, durable (us per row)", "ADD, durable, EXCLUSIVE (us per row)",
+                                 "ADD, durable, journal (us per row)"})
+            limit[name].push_back(per_row);
+    if (!want.from("ADD unsynced, one sync at the end")) {
+        ::close(fd);
+        fs::remove_all(dir);
+        return;
+    }
     // An unsynced change: one 120-byte write to the kernel.
     const double appends = seconds_of([&] {
         for (std::size_t i = flushed; i < n && ok; ++i, end += kSlot)
@@ -649,6 +781,7 @@ int main(int argc, char** argv) {
     std::size_t flush_limit = 2000;
     fs::path dir = fs::temp_directory_path() / "velmora-bench";
     bool keep = false;
+    Selection want;
     bench::read_options(
         argc, argv,
         "The file engine's record statements on the inventory file beside SQLite doing the same work;\n"
@@ -665,13 +798,23 @@ int main(int argc, char** argv) {
                  dir = v;
                  return !v.empty();
              }},
+            {"--rows", "WORD,WORD",
+             "only the rows whose label holds one of the words, in any case, e.g.\n"
+             "                         \"key order,GETs\" or \"peak RSS\" (default every row); the files and\n"
+             "                         caches the chosen rows find are made as in a whole run",
+             [&](const std::string& v) { return want.parse(v); }},
             {"--keep", "", "keep the files afterwards", [&](const std::string&) { return keep = true; }},
         });
-    std::printf("Ratio: engine time / SQLite time (below 1 the engine is faster).\n");
-    std::printf("SQLite's rows run twice: with its defaults, and tuned (%s; %s; %s).\n", kTunedPragmas[0],
+    std::printf("Ratio: engine time / the other's time (below 1 the engine is faster).\n");
+    std::printf("Each side runs twice. SQLite: with its defaults, and tuned (%s; %s; %s).\n", kTunedPragmas[0],
                 kTunedPragmas[1], kTunedPragmas[2]);
+    std::printf("The engine: with its default settings (no memory store), and tuned: given a memory store of %zu KiB\n"
+                "(QUEVM0=MEMORY,%zu, set up as the program's start sets it up), the 256 MiB that SQLite tuned's\n"
+                "cache_size gives its cache; its buffers, caches, mapped reads and sort are sized from that budget.\n",
+                kTunedMemoryKib, kTunedMemoryKib);
     std::printf("\n%-38s %-50s %s\n", "row", "the engine", "SQLite");
-    for (const Row& r : kRows) std::printf("%-38s %-50s %s\n", r.name, r.engine_side, r.sqlite_side);
+    for (const Row& r : kRows)
+        if (want.wants(r.name)) std::printf("%-38s %-50s %s\n", r.name, r.engine_side, r.sqlite_side);
     std::printf("\nBoth sides store the same records with the same index (date, serial number, cost), each\n"
                 "timed from values ready in memory. A durable engine ADD syncs only its data file: the key\n"
                 "file is an index, marked as changing and rebuilt from the data file after a crash, and is\n"
@@ -685,27 +828,34 @@ int main(int argc, char** argv) {
                 "memory (no reads, writes or syncs); \"read, sort, write, sync\" reads the data file 64 KiB at a time,\n"
                 "sorts those entries the same way, truncates a copy of the key file, writes the built file's bytes 64 KiB\n"
                 "at a time and syncs twice as BUILD does (nodes, then the header): all BUILD does but encoding the keys;\n"
-                "it is BUILD's limit.\n");
+                "it is BUILD's limit (from the default-settings run).\n");
     std::printf("Limits, measured in the same run on a file of 120-byte slots: a durable row is one append, a header\n"
                 "rewrite and fdatasync; an unsynced row one 120-byte write; a warm scan a memory copy of the file;\n"
                 "a cold scan the file read after its pages are dropped; a GET one positioned read of a slot.\n"
                 "Cold scans: the engine's files closed, SQLite's database reopened, and the files' pages dropped\n"
                 "from the kernel's cache (posix_fadvise DONTNEED). The record-order scan reads every column on\n"
                 "SQLite's side and copies each record on the engine's; the one-field row reads one column.\n");
+    std::printf("Columns: engine and SQLite at their defaults; \"engine+mem\" the engine with the %zu KiB memory store,\n"
+                "\"SQL tuned\" SQLite tuned; e/SQL = engine / SQLite (both defaults), e+m/tuned = engine+mem / SQL tuned\n"
+                "(both with 256 MiB), e/limit and e+m/limit each engine column / limit.\n",
+                kTunedMemoryKib);
+    Selection build_only_rows;
+    build_only_rows.parse("BUILD");
     for (std::size_t n : sizes) {
         const auto items = make_items(n, 42);
         Figures fig;
         for (std::size_t r = 0; r < runs; ++r) {
-            engine_run(dir / "engine", items, flush_limit, fig);
-            sqlite_run(dir / "sqlite", items, flush_limit, false, fig.sqlite);
-            sqlite_run(dir / "sqlite", items, flush_limit, true, fig.tuned);
-            limits_run(dir / "limits", n, flush_limit, fig);
+            engine_run(dir / "engine", items, flush_limit, 0, want, fig.engine);
+            engine_run(dir / "engine", items, flush_limit, kTunedMemoryKib, want, fig.engine_tuned);
+            sqlite_run(dir / "sqlite", items, flush_limit, false, want, fig.sqlite);
+            sqlite_run(dir / "sqlite", items, flush_limit, true, want, fig.tuned);
+            limits_run(dir / "limits", n, flush_limit, want, fig);
         }
         std::printf("\n%zu inventory records (median of %zu runs, seconds; durable rows: microseconds per row over the\n"
-                    "first %zu; limit: this machine's least for the work; e/x: engine time / x's time)\n",
-                    n, runs, std::min(flush_limit, n));
-        std::printf("%-38s %10s %10s %10s %10s %8s %8s %8s\n", "operation", "engine", "SQLite", "tuned", "limit",
-                    "e/SQLite", "e/tuned", "e/limit");
+                    "first %zu; limit: this machine's least for the work; engine+mem: a %zu KiB memory store)\n",
+                    n, runs, std::min(flush_limit, n), kTunedMemoryKib);
+        std::printf("%-38s %10s %10s %10s %10s %10s %9s %9s %9s %9s\n", "operation", "engine", "engine+mem", "SQLite",
+                    "SQL tuned", "limit", "e/SQL", "e+m/tuned", "e/limit", "e+m/limit");
         const auto cell = [](double v, bool per_row) {
             char text[32];
             if (!(v > 0)) std::snprintf(text, sizeof text, "-");
@@ -719,33 +869,46 @@ int main(int argc, char** argv) {
             return std::string(text);
         };
         for (const Row& row : kRows) {
-            const double e = median(fig.engine[row.name]), q = median(fig.sqlite[row.name]),
-                         t = median(fig.tuned[row.name]), l = median(fig.limit[row.name]);
-            std::printf("%-38s %10s %10s %10s %10s %8s %8s %8s\n", row.name, cell(e, row.per_row).c_str(),
-                        cell(q, row.per_row).c_str(), cell(t, row.per_row).c_str(), cell(l, row.per_row).c_str(),
-                        ratio(e, q).c_str(), ratio(e, t).c_str(), ratio(e, l).c_str());
+            if (!want.wants(row.name)) continue;
+            const double e = median(fig.engine[row.name]), m = median(fig.engine_tuned[row.name]),
+                         q = median(fig.sqlite[row.name]), t = median(fig.tuned[row.name]),
+                         l = median(fig.limit[row.name]);
+            std::printf("%-38s %10s %10s %10s %10s %10s %9s %9s %9s %9s\n", row.name, cell(e, row.per_row).c_str(),
+                        cell(m, row.per_row).c_str(), cell(q, row.per_row).c_str(), cell(t, row.per_row).c_str(),
+                        cell(l, row.per_row).c_str(), ratio(e, q).c_str(), ratio(m, t).c_str(), ratio(e, l).c_str(),
+                        ratio(m, l).c_str());
         }
+        const auto goal = [&](const char* name, double a, double b, const char* limit) {
+            if (a > 0 && b > 0) std::printf("%-42s %8.2f (goal %s)\n", name, a / b, limit);
+        };
         const double build = median(fig.engine["BUILD"]);
-        std::printf("%-36s %12.2f (goal <= 0.5)\n", "BUILD / CREATE INDEX", build / median(fig.sqlite["BUILD"]));
-        std::printf("%-36s %12.2f (goal <= 0.5)\n", "BUILD / CREATE INDEX, tuned", build / median(fig.tuned["BUILD"]));
-        std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / plain sort", build / median(fig.engine["plain sort of the key entries"]));
-        std::printf("%-36s %12.2f (goal <= 2.5)\n", "BUILD / read, sort, write, sync",
-                    build / median(fig.engine["read, sort, write, sync"]));
-        if (n == sizes.back()) {
-            engine_run(dir / "engine", items, 0, fig);
-            int flag = 0;
+        goal("BUILD / CREATE INDEX", build, median(fig.sqlite["BUILD"]), "<= 0.5");
+        goal("BUILD, engine+mem / CREATE INDEX, tuned", median(fig.engine_tuned["BUILD"]), median(fig.tuned["BUILD"]),
+             "<= 0.5");
+        goal("BUILD / plain sort", build, median(fig.engine["plain sort of the key entries"]), "<= 2.5");
+        goal("BUILD / read, sort, write, sync", build, median(fig.engine["read, sort, write, sync"]), "<= 2.5");
+        bool peaks = false;
+        for (const char* label : kPeakRows) peaks = peaks || want.wants(label);
+        if (n == sizes.back() && peaks) {
+            // A file of that size made and built at default settings, as today's.
+            Times unused;
+            engine_run(dir / "engine", items, 0, 0, build_only_rows, unused);
             const std::string self = std::string(argv[0]);
             const std::string at = " '" + (dir / "engine").string() + "'";
-            double mib = child_peak_mib(self + " --build-only" + at + " 0", flag);
-            std::printf("%-36s %10.1f MiB%s\n", "peak RSS: BUILD (default sort)", mib, flag ? " (spilled)" : "");
-            mib = child_peak_mib(self + " --build-only" + at + " " + std::to_string(SIZE_MAX / 4), flag);
-            std::printf("%-36s %10.1f MiB%s\n", "peak RSS: BUILD, sort in memory", mib, flag ? " (spilled)" : "");
-            mib = child_peak_mib(self + " --tool-only" + at + " check INVENTOR", flag);
-            std::printf("%-36s %10.1f MiB (exit %d)\n", "peak RSS: velmora-tool check", mib, flag);
-            mib = child_peak_mib(self + " --tool-only" + at + " export INVENTOR", flag);
-            std::printf("%-36s %10.1f MiB (exit %d)\n", "peak RSS: velmora-tool export", mib, flag);
-            mib = child_peak_mib(self + " --tool-only" + at + " rebuild INVENTOR", flag);
-            std::printf("%-36s %10.1f MiB (exit %d)\n", "peak RSS: velmora-tool rebuild", mib, flag);
+            const std::string commands[] = {" --build-only" + at + " 0",
+                                            " --build-only" + at + " " + std::to_string(SIZE_MAX / 4),
+                                            " --tool-only" + at + " check INVENTOR",
+                                            " --tool-only" + at + " export INVENTOR",
+                                            " --tool-only" + at + " rebuild INVENTOR"};
+            for (std::size_t i = 0; i < std::size(kPeakRows); ++i) {
+                if (!want.wants(kPeakRows[i])) continue;
+                int flag = 0;
+                const double mib = child_peak_mib(self + commands[i], flag);
+                const bool build_row = i < 2;
+                std::printf("%-36s %10.1f MiB", kPeakRows[i], mib);
+                if (build_row) std::printf("%s\n", flag ? " (spilled)" : "");
+                else std::printf(" (exit %d)\n", flag);
+            }
         }
         std::fflush(stdout);
     }
