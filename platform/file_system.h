@@ -112,6 +112,15 @@ public:
         (void)h;
         (void)resident_limit;
     }
+    // While on, small positioned reads of a file open for writing may come
+    // from the shared mapping its small writes go through (once there is
+    // one) instead of a system call. The pages read stay mapped and count as
+    // the process's memory, like the pages written: for a file whose pages
+    // are read to be written (a key file taking a run of changes).
+    virtual void read_through_writes(Handle h, bool on) {
+        (void)h;
+        (void)on;
+    }
     // Reads at these offsets are to come soon (the records a scan in key
     // order meets next): where the file's pages there are not in memory, the
     // system may start reading them all now. Changes nothing a read returns.

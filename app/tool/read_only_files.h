@@ -33,6 +33,7 @@ public:
         return inner_.seek(h, offset, from, position);
     }
     void map_reads(platform::Handle h, std::uint64_t resident_limit) override { inner_.map_reads(h, resident_limit); }
+    void read_through_writes(platform::Handle h, bool on) override { inner_.read_through_writes(h, on); }
     int close(platform::Handle h) override;
     int flush(platform::Handle h) override { return writable(h) ? inner_.flush(h) : 0; }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }

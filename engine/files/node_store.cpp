@@ -36,6 +36,7 @@ int NodeStore::open(bool read_only, std::uint8_t declared_flags) {
     handle_ = h;
     forget_view();
     read_only_ = read_only;
+    read_through_writes();
     changing_ = false;
     if (!usable(declared_flags)) {
         close();
@@ -71,7 +72,14 @@ void NodeStore::set_flush(bool flush) {
     if (flush && !flush_) write_back_or_fail();
     flush_ = flush;
     forget_view();
+    read_through_writes();
     if (recent_) recent_->set_protected_limit(recent_limit());
+}
+
+// A file not flushed after each change writes back the nodes it reads, so
+// they may be read through the pages its writes go to.
+void NodeStore::read_through_writes() {
+    if (is_open() && !read_only_) io_.fs().read_through_writes(handle_, !flush_);
 }
 
 int NodeStore::close() {

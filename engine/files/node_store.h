@@ -114,6 +114,7 @@ private:
     bool usable(std::uint8_t declared_flags);
     std::size_t recent_limit() const;
     void forget_view() { viewed_ = 0; }
+    void read_through_writes();
     int settle();
     void read_from_disk(std::uint32_t n, KeyNode& node);
     void hold_nodes(const std::vector<std::uint32_t>& wanted);

@@ -351,12 +351,27 @@ int PosixFileSystem::read_at(Handle h, std::uint64_t offset, void* buffer, std::
         got = size;
         return dos::kOk;
     }
+    if (HeldFile* file = held_file(h);
+        file != nullptr && file->reads && file->bytes != nullptr && size <= kMappedWriteBytes &&
+        offset + size <= std::min(kMappedBytes, file->file_size)) {
+        std::memcpy(buffer, file->bytes + offset, size);
+        // Cut under the mapping: the copy read zero pages; the system call reads the short file.
+        if (!mapping_guard::cut(file->window)) {
+            got = size;
+            return dos::kOk;
+        }
+        unmap(*file);
+    }
     auto* p = static_cast<char*>(buffer);
     const int result = transfer(size, got, false, [&](std::size_t done) {
         return ::pread(h, p + done, size - done, static_cast<off_t>(offset + done));
     });
     if (result == dos::kOk && mapping != nullptr) mapping->read_to(offset + got);
     return result;
+}
+
+void PosixFileSystem::read_through_writes(Handle h, bool on) {
+    if (HeldFile* file = held_file(h)) file->reads = on;
 }
 
 int PosixFileSystem::write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,

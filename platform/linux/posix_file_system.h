@@ -42,6 +42,7 @@ public:
                  std::size_t& written) override;
     void map_reads(Handle h, std::uint64_t resident_limit) override;
     void read_soon(Handle h, const std::uint64_t* offsets, std::size_t count) override;
+    void read_through_writes(Handle h, bool on) override;
     int close(Handle h) override;
     int flush(Handle h) override;
     int size(Handle h, std::uint64_t& bytes) override;
@@ -91,8 +92,9 @@ private:
     // a copy into the page cache instead of a system call. The pages are the
     // kernel's either way, so a stopped process loses nothing more, and a
     // flush syncs them with the rest. Writes past the end grow the file by a
-    // system call; reads never go through this mapping (map_reads has its
-    // own, read-only, whose pages it lets go of). A handle held briefly (a key
+    // system call; reads go through this mapping only where asked for
+    // (read_through_writes; map_reads has its own, read-only, whose pages it
+    // lets go of). A handle held briefly (a key
     // build) is never mapped. A file cut under the mapping by another program
     // is caught by the mapping guard: that write and every one after it are
     // system calls.
@@ -101,6 +103,7 @@ private:
         std::uint8_t* bytes = nullptr;  // the mapping, once made
         std::uint64_t file_size = 0;    // at least: the file only grows through this handle
         std::uint32_t small_writes = 0;
+        bool reads = false;  // small reads may come from the mapping
         int window = -1;  // the mapping's place in the mapping guard
     };
     void hold(Handle h, std::uint64_t file_size);

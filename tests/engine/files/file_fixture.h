@@ -104,6 +104,7 @@ public:
         return inner_.seek(h, o, f, p);
     }
     void map_reads(platform::Handle h, std::uint64_t resident_limit) override { inner_.map_reads(h, resident_limit); }
+    void read_through_writes(platform::Handle h, bool on) override { inner_.read_through_writes(h, on); }
     int close(platform::Handle h) override { return inner_.close(h); }
     bool skip_flush = false;  // for long runs where durability is not the point
     int flush(platform::Handle h) override {

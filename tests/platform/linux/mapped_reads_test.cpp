@@ -134,6 +134,45 @@ TEST(MappedReads, AFileCutUnderTheMappingsReadsShortAndTakesWrites) {
         }
 }
 
+// Reads through the write mapping (asked for by a key file taking a run of
+// changes) give the file's bytes after writes by either path, growth and a
+// cut through the handle; a cut under it by another program reads short.
+TEST(MappedReads, ReadsThroughTheWriteMappingGiveTheFile) {
+    velmora::testing::TempDir dir;
+    const auto path = dir / "K.K01";
+    PosixFileSystem fs(dir.string());
+    Handle h = kNoHandle;
+    ASSERT_EQ(fs.create("K.K01", h), 0);
+    std::string file(64 * 1024, 'k');
+    std::size_t n = 0;
+    ASSERT_EQ(fs.write_at(h, 0, file.data(), file.size(), n), 0);
+    for (int i = 0; i < 10; ++i) ASSERT_EQ(fs.write_at(h, 512 * i, "node", 4, n), 0);  // the write mapping is made
+    for (int i = 0; i < 10; ++i) file.replace(static_cast<std::size_t>(512 * i), 4, "node");
+    fs.read_through_writes(h, true);
+    EXPECT_EQ(read_back(fs, h, 1020, 520), file.substr(1020, 520));
+    ASSERT_EQ(fs.write_at(h, 30000, std::string(5000, 'B').data(), 5000, n), 0);  // a large write: a call
+    file.replace(30000, 5000, std::string(5000, 'B'));
+    EXPECT_EQ(read_back(fs, h, 34500, 512), file.substr(34500, 512));
+    ASSERT_EQ(fs.write_at(h, file.size(), "grown", 5, n), 0);  // past the end: a call
+    file += "grown";
+    EXPECT_EQ(read_back(fs, h, file.size() - 8, 512), file.substr(file.size() - 8));
+    ASSERT_EQ(fs.set_size(h, 40000), 0);
+    file.resize(40000);
+    EXPECT_EQ(read_back(fs, h, 39900, 512), file.substr(39900));
+    fs.read_through_writes(h, false);
+    EXPECT_EQ(read_back(fs, h, 0, 512), file.substr(0, 512));
+    fs.read_through_writes(h, true);
+
+    ASSERT_EQ(::truncate(path.c_str(), 10000), 0);
+    EXPECT_EQ(read_back(fs, h, 20000, 512), "");  // a page never touched
+    EXPECT_EQ(read_back(fs, h, 9900, 512), file.substr(9900, 100));
+    ASSERT_EQ(fs.write_at(h, 512, "again", 5, n), 0);
+    file.replace(512, 5, "again");
+    EXPECT_EQ(read_back(fs, h, 0, 1024), file.substr(0, 1024));
+    ASSERT_EQ(fs.close(h), 0);
+    EXPECT_EQ(on_disk(path), file.substr(0, 10000));
+}
+
 // A SIGBUS that is not a watched mapping's still ends the process.
 TEST(MappedReadsDeathTest, AFaultOutsideTheMappingsStillEndsTheProcess) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
