@@ -1,6 +1,7 @@
 #include "app/tool/tool_session.h"
 
 #include "app/dictionary/household_files.h"
+#include "app/tool/memory_setting.h"
 #include "app/tool/refusal_text.h"
 #include "engine/frame/error_table.h"
 
@@ -45,6 +46,10 @@ ToolSession::ToolSession(const std::string& directory, Access access)
     record_number_ = global.long_variable(global.data(4));
     engine_->rt.load(std::move(program));
     engine_->rt.screen_hooks = &hooks_;
+    // The memory setting the program takes raises the tool's caches the same way.
+    platform::ProcessEnvironment environment({});
+    if (const std::uint64_t bytes = memory_store_bytes(environment); bytes > 0)
+        engine_->rt.memory.set_budget(static_cast<std::size_t>(bytes));
     // No one to ask about a failing disk: it fails at once, as an error.
     files_.set_failure_handler(nullptr);
     quiet_.printer.set_failure_handler(nullptr);
