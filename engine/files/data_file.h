@@ -75,11 +75,13 @@
 //     lock bit or log marker; OPEN waits while another program's are set.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/files/control_blocks.h"
 #include "engine/files/data_header.h"
 #include "engine/files/file_io.h"
 #include "engine/files/record_buffers.h"
@@ -157,8 +159,15 @@ public:
     std::uint64_t slot_offset(std::uint32_t n) const;
     // Slot n, prefix and data, from what is held or from the file; its prefix
     // also into the control block. Fatal when the file ends before its
-    // prefix, or before its data for a live slot.
-    const std::uint8_t* read_slot(std::uint32_t n, Scan scan);
+    // prefix, or before its data for a live slot. Inline for a slot held
+    // already (a scan's next slot, most of the time).
+    const std::uint8_t* read_slot(std::uint32_t n, Scan scan) {
+        const std::uint8_t* slot = held_already(n);
+        if (slot == nullptr) return fetch_slot(n, scan);
+        read_ahead_.note_read(n);
+        std::memcpy(fcb_ + fcb::kPrefixBuffer, slot, kRecordPrefixBytes);
+        return slot;
+    }
     // count slots from first on, straight from the file; the bytes read.
     std::size_t read_slots(std::uint32_t first, std::uint32_t count, std::uint8_t* out);
     // The status byte of slot n, from the file.
@@ -205,6 +214,18 @@ public:
     void mend(const SlotSummary& slots);
 
 private:
+    // The slot where read_slot finds it first without a read: the cache,
+    // the buffer, the whole file held, the read-ahead window; nullptr where
+    // that takes more (a refill, a read, a source further down).
+    const std::uint8_t* held_already(std::uint32_t n) const {
+        if (cache_) return cache_->slot(n);
+        if (buffer_) return buffer_->slot(n);
+        if (automatic_caches_)
+            if (const std::uint8_t* slot = whole_file_.slot(n)) return slot;
+        return read_ahead_.slot(n);
+    }
+    // read_slot from the sources in turn, the file the last.
+    const std::uint8_t* fetch_slot(std::uint32_t n, Scan scan);
     // The one place a single slot is read from the file: into slot_bytes_;
     // got the bytes read.
     const std::uint8_t* slot_from_file(std::uint32_t n, std::size_t& got);

@@ -70,8 +70,7 @@ void FileEngine::remember(SymbolId id, RecordFile& f, int key) {
                 : LastSymbol{};
 }
 
-RecordFile& FileEngine::record_file(SymbolId id, const char* context) {
-    if (last_.file && id == last_.id && last_.key < 0 && last_.table == rt_.table_for(id)) return *last_.file;
+RecordFile& FileEngine::find_record_file(SymbolId id, const char* context) {
     Descriptor d = resolve_symbol(id);
     if (!d || d.kind() != frame::kind::kFile) rt_.fatal(err::kInvalidRecordDeclaration, context);
     std::uint8_t* fcb = d.data_address(9);

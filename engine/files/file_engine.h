@@ -190,8 +190,12 @@ public:
     std::vector<frame::OpenFileEntry> open_files() const override;
     const OpenFileTable& open_file_table() const { return open_files_; }
     OpenFileTable& open_file_table() { return open_files_; }
-    // The engine's view of a FILE symbol (for tests and the tools).
-    RecordFile& record_file(frame::SymbolId file, const char* context);
+    // The engine's view of a FILE symbol (for tests and the tools). Inline:
+    // statements come in runs on the file named last.
+    RecordFile& record_file(frame::SymbolId file, const char* context) {
+        if (last_.file && file == last_.id && last_.key < 0 && last_.table == rt_.table_for(file)) return *last_.file;
+        return find_record_file(file, context);
+    }
     FileIo& io() { return io_; }
 
 private:
@@ -210,6 +214,7 @@ private:
     Target target(frame::SymbolId id, const char* context, bool keys_allowed);
     Argument argument(RecordFile& f, frame::SymbolId id, bool keys_allowed);
     std::int64_t read_number(frame::SymbolId id);
+    RecordFile& find_record_file(frame::SymbolId file, const char* context);
     void attach(RecordFile& f);
     std::string declared_name(RecordFile& f);
 
@@ -256,8 +261,9 @@ private:
     bool key_describes_data(RecordFile& f, int key);
 
     // reading (record_access.cpp)
-    // Slot n into the record's memory; false for a deleted slot.
-    bool read_record(RecordFile& f, std::uint32_t n);
+    // Slot n into the record's memory; false for a deleted slot. scan: how
+    // the read goes on from the one before (DataFile::read_slot).
+    bool read_record(RecordFile& f, std::uint32_t n, DataFile::Scan scan);
     // The file's place in its SET key.
     void set_key_place(RecordFile& f, int key, const KeyPlace& place);
     void refind(RecordFile& f, int key);
@@ -265,6 +271,8 @@ private:
     void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
     void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
     int step(frame::SymbolId file, bool forward);
+    // step on a file SET in record order, from the place old.
+    int step_in_record_order(RecordFile& f, bool forward, std::uint32_t old);
     // A scan in key order has come to a leaf: the slots of its records are
     // asked for ahead (read where they are not in memory).
     void read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf);

@@ -16,23 +16,35 @@ using set_mode::kRecordOrder;
 
 namespace {
 constexpr std::uint8_t kStatusDeleted = slot_bit::kDeleted;
+
+// n bytes to two places in one pass (a record is read into its memory and
+// kept as read): 64 at a time, the last 64 overlapping the ones before.
+void copy_twice(std::uint8_t* a, std::uint8_t* b, const std::uint8_t* from, std::size_t n) {
+    constexpr std::size_t kBlock = 64;
+    if (n < kBlock) {
+        std::memcpy(a, from, n);
+        std::memcpy(b, from, n);
+        return;
+    }
+    const auto block = [&](std::size_t at) {
+        std::uint8_t bytes[kBlock];
+        std::memcpy(bytes, from + at, kBlock);
+        std::memcpy(a + at, bytes, kBlock);
+        std::memcpy(b + at, bytes, kBlock);
+    };
+    for (std::size_t at = 0; at + kBlock < n; at += kBlock) block(at);
+    block(n - kBlock);
+}
 }  // namespace
 
 // --- slots
 
-bool FileEngine::read_record(RecordFile& f, std::uint32_t n) {
-    Fcb c{f.fcb};
-    using Scan = DataFile::Scan;
-    const std::uint8_t last = c.u8(fcb::kLastOperation);
-    const Scan scan = f.set_key != -1 ? Scan::None
-                      : last == operation::kNext     ? Scan::Forward
-                      : last == operation::kPrevious ? Scan::Backward
-                                                     : Scan::None;
+bool FileEngine::read_record(RecordFile& f, std::uint32_t n, DataFile::Scan scan) {
     const std::uint8_t* slot = f.data.read_slot(n, scan);
     if (slot[0] & kStatusDeleted) return false;
-    const std::uint8_t* data = slot + kRecordPrefixBytes;
-    std::memcpy(record_memory(f), data, c.record_length() - kRecordPrefixBytes);
-    f.read_data.assign(data, slot + c.record_length());
+    const std::size_t length = data_length(f);
+    if (f.read_data.size() != length) f.read_data.resize(length);
+    copy_twice(record_memory(f), f.read_data.data(), slot + kRecordPrefixBytes, length);
     f.saved_pending = true;
     return true;
 }
@@ -194,6 +206,25 @@ void FileEngine::read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf) 
     f.data.read_soon(records.data(), n);
 }
 
+namespace {
+// A step that runs off the file (before its first slot or past its last)
+// stays where it was.
+int ran_off(Fcb& c, std::uint32_t old, bool forward, bool before_first) {
+    c.set_position(old);
+    if (before_first) c.set_flags(forward ? kAtEnd : (kAtStart | kNextHere));
+    else c.set_flags(forward ? (kPreviousHere | kAtEnd) : kAtEnd);
+    return kRecordNotAvailable;
+}
+
+// A step that read record pos.
+void stepped_to(Fcb& c, std::uint32_t pos) {
+    c.set_flags(kCurrentValid);
+    c.clear_flags(kNextHere | kPreviousHere);  // the other one: a find-again may have set it
+    c.clear_second(second_flag::kSetPositioned);
+    c.set32(fcb::kCurrentRecord, pos);
+}
+}  // namespace
+
 int FileEngine::step(SymbolId id, bool forward) {
     const char* context = forward ? "ERROR IN NEXT" : "ERROR IN PREVIOUS";
     rt_.error_code = 0;
@@ -210,8 +241,8 @@ int FileEngine::step(SymbolId id, bool forward) {
     }
     const std::uint32_t old = c.position();
     c.clear_flags(kAtStart | kAtEnd | kCurrentValid | other_here);
-    const bool key_order = c.u8(fcb::kSetMode) == kKeyOrder && f.set_key >= 0;
-    KeyFile* kf = key_order ? &key_file(f, f.set_key, context) : nullptr;
+    if (c.u8(fcb::kSetMode) != kKeyOrder || f.set_key < 0) return step_in_record_order(f, forward, old);
+    KeyFile* kf = &key_file(f, f.set_key, context);
     const std::uint32_t past = c.record_count() + 1;
 
     std::uint32_t pos = old;
@@ -219,16 +250,7 @@ int FileEngine::step(SymbolId id, bool forward) {
         if (guard > c.record_count() + 2) rt_.fatal(err::kInvalidKeyFile, context);
         KeyPlace place;
         bool placed = false;
-        if (!key_order) {
-            if (c.has(kStartPending)) {
-                c.clear_flags(kStartPending | kNextHere | kPreviousHere);
-                pos = forward ? 1 : c.last_live();
-            } else if (c.has(here)) {
-                c.clear_flags(here);
-            } else {
-                pos = forward ? pos + 1 : pos - 1;
-            }
-        } else if (c.has(kStartPending)) {
+        if (c.has(kStartPending)) {
             c.clear_flags(kStartPending | kNextHere | kPreviousHere);
             place = forward ? kf->first() : kf->last();
             placed = place.code == Found::Exact;
@@ -248,43 +270,50 @@ int FileEngine::step(SymbolId id, bool forward) {
                 pos = placed ? place.record : (forward ? past : 0);
             }
         }
-        if (pos < 1) {
-            c.set_position(old);
-            if (forward) {
-                c.set_flags(kAtEnd);
-            } else {
-                c.set_flags(kAtStart | kNextHere);
-            }
-            return rt_.error_code = kRecordNotAvailable;
-        }
-        if (pos > c.record_count()) {
-            c.set_position(old);
-            c.set_flags(forward ? (kPreviousHere | kAtEnd) : kAtEnd);
-            return rt_.error_code = kRecordNotAvailable;
-        }
+        if (pos < 1 || pos > c.record_count()) return rt_.error_code = ran_off(c, old, forward, pos < 1);
         c.set_position(pos);
         if (placed) {
             c.set32(fcb::kKeyNode, place.node);
             c.set8(fcb::kKeyEntryIndex, static_cast<std::uint8_t>(place.index));
         }
-        if (read_record(f, pos)) break;
+        if (read_record(f, pos, DataFile::Scan::None)) break;
     }
 
-    if (!key_order) {
-        if (forward && pos == c.last_live()) c.set_flags(kAtEnd);
-        if (!forward && pos == c.first_live()) c.set_flags(kAtStart);
+    const KeyHeader& h = kf->header();
+    if (forward && pos == h.last_record) c.set_flags(kAtEnd);
+    if (!forward && pos == h.first_record) c.set_flags(kAtStart);
+    KeyState& k = f.keys[static_cast<std::size_t>(f.set_key)];
+    build_key(f, f.set_key, k.entry_value);
+    k.entry_record = pos;
+    stepped_to(c, pos);
+    return 0;
+}
+
+int FileEngine::step_in_record_order(RecordFile& f, bool forward, std::uint32_t old) {
+    Fcb c{f.fcb};
+    // A scan in record order refills BUFFER's slots as it goes (on a file
+    // SET in record order: a key named by SET leaves the buffer as it is).
+    using Scan = DataFile::Scan;
+    const Scan scan = f.set_key != -1 ? Scan::None : forward ? Scan::Forward : Scan::Backward;
+    const std::uint32_t count = c.record_count();
+    std::uint32_t pos = old;
+    if (c.has(kStartPending)) {
+        c.clear_flags(kStartPending | kNextHere | kPreviousHere);
+        pos = forward ? 1 : c.last_live();
+    } else if (c.has(forward ? kNextHere : kPreviousHere)) {
+        c.clear_flags(forward ? kNextHere : kPreviousHere);
     } else {
-        const KeyHeader& h = kf->header();
-        if (forward && pos == h.last_record) c.set_flags(kAtEnd);
-        if (!forward && pos == h.first_record) c.set_flags(kAtStart);
-        KeyState& k = f.keys[static_cast<std::size_t>(f.set_key)];
-        build_key(f, f.set_key, k.entry_value);
-        k.entry_record = pos;
+        pos = forward ? pos + 1 : pos - 1;
     }
-    c.set_flags(kCurrentValid);
-    c.clear_flags(here | other_here);  // other_here: a find-again may have set it
-    c.clear_second(second_flag::kSetPositioned);
-    c.set32(fcb::kCurrentRecord, pos);
+    // Deleted slots are stepped over.
+    for (;; pos = forward ? pos + 1 : pos - 1) {
+        if (pos < 1 || pos > count) return rt_.error_code = ran_off(c, old, forward, pos < 1);
+        c.set_position(pos);
+        if (read_record(f, pos, scan)) break;
+    }
+    if (forward && pos == c.last_live()) c.set_flags(kAtEnd);
+    if (!forward && pos == c.first_live()) c.set_flags(kAtStart);
+    stepped_to(c, pos);
     return 0;
 }
 
@@ -393,7 +422,8 @@ int FileEngine::GET(SymbolId first, SymbolId second) {
         n = a.number;
     }
     if (n < 1 || n > static_cast<std::int64_t>(c.record_count())) return rt_.error_code = err::kRecordNotFound;
-    if (!read_record(f, static_cast<std::uint32_t>(n))) return rt_.error_code = err::kRecordNotFound;
+    if (!read_record(f, static_cast<std::uint32_t>(n), DataFile::Scan::None))
+        return rt_.error_code = err::kRecordNotFound;
     c.set32(fcb::kCurrentRecord, static_cast<std::uint32_t>(n));
     c.set_flags(kCurrentValid);
     return 0;

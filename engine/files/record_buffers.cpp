@@ -42,6 +42,7 @@ bool SlotBlock::reserve(std::uint32_t capacity) {
     if (bytes > 0xFFFFFFFFull) return false;
     block_ = store_.allocate(static_cast<std::uint32_t>(bytes));
     if (block_ == 0) return false;
+    bytes_ = store_.data(block_);
     capacity_ = capacity;
     first_ = last_ = 0;
     return true;
@@ -50,6 +51,7 @@ bool SlotBlock::reserve(std::uint32_t capacity) {
 void SlotBlock::release() {
     if (block_ != 0) store_.free(block_);
     block_ = 0;
+    bytes_ = nullptr;
     capacity_ = 0;
     first_ = last_ = 0;
 }
@@ -59,7 +61,7 @@ int SlotBlock::load(std::uint32_t first, std::uint32_t last,
     invalidate();
     if (!active() || last < first) return 0;
     last = std::min(last, first + capacity_ - 1);
-    const int error = read(first, last - first + 1, store_.data(block_));
+    const int error = read(first, last - first + 1, bytes_);
     if (error == 0) {
         first_ = first;
         last_ = last;
@@ -67,21 +69,11 @@ int SlotBlock::load(std::uint32_t first, std::uint32_t last,
     return error;
 }
 
-std::uint8_t* SlotBlock::slot(std::uint32_t record) {
-    if (!holds(record)) return nullptr;
-    return store_.data(block_) + static_cast<std::size_t>(record - first_) * slot_length_;
-}
-
 void SlotBlock::write_through(std::uint32_t record, std::uint32_t offset, const std::uint8_t* bytes,
                               std::uint32_t size) {
     std::uint8_t* s = slot(record);
     if (s == nullptr || offset >= slot_length_) return;
     std::memcpy(s + offset, bytes, std::min(size, slot_length_ - offset));
-}
-
-const std::uint8_t* ReadAhead::slot(std::uint32_t record) const {
-    if (count_ == 0 || record < first_ || record - first_ >= count_) return nullptr;
-    return bytes_.data() + static_cast<std::size_t>(record - first_) * slot_length_;
 }
 
 bool ReadAhead::reserve(store::MemoryManager& memory, std::uint32_t slot_length) {

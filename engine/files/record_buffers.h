@@ -45,7 +45,10 @@ public:
     int load(std::uint32_t first, std::uint32_t last,
              const std::function<int(std::uint32_t first, std::uint32_t count, std::uint8_t* out)>& read);
     // The held slot of a record (prefix and data); nullptr when not held.
-    std::uint8_t* slot(std::uint32_t record);
+    std::uint8_t* slot(std::uint32_t record) const {
+        if (!holds(record)) return nullptr;
+        return bytes_ + static_cast<std::size_t>(record - first_) * slot_length_;
+    }
     // A change written to disk is written to the held copy as well.
     void write_through(std::uint32_t record, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size);
     // Forgets what is held (keeps the memory).
@@ -55,6 +58,7 @@ private:
     store::MovableStore& store_;
     std::uint32_t slot_length_;
     store::MovableStore::BlockHandle block_ = 0;
+    std::uint8_t* bytes_ = nullptr;  // the block's bytes, which stay in place until it is freed
     std::uint32_t capacity_ = 0;
     std::uint32_t first_ = 0;
     std::uint32_t last_ = 0;
@@ -78,7 +82,10 @@ public:
     bool follows(std::uint32_t n) const { return last_ != 0 && n == last_ + 1; }
     void note_read(std::uint32_t n) { last_ = n; }
     // The held slot of a record; nullptr when not held.
-    const std::uint8_t* slot(std::uint32_t record) const;
+    const std::uint8_t* slot(std::uint32_t record) const {
+        if (record - first_ >= count_) return nullptr;  // one below first_ wraps past count_
+        return bytes_.data() + static_cast<std::size_t>(record - first_) * slot_length_;
+    }
     // Room for a window of slots; false when the memory is not there.
     bool reserve(store::MemoryManager& memory, std::uint32_t slot_length);
     std::uint32_t capacity() const { return slot_length_ ? static_cast<std::uint32_t>(kBytes / slot_length_) : 0; }

@@ -15,7 +15,7 @@ std::uint64_t DataFile::slot_offset(std::uint32_t n) const {
     return std::uint64_t{c.u32(fcb::kDataOffset)} + std::uint64_t{n - 1} * c.record_length();
 }
 
-const std::uint8_t* DataFile::read_slot(std::uint32_t n, Scan scan) {
+const std::uint8_t* DataFile::fetch_slot(std::uint32_t n, Scan scan) {
     const std::uint16_t length = Fcb{fcb_}.record_length();
     std::size_t got = length;
     const std::uint8_t* slot = held_slot(n, scan);
