@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "app/dictionary/household_files.h"
+#include "app/tool/contact_writers.h"
 #include "app/tool/field_text.h"
+#include "engine/frame/date_time.h"
+#include "engine/frame/packed_decimal.h"
 
 namespace velmora::app::tool {
 namespace {
@@ -72,6 +77,63 @@ TEST(RecordWriters, AppendedTextKeepsWhatWasThere) {
         append_csv_cell(c.cell, line);
         EXPECT_EQ(line, std::string("x,") + c.written) << c.cell;
     }
+}
+
+// Bytes of every kind in every field of every file, the way export writes
+// them: the digest pins the CSV, JSON and vCard bytes as they stand, so
+// that a faster formatter cannot change a byte unseen.
+std::uint64_t digest(std::string_view bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (const char c : bytes) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return h;
+}
+
+// A record of random bytes, or (shaped) of values as a user types them:
+// text of blanks, commas, quotes, line-end bytes and letters past ASCII,
+// numbers with signs and places, dates in and out of the calendar.
+std::vector<std::uint8_t> random_record(const files::FileDeclaration& file, std::mt19937& twister, bool shaped) {
+    std::vector<std::uint8_t> record(file.data_length);
+    for (auto& b : record) b = static_cast<std::uint8_t>(twister());
+    if (!shaped) return record;
+    static constexpr std::uint8_t kBytes[] = {' ', ' ', ',', '"', '\r', '\n', 'a', 'Z', '0', 0x82, 0xFF, 0x01, 0x7F, 0xB3};
+    for (const auto& f : file.fields) {
+        std::uint8_t* p = record.data() + f.offset;
+        if (f.type != files::field_type::kDecimal) {
+            const std::size_t used = twister() % (f.length + 1u);
+            for (std::size_t i = 0; i < f.length; ++i) p[i] = i < used ? kBytes[twister() % sizeof kBytes] : ' ';
+            continue;
+        }
+        const frame::DecimalShape shape{f.digits, f.places};
+        // one draw a line: the order of the draws is the order of the lines
+        const bool negative = twister() % 3 == 0, date = is_date_field(f) && twister() % 4 != 0;
+        const int year = 1801 + static_cast<int>(twister() % 299), day = static_cast<int>(twister() % 365);
+        const double amount = static_cast<double>(twister() % 100000) / 100.0;
+        const double value = date ? frame::standard_date(year, 1, 1) + day : negative ? -amount : amount;
+        frame::decimal_from_real(p, shape, twister() % 8 == 0 ? 0.0 : value);
+        if (twister() % 16 == 0) p[0] |= 0x80;  // a negative zero, or a negative date
+    }
+    return record;
+}
+
+TEST(RecordWriters, ExportBytesStayAsTheyAre) {
+    std::mt19937 twister(2027);
+    std::ostringstream csv, json, cards;
+    for (const auto& file : app::household_files()) {
+        const auto c = csv_writer(file, csv), j = json_writer(file, json);
+        const auto v = file.label == "PHONE" ? vcard_writer(file, cards) : nullptr;
+        for (RecordWriter* w : {c.get(), j.get(), v.get()})
+            if (w) w->begin();
+        for (int n = 0; n < 4000; ++n) {
+            const auto record = random_record(file, twister, n % 4 != 0);
+            for (RecordWriter* w : {c.get(), j.get(), v.get()})
+                if (w) w->record(record.data());
+        }
+        for (RecordWriter* w : {c.get(), j.get(), v.get()})
+            if (w) w->end();
+    }
+    EXPECT_EQ(digest(csv.str()), 16951694500974869965ull);
+    EXPECT_EQ(digest(json.str()), 3204392181654600014ull);
+    EXPECT_EQ(digest(cards.str()), 3833023153602320872ull);
 }
 
 }  // namespace
