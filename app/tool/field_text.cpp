@@ -1,5 +1,7 @@
 #include "app/tool/field_text.h"
 
+#include "app/tool/byte_words.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -24,29 +26,60 @@ constexpr std::size_t kQuotedCharacters = 40;
 
 frame::DecimalShape shape_of(const files::FieldDeclaration& f) { return {f.digits, f.places}; }
 
-// The record's CP437 bytes as the characters they are: the screen's table
-// shows 0xFF (a no-break space) as a plain blank, which would come back from
-// an import as another byte.
-void append_utf8(const std::uint8_t* p, std::size_t n, std::string& out) {
-    for (std::size_t i = 0; i < n; ++i) {
-        // a run of blank to tilde is its own UTF-8
-        std::size_t run = i;
-        while (run < n && p[run] >= 0x20 && p[run] < 0x7F) ++run;
-        out.append(reinterpret_cast<const char*>(p + i), run - i);
-        if (run == n) return;
-        i = run;
-        const char32_t c = platform::cp437_to_unicode(p[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
+// The record's CP437 bytes as the characters they are, in UTF-8: the
+// screen's table shows 0xFF (a no-break space) as a plain blank, which
+// would come back from an import as another byte.
+struct Utf8OfCp437 {
+    std::uint8_t length[256];
+    char bytes[256][3];
+};
+const Utf8OfCp437& utf8_of_cp437() {
+    static const Utf8OfCp437 table = [] {
+        Utf8OfCp437 t{};
+        for (int b = 0; b < 256; ++b) {
+            const char32_t c = platform::cp437_to_unicode(static_cast<std::uint8_t>(b));
+            char* out = t.bytes[b];
+            if (c < 0x80) {
+                out[0] = static_cast<char>(c);
+                t.length[b] = 1;
+            } else if (c < 0x800) {
+                out[0] = static_cast<char>(0xC0 | (c >> 6));
+                out[1] = static_cast<char>(0x80 | (c & 0x3F));
+                t.length[b] = 2;
+            } else {
+                out[0] = static_cast<char>(0xE0 | (c >> 12));
+                out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+                out[2] = static_cast<char>(0x80 | (c & 0x3F));
+                t.length[b] = 3;
+            }
         }
+        return t;
+    }();
+    return table;
+}
+
+// The most bytes a CP437 byte becomes.
+constexpr std::size_t kUtf8PerByte = 3;
+
+char* put_utf8(const std::uint8_t* p, std::size_t n, char* out) {
+    const Utf8OfCp437& t = utf8_of_cp437();
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {  // eight at a time while blank to tilde
+        const std::uint64_t w = word_at(p + i);
+        if (!all_printable_ascii(w)) break;
+        std::memcpy(out, &w, sizeof w);
+        out += sizeof w;
     }
+    for (; i < n; ++i) {
+        const std::uint8_t b = p[i];
+        if (b >= 0x20 && b < 0x7F) {  // blank to tilde: its own UTF-8
+            *out++ = static_cast<char>(b);
+            continue;
+        }
+        std::memcpy(out, t.bytes[b], kUtf8PerByte);
+        out += t.length[b];
+    }
+    return out;
 }
 
 // One UTF-8 character at text[i]: its code point and length; nothing when
@@ -326,45 +359,50 @@ void untouched_field(const files::FieldDeclaration& f, std::uint8_t* record, con
 
 bool is_date_field(const files::FieldDeclaration& f) { return f.type == ft::kDecimal && f.digits == 9 && f.places == 0; }
 
-void append_field_text(const files::FieldDeclaration& f, const std::uint8_t* record, std::string& out) {
+std::size_t field_text_room(const files::FieldDeclaration& f) {
+    return f.type == ft::kDecimal ? frame::decimal_text_room(shape_of(f)) : kUtf8PerByte * f.length;
+}
+
+char* put_field_text(const files::FieldDeclaration& f, const std::uint8_t* record, char* out) {
     const std::uint8_t* p = record + f.offset;
     if (f.type != ft::kDecimal) {
         std::size_t n = f.length;
+        while (n >= 8 && word_at(p + n - 8) == kEachByte * ' ') n -= 8;
         while (n > 0 && p[n - 1] == ' ') --n;
-        append_utf8(p, n, out);
-        return;
+        return put_utf8(p, n, out);
     }
-    const std::size_t start = out.size();
-    frame::append_decimal_text(p, shape_of(f), out);
+    char* const start = out;
+    char* const end = frame::put_decimal_text(p, shape_of(f), out);
     if (is_date_field(f)) {
         // nine digits and perhaps a sign: the day number, read in place
         std::int32_t day = 0;
-        for (std::size_t i = start; i < out.size(); ++i)
-            if (out[i] != '-') day = day * 10 + (out[i] - '0');
-        if (out[start] == '-') day = -day;
+        for (const char* c = start; c != end; ++c)
+            if (*c != '-') day = day * 10 + (*c - '0');
+        if (*start == '-') day = -day;
         frame::CalendarDate d;
-        if (day == 0) out.resize(start);
-        if (day == 0 || !frame::split_date(day, d)) return;
-        out.resize(start);
-        if (d.year < 0 || d.year > 9999) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
-            out += text;
-            return;
-        }
+        if (day == 0) return start;
+        if (!frame::split_date(day, d)) return end;  // no day of the calendar: the digits as they are
         const auto digit = [](int v) { return static_cast<char>('0' + v); };
-        const char text[10] = {digit(d.year / 1000),     digit(d.year / 100 % 10), digit(d.year / 10 % 10),
-                               digit(d.year % 10),       '-',                      digit(d.month / 10 % 10),
-                               digit(d.month % 10),      '-',                      digit(d.day / 10 % 10),
+        const char text[10] = {digit(d.year / 1000 % 10), digit(d.year / 100 % 10), digit(d.year / 10 % 10),
+                               digit(d.year % 10),        '-',                      digit(d.month / 10 % 10),
+                               digit(d.month % 10),       '-',                      digit(d.day / 10 % 10),
                                digit(d.day % 10)};
-        out.append(text, sizeof text);
-        return;
+        std::memcpy(start, text, sizeof text);
+        return start + sizeof text;
     }
     // Leading zeros dropped, the places kept.
-    const std::size_t from = start + (out[start] == '-' ? 1 : 0);
-    std::size_t first = from;
-    while (first + 1 < out.size() && out[first] == '0' && out[first + 1] != '.') ++first;
-    out.erase(from, first - from);
+    char* const from = start + (*start == '-' ? 1 : 0);
+    char* first = from;
+    while (first + 1 < end && *first == '0' && first[1] != '.') ++first;
+    if (first == from) return end;
+    std::memmove(from, first, static_cast<std::size_t>(end - first));
+    return end - (first - from);
+}
+
+void append_field_text(const files::FieldDeclaration& f, const std::uint8_t* record, std::string& out) {
+    const std::size_t start = out.size();
+    out.resize(start + field_text_room(f));
+    out.resize(static_cast<std::size_t>(put_field_text(f, record, out.data() + start) - out.data()));
 }
 
 std::string field_to_text(const files::FieldDeclaration& f, const std::uint8_t* record) {

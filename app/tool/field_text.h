@@ -16,6 +16,10 @@ bool is_date_field(const files::FieldDeclaration& field);
 std::string field_to_text(const files::FieldDeclaration& field, const std::uint8_t* record);
 // The same text added to the end of out.
 void append_field_text(const files::FieldDeclaration& field, const std::uint8_t* record, std::string& out);
+// The most bytes of that text; put_field_text writes it at out, which has
+// that room, and returns its end.
+std::size_t field_text_room(const files::FieldDeclaration& field);
+char* put_field_text(const files::FieldDeclaration& field, const std::uint8_t* record, char* out);
 
 // The picture record of a pictured field (the descriptor's bytes after its
 // kind byte), built from the file's picture text; empty for other fields.

@@ -27,6 +27,10 @@ public:
 std::string csv_cell(const std::string& text);
 // The same cell added to the end of out.
 void append_csv_cell(std::string_view text, std::string& out);
+// The same cell made in place of the n bytes of text at at + 1: moved down
+// to at, or quoted there; from at there is room for 2 n + 2 bytes. Returns
+// the cell's end.
+char* put_csv_cell(char* at, std::size_t n);
 
 // CSV: a header row of the field names, then one row per record (CRLF).
 std::unique_ptr<RecordWriter> csv_writer(const files::FileDeclaration& file, std::ostream& out);

@@ -12,13 +12,6 @@ namespace velmora::frame {
 
 namespace {
 
-int nibble(const std::uint8_t* p, int k) {
-    if (k == 0) return p[0] & 0x0F;
-    const std::uint8_t b = p[(k + 1) / 2];
-    return (k % 2 == 1) ? (b >> 4) : (b & 0x0F);
-}
-
-
 // The same in integer arithmetic: |value| = m / 2^k exactly, so value x 10^p
 // is (m x 10^p) / 2^k, rounded up when the remainder is half of 2^k or more.
 // False when the numbers do not fit 128 bits.
@@ -86,16 +79,54 @@ void round_decimal_digits(double value, int places, std::string& integer, std::s
     fraction = all.substr(all.size() - places);
 }
 
-void append_decimal_text(const std::uint8_t* p, DecimalShape shape, std::string& text) {
-    if (p[0] & 0x80) text += '-';
-    const int d = shape.digits;
-    int k = 0;
-    for (; k < d; ++k) text += static_cast<char>('0' + (nibble(p, k) % 10));
-    if (d == 0) text += '0';
-    if (shape.places > 0) {
-        text += '.';
-        for (int i = 0; i < shape.places; ++i, ++k) text += static_cast<char>('0' + (nibble(p, k) % 10));
+namespace {
+
+// The digit characters of a byte's two halves, high first (a half above 9
+// as its value less 10, as the digit text reads it).
+constexpr std::array<std::array<char, 2>, 256> kDigitCharPairs = [] {
+    std::array<std::array<char, 2>, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        t[static_cast<std::size_t>(b)] = {static_cast<char>('0' + (b >> 4) % 10), static_cast<char>('0' + (b & 15) % 10)};
+    return t;
+}();
+
+// Digits k to k + count - 1 as characters at out; returns the end.
+char* put_digits(const std::uint8_t* p, int k, int count, char* out) {
+    if (count > 0 && k == 0) {
+        *out++ = kDigitCharPairs[p[0]][1];
+        ++k;
+        --count;
     }
+    if (count > 0 && k % 2 == 0) {  // the low half of its byte
+        *out++ = kDigitCharPairs[p[k / 2]][1];
+        ++k;
+        --count;
+    }
+    for (; count >= 2; k += 2, count -= 2) {  // digit k odd: both halves of byte (k + 1) / 2
+        std::memcpy(out, kDigitCharPairs[p[(k + 1) / 2]].data(), 2);
+        out += 2;
+    }
+    if (count == 1) *out++ = kDigitCharPairs[p[(k + 1) / 2]][0];
+    return out;
+}
+
+}  // namespace
+
+char* put_decimal_text(const std::uint8_t* p, DecimalShape shape, char* out) {
+    if (p[0] & 0x80) *out++ = '-';
+    if (shape.digits == 0) *out++ = '0';
+    else out = put_digits(p, 0, shape.digits, out);
+    if (shape.places > 0) {
+        *out++ = '.';
+        out = put_digits(p, shape.digits, shape.places, out);
+    }
+    return out;
+}
+
+void append_decimal_text(const std::uint8_t* p, DecimalShape shape, std::string& text) {
+    const std::size_t start = text.size();
+    text.resize(start + decimal_text_room(shape));
+    text.resize(static_cast<std::size_t>(put_decimal_text(p, shape, text.data() + start) - text.data()));
 }
 
 std::string decimal_text(const std::uint8_t* p, DecimalShape shape) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,10 @@ struct DecimalShape {
 std::string decimal_text(const std::uint8_t* p, DecimalShape shape);
 // The same text added to the end of text.
 void append_decimal_text(const std::uint8_t* p, DecimalShape shape, std::string& text);
+// The most bytes of that text: sign, digits (at least one), point, places.
+inline std::size_t decimal_text_room(DecimalShape shape) { return std::size_t{shape.digits} + shape.places + 3u; }
+// The same text written at out, which has decimal_text_room bytes; returns its end.
+char* put_decimal_text(const std::uint8_t* p, DecimalShape shape, char* out);
 // The value as a real, read through its digit text.
 double decimal_to_real(const std::uint8_t* p, DecimalShape shape);
 // Stores a real: the exact value rounded to p places, halves away from zero;
