@@ -1,8 +1,9 @@
 #include "app/tool/contact_writers.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ostream>
-#include <set>
+#include <utility>
 #include <vector>
 
 #include "app/tool/due_items.h"
@@ -18,7 +19,40 @@ namespace {
 
 namespace chr = std::chrono;
 
-constexpr int kYearOfNoYear = 2000;  // a leap year, so that 29 February stands as typed
+constexpr int kYearOfNoYear = 2000;
+
+// The UIDs written: their hashes in open addressing, 16 bytes each, kept at
+// most half full (a UID's hash is spread evenly already).
+class UidSet {
+public:
+    // false when the UID was there already
+    bool insert(const ContentHash& uid) {
+        if (uid == ContentHash{}) return !std::exchange(has_zero_, true);
+        if (2 * (count_ + 1) > slots_.size()) grow();
+        ContentHash& slot = find(uid);
+        if (slot == uid) return false;
+        slot = uid;
+        ++count_;
+        return true;
+    }
+
+private:
+    ContentHash& find(const ContentHash& uid) {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t i = static_cast<std::size_t>(uid.first) & mask;
+        while (slots_[i] != ContentHash{} && slots_[i] != uid) i = (i + 1) & mask;
+        return slots_[i];
+    }
+    void grow() {
+        std::vector<ContentHash> old(std::max<std::size_t>(64, 2 * slots_.size()));
+        old.swap(slots_);
+        for (const ContentHash& uid : old)
+            if (uid != ContentHash{}) find(uid) = uid;
+    }
+    std::vector<ContentHash> slots_;
+    std::size_t count_ = 0;
+    bool has_zero_ = false;
+};  // a leap year, so that 29 February stands as typed
 
 // The special dates as yearly events, each once: two records of the same
 // names and date are one event, as a calendar that imports the file twice
@@ -35,8 +69,9 @@ public:
         if (read == SpecialText::Unreadable) ++unreadable_;
         if (read != SpecialText::MonthDay) return;
         CalendarEvent e;
-        e.uid = content_uid(text("SPE:LASTN", data) + "\n" + text("SPE:FIRSTN", data) + "\n" + dates);
-        if (!uids_.insert(e.uid).second) return;
+        const ContentHash uid = content_hash(text("SPE:LASTN", data) + "\n" + text("SPE:FIRSTN", data) + "\n" + dates);
+        if (!uids_.insert(uid)) return;
+        e.uid = content_uid(uid);
         const int year = md.year < 0 ? kYearOfNoYear : frame::two_digit_year(md.year, this_year_);
         e.day = in_year(md, year);
         const bool last_of_february = md.month == 2 && md.day == 29;
@@ -58,7 +93,7 @@ private:
     const files::FileDeclaration& file_;
     CalendarWriter calendar_;
     int this_year_;
-    std::set<std::string> uids_;
+    UidSet uids_;
     std::size_t unreadable_ = 0;
 };
 
@@ -67,7 +102,7 @@ std::string card_text(const std::string& text) { return calendar_text(text); }
 
 class PhoneCards final : public RecordWriter {
 public:
-    PhoneCards(const files::FileDeclaration& file, std::ostream& out) : file_(file), out_(out) {}
+    PhoneCards(const files::FileDeclaration& file, std::ostream& out) : file_(file), lines_(out) {}
     void begin() override {}
     void record(const std::uint8_t* data) override {
         const std::string last = text("PHO:PHO_LNAME", data), first = text("PHO:PHO_FNAME", data);
@@ -90,16 +125,16 @@ public:
         if (!note.empty()) line("NOTE:" + card_text(note));
         line("END:VCARD");
     }
-    void end() override { out_.flush(); }
+    void end() override { lines_.write(); }
 
 private:
     std::string text(const char* name, const std::uint8_t* data) const {
         return field_to_text(*find_field(file_, name), data);
     }
-    void line(const std::string& text) { out_ << folded(text); }
+    void line(const std::string& text) { lines_.add(text); }
 
     const files::FileDeclaration& file_;
-    std::ostream& out_;
+    FoldedLines lines_;
 };
 
 std::string without_leading_zeros(std::string digits) {

@@ -1,6 +1,5 @@
 #include "app/tool/icalendar.h"
 
-#include <cstdio>
 #include <ctime>
 #include <ostream>
 
@@ -11,6 +10,8 @@ namespace velmora::app::tool {
 namespace {
 
 constexpr std::size_t kLineOctets = 75;
+// Lines gathered up to this size, then handed to the stream in one write.
+constexpr std::size_t kBlock = std::size_t{64} << 10;
 
 std::string compact_date(Day day) {
     std::string iso = iso_text(day);
@@ -39,9 +40,15 @@ std::string calendar_text(std::string_view text) {
     return out;
 }
 
-std::string folded(std::string_view line) {
-    std::string out;
-    std::size_t in_line = 0;
+void append_folded(std::string_view line, std::string& out) {
+    // A character's length comes from its lead byte: only a last one cut
+    // short, 3 bytes at most, can make a line of 75 octets seem longer.
+    if (line.size() + 3 <= kLineOctets) {
+        out.append(line);
+        out += "\r\n";
+        return;
+    }
+    std::size_t in_line = 0, from = 0;  // from: the first byte not yet added
     for (std::size_t i = 0; i < line.size();) {
         std::size_t n = 1;
         const auto lead = static_cast<unsigned char>(line[i]);
@@ -49,23 +56,39 @@ std::string folded(std::string_view line) {
         else if (lead >= 0xE0) n = 3;
         else if (lead >= 0xC0) n = 2;
         if (in_line + n > kLineOctets) {
+            out.append(line.substr(from, i - from));
             out += "\r\n ";
+            from = i;
             in_line = 1;  // the blank that starts a continuation counts
         }
-        out.append(line.substr(i, n));
         in_line += n;
         i += n;
     }
-    return out + "\r\n";
+    out.append(line.substr(from));
+    out += "\r\n";
 }
 
-std::string content_uid(std::string_view content) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%016llx%016llx",
-                  static_cast<unsigned long long>(fnv1a(content, 0xcbf29ce484222325ULL)),
-                  static_cast<unsigned long long>(fnv1a(content, 0x84222325cbf29ce4ULL)));
-    return std::string(text) + "@velmora";
+std::string folded(std::string_view line) {
+    std::string out;
+    append_folded(line, out);
+    return out;
 }
+
+ContentHash content_hash(std::string_view content) {
+    return {fnv1a(content, 0xcbf29ce484222325ULL), fnv1a(content, 0x84222325cbf29ce4ULL)};
+}
+
+std::string content_uid(ContentHash hash) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string uid(32, '0');
+    for (int i = 0; i < 16; ++i) {
+        uid[static_cast<std::size_t>(15 - i)] = kHex[(hash.first >> (4 * i)) & 15];
+        uid[static_cast<std::size_t>(31 - i)] = kHex[(hash.second >> (4 * i)) & 15];
+    }
+    return uid + "@velmora";
+}
+
+std::string content_uid(std::string_view content) { return content_uid(content_hash(content)); }
 
 std::string calendar_stamp_now() {
     const std::time_t now = std::time(nullptr);
@@ -76,9 +99,9 @@ std::string calendar_stamp_now() {
     return text;
 }
 
-CalendarWriter::CalendarWriter(std::ostream& out, std::string stamp) : out_(out), stamp_(std::move(stamp)) {}
+CalendarWriter::CalendarWriter(std::ostream& out, std::string stamp) : lines_(out), stamp_(std::move(stamp)) {}
 
-void CalendarWriter::line(std::string_view text) { out_ << folded(text); }
+void CalendarWriter::line(std::string_view text) { lines_.add(text); }
 
 void CalendarWriter::begin() {
     line("BEGIN:VCALENDAR");
@@ -109,7 +132,18 @@ void CalendarWriter::event(const CalendarEvent& e) {
 
 void CalendarWriter::end() {
     line("END:VCALENDAR");
+    lines_.write();
+}
+
+void FoldedLines::add(std::string_view line) {
+    append_folded(line, pending_);
+    if (pending_.size() >= kBlock) write();
+}
+
+void FoldedLines::write() {
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
     out_.flush();
+    pending_.clear();
 }
 
 }  // namespace velmora::app::tool
