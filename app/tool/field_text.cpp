@@ -27,42 +27,10 @@ constexpr std::size_t kQuotedCharacters = 40;
 frame::DecimalShape shape_of(const files::FieldDeclaration& f) { return {f.digits, f.places}; }
 
 // The record's CP437 bytes as the characters they are, in UTF-8: the
-// screen's table shows 0xFF (a no-break space) as a plain blank, which
+// screen's glyphs show 0xFF (a no-break space) as a plain blank, which
 // would come back from an import as another byte.
-struct Utf8OfCp437 {
-    std::uint8_t length[256];
-    char bytes[256][3];
-};
-const Utf8OfCp437& utf8_of_cp437() {
-    static const Utf8OfCp437 table = [] {
-        Utf8OfCp437 t{};
-        for (int b = 0; b < 256; ++b) {
-            const char32_t c = platform::cp437_to_unicode(static_cast<std::uint8_t>(b));
-            char* out = t.bytes[b];
-            if (c < 0x80) {
-                out[0] = static_cast<char>(c);
-                t.length[b] = 1;
-            } else if (c < 0x800) {
-                out[0] = static_cast<char>(0xC0 | (c >> 6));
-                out[1] = static_cast<char>(0x80 | (c & 0x3F));
-                t.length[b] = 2;
-            } else {
-                out[0] = static_cast<char>(0xE0 | (c >> 12));
-                out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out[2] = static_cast<char>(0x80 | (c & 0x3F));
-                t.length[b] = 3;
-            }
-        }
-        return t;
-    }();
-    return table;
-}
-
-// The most bytes a CP437 byte becomes.
-constexpr std::size_t kUtf8PerByte = 3;
-
+constexpr std::size_t kUtf8PerByte = 3;  // the most a byte becomes
 char* put_utf8(const std::uint8_t* p, std::size_t n, char* out) {
-    const Utf8OfCp437& t = utf8_of_cp437();
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {  // eight at a time while blank to tilde
         const std::uint64_t w = word_at(p + i);
@@ -76,8 +44,9 @@ char* put_utf8(const std::uint8_t* p, std::size_t n, char* out) {
             *out++ = static_cast<char>(b);
             continue;
         }
-        std::memcpy(out, t.bytes[b], kUtf8PerByte);
-        out += t.length[b];
+        const std::string_view c = platform::cp437_character_utf8(b);
+        std::memcpy(out, c.data(), c.size());
+        out += c.size();
     }
     return out;
 }

@@ -45,11 +45,12 @@ struct Utf8Table {
     std::array<std::uint8_t, 256> length{};
 };
 
-Utf8Table build_utf8() {
+// glyphs: 0xFF, the no-break space, shows as a plain space
+Utf8Table build_utf8(bool glyphs) {
     Utf8Table t;
     for (int b = 0; b < 256; ++b) {
         char32_t c = cp437_to_unicode(static_cast<std::uint8_t>(b));
-        if (b == 0xFF) c = U' ';  // no-break space shows as a plain space
+        if (glyphs && b == 0xFF) c = U' ';
         auto& out = t.bytes[b];
         if (c < 0x80) {
             out[0] = static_cast<char>(c);
@@ -78,7 +79,12 @@ char32_t cp437_to_unicode(std::uint8_t byte) {
 }
 
 std::string_view cp437_to_utf8(std::uint8_t byte) {
-    static const Utf8Table table = build_utf8();
+    static const Utf8Table table = build_utf8(true);
+    return {table.bytes[byte].data(), table.length[byte]};
+}
+
+std::string_view cp437_character_utf8(std::uint8_t byte) {
+    static const Utf8Table table = build_utf8(false);
     return {table.bytes[byte].data(), table.length[byte]};
 }
 

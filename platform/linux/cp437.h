@@ -12,6 +12,9 @@ namespace velmora::platform {
 char32_t cp437_to_unicode(std::uint8_t byte);
 // The UTF-8 bytes of a CP437 byte's glyph.
 std::string_view cp437_to_utf8(std::uint8_t byte);
+// The same of the character itself, which differs for 0xFF: a no-break
+// space, not a plain one.
+std::string_view cp437_character_utf8(std::uint8_t byte);
 // The CP437 byte for a typed character; nothing when code page 437 lacks it.
 // Only printable characters are accepted (control characters are keys).
 std::optional<std::uint8_t> unicode_to_cp437(char32_t c);

@@ -23,6 +23,13 @@ TEST(Cp437, GlyphsOfTheScreen) {
     for (const auto& c : cases) EXPECT_EQ(cp437_to_utf8(c.byte), c.utf8) << std::hex << int(c.byte);
 }
 
+// The characters themselves are the glyphs but for 0xFF, a no-break space.
+TEST(Cp437, CharactersAreTheGlyphsButTheNoBreakSpace) {
+    for (int b = 0; b < 0xFF; ++b)
+        EXPECT_EQ(cp437_character_utf8(static_cast<std::uint8_t>(b)), cp437_to_utf8(static_cast<std::uint8_t>(b))) << b;
+    EXPECT_EQ(cp437_character_utf8(0xFF), "\u00A0");
+}
+
 TEST(Cp437, EveryByteIsOneDistinctGlyphAndTypedCharactersComeBack) {
     std::set<char32_t> seen;
     for (int b = 0; b < 256; ++b) {
