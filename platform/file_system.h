@@ -121,13 +121,14 @@ public:
         (void)h;
         (void)on;
     }
-    // Reads at these offsets are to come soon (the records a scan in key
-    // order meets next): where the file's pages there are not in memory, the
+    // Reads of size bytes at these offsets are to come soon (the records a
+    // scan in key order meets next): where the file's pages there are not in memory, the
     // system may start reading them all now. Changes nothing a read returns.
-    virtual void read_soon(Handle h, const std::uint64_t* offsets, std::size_t count) {
+    virtual void read_soon(Handle h, const std::uint64_t* offsets, std::size_t count, std::size_t size) {
         (void)h;
         (void)offsets;
         (void)count;
+        (void)size;
     }
     virtual int close(Handle h) = 0;
     // Make every written byte durable.

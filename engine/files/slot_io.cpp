@@ -39,10 +39,10 @@ const std::uint8_t* DataFile::slot_from_file(std::uint32_t n, std::size_t& got) 
 }
 
 void DataFile::read_soon(const std::uint32_t* records, std::size_t count) {
-    std::array<std::uint64_t, 256> offsets{};
+    std::array<std::uint64_t, 256> offsets;  // only the first count are set and read
     count = std::min(count, offsets.size());
     for (std::size_t i = 0; i < count; ++i) offsets[i] = slot_offset(records[i]);
-    io_.fs().read_soon(handle_, offsets.data(), count);
+    io_.fs().read_soon(handle_, offsets.data(), count, Fcb{fcb_}.record_length());
 }
 
 std::size_t DataFile::read_slots(std::uint32_t first, std::uint32_t count, std::uint8_t* out) {

@@ -22,6 +22,10 @@ constexpr std::uint64_t kPassBytes = 256 * 1024;
 // What one fault maps of a file read at random: the page and those around it
 // (Linux maps 64 KiB by default), all counted as the process's memory.
 constexpr std::uint64_t kFaultSpan = 64 * 1024;
+// What read_soon asks the processor to fetch of each read, at the most, in
+// lines of this many bytes (or fewer: the line holding the last byte is asked for too).
+constexpr std::uint64_t kFetchedBytes = 256;
+constexpr std::uint64_t kLineBytes = 64;
 // read_soon calls that look at nothing, at the most, while the file stays in memory.
 constexpr std::uint32_t kMostSkipped = 63;
 // Growth past the mapping before it is made again: a page, or an eighth.
@@ -124,16 +128,23 @@ bool MappedReads::read(std::uint64_t offset, void* buffer, std::size_t size) {
     std::memcpy(buffer, bytes_ + offset, size);
     // Past a cut the bytes copied are zeros: the system call tells the short
     // file. A page cut past its start faults (the guard marks the mapping);
-    // the page where the cut falls reads as zeros to its end, so where that
-    // page (or the mapped part of it) ends in a zero byte the file's size
-    // tells whether it still holds the bytes read.
+    // the page where the cut falls reads as zeros from the cut to its end,
+    // so only where every byte from the last one read to the end of that
+    // page (or of its mapped part) is zero does the file's size tell whether
+    // it still holds the bytes read.
     const std::uint64_t page_end = std::min(page_ceil(offset + size), mapped_);
-    if (mapping_guard::cut(window_) || (bytes_[page_end - 1] == 0 && !reaches(offset + size))) {
+    if (mapping_guard::cut(window_) || (zeros(offset + size - 1, page_end) && !reaches(offset + size))) {
         unmap();
         given_up_ = true;
         return false;
     }
     pass(offset, size, ordered);
+    return true;
+}
+
+bool MappedReads::zeros(std::uint64_t from, std::uint64_t end) const {
+    for (std::uint64_t at = from; at < end; ++at)
+        if (bytes_[at] != 0) return false;
     return true;
 }
 
@@ -174,13 +185,17 @@ void MappedReads::pass(std::uint64_t offset, std::size_t size, bool ordered) {
     }
 }
 
-void MappedReads::read_soon(const std::uint64_t* offsets, std::size_t count) {
+void MappedReads::read_soon(const std::uint64_t* offsets, std::size_t count, std::size_t size) {
     if (bytes_ == nullptr || count == 0) return;
-    // Random reads come from the mapping: the processor fetches the slots'
-    // first lines while the reads before them go on.
+    // Random reads come from the mapping: the processor fetches the lines of
+    // each read (its first ones, for a long read) while the reads before
+    // them go on.
     if (random_reads_ > mapped_ / kFaultSpan && mapped_ <= resident_limit_)
-        for (std::size_t i = 0; i < count; ++i)
-            if (offsets[i] < mapped_) __builtin_prefetch(bytes_ + offsets[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint64_t end = std::min({offsets[i] + size, offsets[i] + kFetchedBytes, mapped_});
+            for (std::uint64_t at = offsets[i]; at < end; at += kLineBytes) __builtin_prefetch(bytes_ + at);
+            if (offsets[i] < end) __builtin_prefetch(bytes_ + end - 1);
+        }
     if (skipped_ > 0) {
         --skipped_;
         return;

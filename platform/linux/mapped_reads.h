@@ -40,12 +40,13 @@ public:
     // Copies size bytes at offset into buffer; false when the caller must
     // read them with a system call.
     bool read(std::uint64_t offset, void* buffer, std::size_t size);
-    // Reads at these offsets are to come: where random reads come from the
-    // mapping, the processor is asked to fetch their first bytes; where the
-    // first one's page is not in memory, the spans a fault would map around
-    // each are asked for at once. After a look that found the page in memory the next few calls
-    // look at nothing (more of them the longer the file stays in memory).
-    void read_soon(const std::uint64_t* offsets, std::size_t count);
+    // Reads of size bytes at these offsets are to come: where random reads
+    // come from the mapping, the processor is asked to fetch them (the first
+    // lines of long ones); where the first one's page is not in memory, the
+    // spans a fault would map around each are asked for at once. After a
+    // look that found the page in memory the next few calls look at nothing
+    // (more of them the longer the file stays in memory).
+    void read_soon(const std::uint64_t* offsets, std::size_t count, std::size_t size);
     // A system call read up to end: a file that has grown well past the
     // mapping is mapped again.
     void read_to(std::uint64_t end);
@@ -58,6 +59,8 @@ private:
     void unmap();
     // Whether a read continues the reads before it in either direction.
     bool in_order(std::uint64_t offset, std::size_t size) const;
+    // Whether the mapped bytes [from, end) are all zero.
+    bool zeros(std::uint64_t from, std::uint64_t end) const;
     // Whether the file still reaches end.
     bool reaches(std::uint64_t end) const;
     // A read out of order ends the run of reads in order before it.

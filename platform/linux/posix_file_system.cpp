@@ -332,9 +332,9 @@ void PosixFileSystem::map_reads(Handle h, std::uint64_t resident_limit) {
     read_maps_[static_cast<std::size_t>(h)].start(h, resident_limit);
 }
 
-void PosixFileSystem::read_soon(Handle h, const std::uint64_t* offsets, std::size_t count) {
+void PosixFileSystem::read_soon(Handle h, const std::uint64_t* offsets, std::size_t count, std::size_t size) {
     if (h >= 0 && static_cast<std::size_t>(h) < read_maps_.size())
-        read_maps_[static_cast<std::size_t>(h)].read_soon(offsets, count);
+        read_maps_[static_cast<std::size_t>(h)].read_soon(offsets, count, size);
 }
 
 bool PosixFileSystem::reads_mapped(Handle h) const {

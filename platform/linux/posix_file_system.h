@@ -41,7 +41,7 @@ public:
     int write_at(Handle h, std::uint64_t offset, const void* buffer, std::size_t size,
                  std::size_t& written) override;
     void map_reads(Handle h, std::uint64_t resident_limit) override;
-    void read_soon(Handle h, const std::uint64_t* offsets, std::size_t count) override;
+    void read_soon(Handle h, const std::uint64_t* offsets, std::size_t count, std::size_t size) override;
     void read_through_writes(Handle h, bool on) override;
     int close(Handle h) override;
     int flush(Handle h) override;

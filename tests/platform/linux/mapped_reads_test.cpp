@@ -80,7 +80,7 @@ TEST(MappedReads, ReadsGiveTheFileAsItIsAfterEveryChange) {
                 ASSERT_EQ(read_back(fs, h, in_order, length), expected_at(file, in_order, length)) << step;
             } else if (op == 19) {  // reads announced, past the end too: nothing read changes
                 const std::uint64_t soon[] = {random() % (size + 1), random() % (size + 70000), 0};
-                fs.read_soon(h, soon, 3);
+                fs.read_soon(h, soon, 3, 120);
             } else {  // a read anywhere, up to the end and past it
                 const std::size_t length = 1 + random() % (op == 14 ? 70000 : 300);
                 const std::uint64_t at = random() % (size + 500);
