@@ -59,6 +59,7 @@ struct KeyState {
     std::unique_ptr<KeyFile> file;
     std::vector<std::uint8_t> saved;        // key value of the current record
     std::vector<std::uint8_t> entry_value;  // entry buffer: value and record at the sequence position
+    std::vector<std::uint8_t> sought;       // the value a statement looks for (key_value)
     std::uint32_t entry_record = 0;
     // The value builder prepared for the file's record length, made when first needed.
     std::unique_ptr<CompiledKey> encoder;
@@ -143,8 +144,8 @@ public:
     // The caches below BUFFER and CACHE: recently read key nodes and the
     // read-ahead of slots read in order. Tests turn them off to compare.
     bool automatic_caches = true;
-    // Slot reads come from a read-only mapping of the data file where the
-    // system can make one (FileSystem::map_reads), else from positioned
+    // Slot and node reads come from read-only mappings of the data and key
+    // files where the system can make them (FileSystem::map_reads), else from positioned
     // reads; off, always positioned reads. Pages read at random stay mapped
     // (and count as the process's memory) for a file of up to
     // mapped_resident_bytes; a larger file is read through the mapping only
@@ -232,6 +233,10 @@ private:
     // OPEN; with_keys false leaves the key files out (open_records).
     int open_file(frame::SymbolId file, int operation_code, const char* context, bool with_keys);
     int open_data_handle(RecordFile& f, const std::string& path, bool& read_only);
+    // The bytes of a file read at random that may stay mapped (mapped_resident_bytes).
+    std::uint64_t mapped_resident_limit() const {
+        return mapped_resident_bytes ? mapped_resident_bytes : rt_.memory.sizing_free();
+    }
     void check_descriptors(RecordFile& f, const frame::Descriptor& record);
     void close_data(RecordFile& f, const char* context);
     ResolvedName file_name(RecordFile& f);
@@ -247,7 +252,9 @@ private:
     void mark_keys_changing(RecordFile& f);
     KeyFile& key_file(RecordFile& f, int key, const char* context);
     void sync_kcb(RecordFile& f, int key);
-    std::vector<std::uint8_t> key_value(RecordFile& f, int key);
+    // The key's value of the record in memory, held in the key's state until
+    // the next call for that key.
+    const std::vector<std::uint8_t>& key_value(RecordFile& f, int key);
     // The key value of the record in memory into out (resized to the key).
     void build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out);
     // The key value of record data of the file's data length into out.

@@ -207,6 +207,14 @@ std::uint32_t KeyFile::ordinal_of(std::uint32_t record) {
     return 0;
 }
 
+std::size_t KeyFile::records_in(std::uint32_t n, std::uint32_t* out, std::size_t most) {
+    if (n < 1 || n > header_.nodes) return 0;
+    const KeyNode& node = view_node(n);
+    const std::size_t count = std::min(static_cast<std::size_t>(node.count()), most);
+    for (std::size_t i = 0; i < count; ++i) out[i] = node.number(static_cast<int>(i), entry_size_);
+    return count;
+}
+
 bool KeyFile::entry_at(std::uint32_t n, int index, std::uint32_t& record, std::uint8_t* value) {
     if (n < 1 || n > header_.nodes || index < 0) return false;
     const KeyNode& node = view_node(n);

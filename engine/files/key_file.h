@@ -71,6 +71,8 @@ public:
     bool changing() const { return nodes_.changing(); }
     bool is_open() const { return nodes_.is_open(); }
     platform::Handle handle() const { return nodes_.handle(); }
+    // Node reads from a mapping of the file from now on (NodeStore::map_reads).
+    void map_reads(std::uint64_t resident_limit) { nodes_.map_reads(resident_limit); }
     const std::string& path() const { return nodes_.path(); }
     const KeyHeader& header() const { return header_; }
     std::uint16_t key_length() const { return key_length_; }
@@ -84,6 +86,9 @@ public:
     KeyPlace previous(std::uint32_t node, int index);
     KeyPlace by_ordinal(std::uint32_t n);
     std::uint32_t ordinal_of(std::uint32_t record);
+    // The record numbers of node n's entries (at most most of them) into
+    // out; how many.
+    std::size_t records_in(std::uint32_t n, std::uint32_t* out, std::size_t most);
     // The record number and value of the entry at a place; false when none.
     bool entry_at(std::uint32_t node, int index, std::uint32_t& record, std::uint8_t* value);
 

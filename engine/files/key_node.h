@@ -36,6 +36,12 @@ struct KeyNode {
     std::uint32_t number(int i, int entry_size) const { return frame::get32(entry(i, entry_size)); }
     const std::uint8_t* key(int i, int entry_size) const { return entry(i, entry_size) + 4; }
     void clear() { bytes.fill(0); }
+    // Asks the processor for every line of the node at once: a search
+    // through a node long out of the caches then waits for one miss, not one
+    // per halving.
+    void fetch_ahead() const {
+        for (std::size_t at = 0; at < kKeyNodeBytes; at += 64) __builtin_prefetch(bytes.data() + at);
+    }
 };
 
 // Link offsets inside a node, for writing one link of another node.

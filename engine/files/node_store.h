@@ -63,6 +63,9 @@ public:
     bool changing() const { return changing_; }
     bool is_open() const { return handle_ != platform::kNoHandle; }
     platform::Handle handle() const { return handle_; }
+    // Node reads from a read-only mapping of the file where the system can
+    // make one (platform::FileSystem::map_reads); writes stay system calls.
+    void map_reads(std::uint64_t resident_limit) { io_.fs().map_reads(handle_, resident_limit); }
     const std::string& path() const { return path_; }
     // The tree's header: the tree changes it, the settling writes it.
     KeyHeader& header() { return header_; }

@@ -32,8 +32,10 @@ const KeyNode& NodeStore::view(std::uint32_t n, bool inner) {
         node = &root_;
     } else if (const KeyNode* held = cache_.find(n)) {
         node = held;
+        node->fetch_ahead();
     } else if (const KeyNode* recent = recent_ ? recent_->find(n, inner) : nullptr) {
         node = recent;
+        node->fetch_ahead();
     } else {
         ++node_reads_;
         read_from_disk(n, view_);

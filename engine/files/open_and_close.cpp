@@ -105,7 +105,7 @@ int FileEngine::open_data_handle(RecordFile& f, const std::string& path, bool& r
     const std::string canonical = io_.fs().canonical(path);
     if (open_files_.contains(canonical)) return err::kFileAlreadyOpen;
     if (const int e = f.data.open(path, read_only)) return rt_.dos_failure(e);
-    if (mapped_reads) f.data.map_reads(mapped_resident_bytes ? mapped_resident_bytes : rt_.memory.sizing_free());
+    if (mapped_reads) f.data.map_reads(mapped_resident_limit());
     open_files_.add({f.data.handle(), path, canonical, f.symbol, OpenFileKind::Data});
     return 0;
 }
@@ -155,7 +155,7 @@ int FileEngine::CREATE(SymbolId id) {
     if (is_open(f)) close_data(f, "ERROR IN CLOSE");
 
     if (const int e = f.data.create(name.path)) return rt_.error_code = rt_.dos_failure(e);
-    if (mapped_reads) f.data.map_reads(mapped_resident_bytes ? mapped_resident_bytes : rt_.memory.sizing_free());
+    if (mapped_reads) f.data.map_reads(mapped_resident_limit());
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         const KeyState& k = f.keys[i];
         if (k.index) continue;

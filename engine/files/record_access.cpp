@@ -141,7 +141,7 @@ void FileEngine::set_record_order(RecordFile& f, const Argument& a, const std::u
         c.set_flags(kAtStart | kAtEnd);
         return;
     }
-    const auto value = key_value(f, a.key);
+    const auto& value = key_value(f, a.key);
     const KeyPlace p = kf.search(value.data(), tie);
     if (p.code == Found::PastEnd) {
         c.set_position(kf.header().last_record);
@@ -173,7 +173,7 @@ void FileEngine::set_key_order(RecordFile& f, int key, const Argument& a, const 
     }
     KeyPlace p;
     if (a.kind == Argument::Key) {
-        const auto value = key_value(f, a.key);
+        const auto& value = key_value(f, a.key);
         std::memcpy(k.entry_value.data(), value.data(), std::min(value.size(), k.entry_value.size()));
         p = kf.search(value.data(), tie);
     } else {
@@ -200,9 +200,8 @@ int FileEngine::PREVIOUS(SymbolId file) { return step(file, false); }
 
 void FileEngine::read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf) {
     if (!mapped_reads) return;
-    std::array<std::uint32_t, 256> records{};
-    std::size_t n = 0;
-    while (n < records.size() && kf.entry_at(leaf, static_cast<int>(n), records[n], nullptr)) ++n;
+    std::array<std::uint32_t, 256> records;  // only the first n are set and read
+    const std::size_t n = kf.records_in(leaf, records.data(), records.size());
     f.data.read_soon(records.data(), n);
 }
 
@@ -282,8 +281,13 @@ int FileEngine::step(SymbolId id, bool forward) {
     const KeyHeader& h = kf->header();
     if (forward && pos == h.last_record) c.set_flags(kAtEnd);
     if (!forward && pos == h.first_record) c.set_flags(kAtStart);
+    // The entry at the place holds the record's value as the key encodes it;
+    // only where it names another record is the value built again.
     KeyState& k = f.keys[static_cast<std::size_t>(f.set_key)];
-    build_key(f, f.set_key, k.entry_value);
+    std::uint32_t entry_record = 0;
+    if (!kf->entry_at(c.u32(fcb::kKeyNode), c.u8(fcb::kKeyEntryIndex), entry_record, k.entry_value.data()) ||
+        entry_record != pos)
+        build_key(f, f.set_key, k.entry_value);
     k.entry_record = pos;
     stepped_to(c, pos);
     return 0;
@@ -409,7 +413,7 @@ int FileEngine::GET(SymbolId first, SymbolId second) {
     std::int64_t n = 0;
     if (a.kind == Argument::Key) {
         KeyFile& kf = key_file(f, a.key, kContext);
-        const auto value = key_value(f, a.key);
+        const auto& value = key_value(f, a.key);
         const KeyPlace p = kf.search(value.data(), nullptr);
         if (p.code != Found::Exact) return rt_.error_code = err::kRecordNotFound;
         n = p.record;

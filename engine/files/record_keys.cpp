@@ -18,6 +18,7 @@ int FileEngine::open_key_files(RecordFile& f, bool read_only) {
         const std::uint8_t declared = f.fcb[k.descriptor_at + 17];
         int e = k.file->open(read_only, declared);
         if (e == 0) {
+            if (mapped_reads) k.file->map_reads(mapped_resident_limit());
             const std::string canonical = io_.fs().canonical(k.path);
             if (open_files_.contains(canonical)) {
                 k.file->close();
@@ -90,8 +91,8 @@ void FileEngine::sync_kcb(RecordFile& f, int key) {
     frame::put32(b + kcb::kEntryBuffer, static_cast<std::uint32_t>(key + 1));
 }
 
-std::vector<std::uint8_t> FileEngine::key_value(RecordFile& f, int key) {
-    std::vector<std::uint8_t> v;
+const std::vector<std::uint8_t>& FileEngine::key_value(RecordFile& f, int key) {
+    std::vector<std::uint8_t>& v = f.keys[static_cast<std::size_t>(key)].sought;
     build_key(f, key, v);
     return v;
 }

@@ -1,6 +1,6 @@
 // The engine's own caches (recent key nodes, the read-ahead of slots read in
-// order, a small file's slots held whole) and slot reads from a mapping of
-// the data file change only what reaches the file: the same random changes,
+// order, a small file's slots held whole) and slot and node reads from
+// mappings of the data and key files change only what reaches the file: the same random changes,
 // with and without them, leave the same bytes after every step and read the
 // same records. Without the flush after each change, the changes they hold reach
 // the file by FLUSH and CLOSE, which leave the same bytes again.
@@ -94,6 +94,9 @@ TEST(EngineCaches, RandomChangesLeaveTheSameBytesWithAndWithoutThem) {
     EXPECT_EQ(plain.hp.files.mapped_read_count() + cached.hp.files.mapped_read_count(), 0u);
     EXPECT_GT(mapped.hp.files.mapped_read_count(), 1000u);
     EXPECT_GT(both.hp.files.mapped_read_count(), 0u);
+    for (Harness* h : {&plain, &cached, &mapped, &both})
+        EXPECT_EQ(h->hp.files.reads_mapped(h->fe.record_file(h->at(0).file, "").keys[0].file->handle()),
+                  h->fe.mapped_reads);
     for (Harness* h : {&plain, &cached, &mapped, &both}) h->fe.close_all();
     for (Harness* h : others)
         for (const char* f : {"MODEL.DAT", "MODEL.K01"})
