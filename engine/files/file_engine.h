@@ -271,15 +271,19 @@ private:
     // Slot n into the record's memory; false for a deleted slot. scan: how
     // the read goes on from the one before (DataFile::read_slot).
     bool read_record(RecordFile& f, std::uint32_t n, DataFile::Scan scan);
+    // The slot read into the record's memory; false for a deleted slot.
+    bool take_record(RecordFile& f, const std::uint8_t* slot);
     // The file's place in its SET key.
     void set_key_place(RecordFile& f, int key, const KeyPlace& place);
     void refind(RecordFile& f, int key);
     // SET in each order, from its resolved arguments.
     void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
     void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
-    int step(frame::SymbolId file, bool forward);
-    // step on a file SET in record order, from the place old.
-    int step_in_record_order(RecordFile& f, bool forward, std::uint32_t old);
+    // NEXT (kForward) and PREVIOUS.
+    template <bool kForward>
+    int step(frame::SymbolId file);
+    // A step on a file SET in key order, from the place old.
+    int step_in_key_order(RecordFile& f, bool forward, std::uint32_t old, const char* context);
     // A scan in key order has come to a leaf: the slots of its records are
     // asked for ahead (read where they are not in memory).
     void read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf);

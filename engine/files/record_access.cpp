@@ -17,8 +17,8 @@ using set_mode::kRecordOrder;
 namespace {
 constexpr std::uint8_t kStatusDeleted = slot_bit::kDeleted;
 
-// n bytes to two places in one pass (a record is read into its memory and
-// kept as read): 64 at a time, the last 64 overlapping the ones before.
+// n bytes to two places (a record is read into its memory and kept as
+// read): 64 at a time, the last 64 overlapping the ones before.
 void copy_twice(std::uint8_t* a, std::uint8_t* b, const std::uint8_t* from, std::size_t n) {
     constexpr std::size_t kBlock = 64;
     if (n < kBlock) {
@@ -26,27 +26,28 @@ void copy_twice(std::uint8_t* a, std::uint8_t* b, const std::uint8_t* from, std:
         std::memcpy(b, from, n);
         return;
     }
-    const auto block = [&](std::size_t at) {
-        std::uint8_t bytes[kBlock];
-        std::memcpy(bytes, from + at, kBlock);
-        std::memcpy(a + at, bytes, kBlock);
-        std::memcpy(b + at, bytes, kBlock);
-    };
-    for (std::size_t at = 0; at + kBlock < n; at += kBlock) block(at);
-    block(n - kBlock);
+    for (std::size_t at = 0; at + kBlock < n; at += kBlock) {
+        std::memcpy(a + at, from + at, kBlock);
+        std::memcpy(b + at, from + at, kBlock);
+    }
+    std::memcpy(a + n - kBlock, from + n - kBlock, kBlock);
+    std::memcpy(b + n - kBlock, from + n - kBlock, kBlock);
 }
 }  // namespace
 
 // --- slots
 
-bool FileEngine::read_record(RecordFile& f, std::uint32_t n, DataFile::Scan scan) {
-    const std::uint8_t* slot = f.data.read_slot(n, scan);
+inline bool FileEngine::take_record(RecordFile& f, const std::uint8_t* slot) {
     if (slot[0] & kStatusDeleted) return false;
     const std::size_t length = data_length(f);
     if (f.read_data.size() != length) f.read_data.resize(length);
     copy_twice(record_memory(f), f.read_data.data(), slot + kRecordPrefixBytes, length);
     f.saved_pending = true;
     return true;
+}
+
+bool FileEngine::read_record(RecordFile& f, std::uint32_t n, DataFile::Scan scan) {
+    return take_record(f, f.data.read_slot(n, scan));
 }
 
 // --- the file's place in its SET key
@@ -195,9 +196,6 @@ void FileEngine::set_key_order(RecordFile& f, int key, const Argument& a, const 
 
 // --- NEXT and PREVIOUS
 
-int FileEngine::NEXT(SymbolId file) { return step(file, true); }
-int FileEngine::PREVIOUS(SymbolId file) { return step(file, false); }
-
 void FileEngine::read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf) {
     if (!mapped_reads) return;
     std::array<std::uint32_t, 256> records;  // only the first n are set and read
@@ -224,23 +222,56 @@ void stepped_to(Fcb& c, std::uint32_t pos) {
 }
 }  // namespace
 
-int FileEngine::step(SymbolId id, bool forward) {
-    const char* context = forward ? "ERROR IN NEXT" : "ERROR IN PREVIOUS";
+// The work every step shares, then record order inline (a scan's next
+// record, most of the time) and key order apart.
+template <bool kForward>
+int FileEngine::step(SymbolId id) {
+    const char* context = kForward ? "ERROR IN NEXT" : "ERROR IN PREVIOUS";
     rt_.error_code = 0;
     RecordFile& f = record_file(id, context);
     Fcb c{f.fcb};
-    const std::uint8_t end_flag = forward ? kAtEnd : kAtStart;
-    const std::uint8_t here = forward ? kNextHere : kPreviousHere;
-    const std::uint8_t other_here = forward ? kPreviousHere : kNextHere;
     if (!is_open(f)) return rt_.error_code = kRecordNotAvailable;
-    c.set8(fcb::kLastOperation, forward ? operation::kNext : operation::kPrevious);
+    c.set8(fcb::kLastOperation, kForward ? operation::kNext : operation::kPrevious);
     if (c.record_count() == 0) {
-        c.set_flags(end_flag);
+        c.set_flags(kForward ? kAtEnd : kAtStart);
         return rt_.error_code = kRecordNotAvailable;
     }
     const std::uint32_t old = c.position();
-    c.clear_flags(kAtStart | kAtEnd | kCurrentValid | other_here);
-    if (c.u8(fcb::kSetMode) != kKeyOrder || f.set_key < 0) return step_in_record_order(f, forward, old);
+    c.clear_flags(kAtStart | kAtEnd | kCurrentValid | (kForward ? kPreviousHere : kNextHere));
+    if (c.u8(fcb::kSetMode) == kKeyOrder && f.set_key >= 0) return step_in_key_order(f, kForward, old, context);
+
+    // A scan in record order refills BUFFER's slots as it goes (on a file
+    // SET in record order: a key named by SET leaves the buffer as it is).
+    using Scan = DataFile::Scan;
+    const Scan scan = f.set_key != -1 ? Scan::None : kForward ? Scan::Forward : Scan::Backward;
+    constexpr std::uint8_t kHere = kForward ? kNextHere : kPreviousHere;
+    const std::uint32_t count = c.record_count();
+    std::uint32_t pos = old;
+    if (c.has(kStartPending)) {
+        c.clear_flags(kStartPending | kNextHere | kPreviousHere);
+        pos = kForward ? 1 : c.last_live();
+    } else if (c.has(kHere)) {
+        c.clear_flags(kHere);
+    } else {
+        pos = kForward ? pos + 1 : pos - 1;
+    }
+    // Deleted slots are stepped over.
+    for (;; pos = kForward ? pos + 1 : pos - 1) {
+        if (pos < 1 || pos > count) return rt_.error_code = ran_off(c, old, kForward, pos < 1);
+        c.set_position(pos);
+        if (take_record(f, f.data.read_slot(pos, scan))) break;
+    }
+    if (kForward ? pos == c.last_live() : pos == c.first_live()) c.set_flags(kForward ? kAtEnd : kAtStart);
+    stepped_to(c, pos);
+    return 0;
+}
+
+int FileEngine::NEXT(SymbolId file) { return step<true>(file); }
+int FileEngine::PREVIOUS(SymbolId file) { return step<false>(file); }
+
+int FileEngine::step_in_key_order(RecordFile& f, bool forward, std::uint32_t old, const char* context) {
+    Fcb c{f.fcb};
+    const std::uint8_t here = forward ? kNextHere : kPreviousHere;
     KeyFile* kf = &key_file(f, f.set_key, context);
     const std::uint32_t past = c.record_count() + 1;
 
@@ -289,34 +320,6 @@ int FileEngine::step(SymbolId id, bool forward) {
         entry_record != pos)
         build_key(f, f.set_key, k.entry_value);
     k.entry_record = pos;
-    stepped_to(c, pos);
-    return 0;
-}
-
-int FileEngine::step_in_record_order(RecordFile& f, bool forward, std::uint32_t old) {
-    Fcb c{f.fcb};
-    // A scan in record order refills BUFFER's slots as it goes (on a file
-    // SET in record order: a key named by SET leaves the buffer as it is).
-    using Scan = DataFile::Scan;
-    const Scan scan = f.set_key != -1 ? Scan::None : forward ? Scan::Forward : Scan::Backward;
-    const std::uint32_t count = c.record_count();
-    std::uint32_t pos = old;
-    if (c.has(kStartPending)) {
-        c.clear_flags(kStartPending | kNextHere | kPreviousHere);
-        pos = forward ? 1 : c.last_live();
-    } else if (c.has(forward ? kNextHere : kPreviousHere)) {
-        c.clear_flags(forward ? kNextHere : kPreviousHere);
-    } else {
-        pos = forward ? pos + 1 : pos - 1;
-    }
-    // Deleted slots are stepped over.
-    for (;; pos = forward ? pos + 1 : pos - 1) {
-        if (pos < 1 || pos > count) return rt_.error_code = ran_off(c, old, forward, pos < 1);
-        c.set_position(pos);
-        if (read_record(f, pos, scan)) break;
-    }
-    if (forward && pos == c.last_live()) c.set_flags(kAtEnd);
-    if (!forward && pos == c.first_live()) c.set_flags(kAtStart);
     stepped_to(c, pos);
     return 0;
 }
