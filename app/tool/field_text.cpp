@@ -332,40 +332,49 @@ std::size_t field_text_room(const files::FieldDeclaration& f) {
     return f.type == ft::kDecimal ? frame::decimal_text_room(shape_of(f)) : kUtf8PerByte * f.length;
 }
 
-char* put_field_text(const files::FieldDeclaration& f, const std::uint8_t* record, char* out) {
-    const std::uint8_t* p = record + f.offset;
-    if (f.type != ft::kDecimal) {
-        std::size_t n = f.length;
-        while (n >= 8 && word_at(p + n - 8) == kEachByte * ' ') n -= 8;
-        while (n > 0 && p[n - 1] == ' ') --n;
-        return put_utf8(p, n, out);
-    }
-    char* const start = out;
+namespace {
+
+char* put_text(const files::FieldDeclaration& f, const std::uint8_t* p, char* out) {
+    std::size_t n = f.length;
+    while (n >= 8 && word_at(p + n - 8) == kEachByte * ' ') n -= 8;
+    while (n > 0 && p[n - 1] == ' ') --n;
+    return put_utf8(p, n, out);
+}
+
+// A standard date as 2026-12-20, none as nothing, and a number that is no
+// day of the calendar as its nine digits.
+char* put_date(const files::FieldDeclaration& f, const std::uint8_t* p, char* out) {
+    // the day number: nine digits read exactly, and their sign
+    const auto day = static_cast<std::int32_t>(frame::decimal_to_real(p, shape_of(f)));
+    frame::CalendarDate d;
+    if (day == 0) return out;
+    if (!frame::split_date(day, d)) return frame::put_decimal_text(p, shape_of(f), out);
+    const auto digit = [](int v) { return static_cast<char>('0' + v); };
+    const char text[10] = {digit(d.year / 1000 % 10), digit(d.year / 100 % 10), digit(d.year / 10 % 10),
+                           digit(d.year % 10),        '-',                      digit(d.month / 10 % 10),
+                           digit(d.month % 10),       '-',                      digit(d.day / 10 % 10),
+                           digit(d.day % 10)};
+    std::memcpy(out, text, sizeof text);
+    return out + sizeof text;
+}
+
+// Leading zeros dropped, the places kept.
+char* put_number(const files::FieldDeclaration& f, const std::uint8_t* p, char* out) {
     char* const end = frame::put_decimal_text(p, shape_of(f), out);
-    if (is_date_field(f)) {
-        // nine digits and perhaps a sign: the day number, read in place
-        std::int32_t day = 0;
-        for (const char* c = start; c != end; ++c)
-            if (*c != '-') day = day * 10 + (*c - '0');
-        if (*start == '-') day = -day;
-        frame::CalendarDate d;
-        if (day == 0) return start;
-        if (!frame::split_date(day, d)) return end;  // no day of the calendar: the digits as they are
-        const auto digit = [](int v) { return static_cast<char>('0' + v); };
-        const char text[10] = {digit(d.year / 1000 % 10), digit(d.year / 100 % 10), digit(d.year / 10 % 10),
-                               digit(d.year % 10),        '-',                      digit(d.month / 10 % 10),
-                               digit(d.month % 10),       '-',                      digit(d.day / 10 % 10),
-                               digit(d.day % 10)};
-        std::memcpy(start, text, sizeof text);
-        return start + sizeof text;
-    }
-    // Leading zeros dropped, the places kept.
-    char* const from = start + (*start == '-' ? 1 : 0);
+    char* const from = out + (*out == '-' ? 1 : 0);
     char* first = from;
     while (first + 1 < end && *first == '0' && first[1] != '.') ++first;
     if (first == from) return end;
     std::memmove(from, first, static_cast<std::size_t>(end - first));
     return end - (first - from);
+}
+
+}  // namespace
+
+char* put_field_text(const files::FieldDeclaration& f, const std::uint8_t* record, char* out) {
+    const std::uint8_t* p = record + f.offset;
+    if (f.type != ft::kDecimal) return put_text(f, p, out);
+    return is_date_field(f) ? put_date(f, p, out) : put_number(f, p, out);
 }
 
 void append_field_text(const files::FieldDeclaration& f, const std::uint8_t* record, std::string& out) {

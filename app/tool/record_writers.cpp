@@ -111,6 +111,10 @@ public:
         for (const auto& field : file_.fields) {
             if (!first) *out++ = ',';
             first = false;
+            if (field.type == files::field_type::kDecimal) {
+                out = put_field_text(field, data, out);  // digits, sign, point, dashes: never quoted
+                continue;
+            }
             // the text one byte on, where the cell's opening quote would go
             char* const end = put_field_text(field, data, out + 1);
             out = put_csv_cell(out, static_cast<std::size_t>(end - (out + 1)));
