@@ -15,8 +15,8 @@ namespace {
 constexpr const char* kAddKey = "ERROR IN ADDKEY ";
 }  // namespace
 
-void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
-                            bool& append, KeyNode& node) {
+const KeyNode& KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
+                                      bool& append) {
     append = false;
     const bool hinted = insertion_hint_ != 0 && insertion_hint_ != header_.root &&
                         insertion_hint_ <= header_.nodes && view_node(insertion_hint_).count() > 0;
@@ -26,16 +26,15 @@ void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std
     if (!descend(value, hinted ? header_.depth : 1, n, at, steps)) {
         append = true;  // above everything
         n = header_.last_leaf;
-        node = read_node(n);
-        index = node.count();
-        return;
+        const KeyNode& last = view_node(n);
+        index = last.count();
+        return last;
     }
     while (true) {
         count_step(steps);
         if (const int i = first_above(*at, value, record); i < at->count()) {
             index = i;
-            node = *at;
-            return;
+            return *at;
         }
         if (at->right() == 0) break;
         n = at->right();
@@ -43,8 +42,9 @@ void KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std
     }
     append = true;
     n = header_.last_leaf;
-    node = read_node(n);
-    index = node.count();
+    const KeyNode& last = view_node(n);
+    index = last.count();
+    return last;
 }
 
 void KeyFile::add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cursor) {
@@ -55,8 +55,8 @@ void KeyFile::add(const std::uint8_t* value, std::uint32_t record, KeyCursor* cu
     std::uint32_t n = 0;
     int d = 0;
     bool append = false;
-    KeyNode leaf;
-    locate_insert(value, record, n, d, append, leaf);
+    // In view until the insertion below copies it.
+    const KeyNode& leaf = locate_insert(value, record, n, d, append);
     insertion_hint_ = 0;
     if (d == 0 && leaf.left() == 0) header_.first_record = record;
     ++header_.entries;
@@ -173,14 +173,14 @@ bool KeyFile::rotate_left(std::uint32_t n, KeyNode& node, int d, const Entry& e,
         write_node(left_number, left);
         if (!leaf) set_parent(get32(e.data()), left_number);
     } else {
-        Entry first(node.entry(0, es), node.entry(0, es) + es);
-        put_at(left, left.count(), first.data(), es);
+        const std::uint32_t first = node.number(0, es);
+        put_at(left, left.count(), node.entry(0, es), es);
         std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
         std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
         write_node(left_number, left);
         write_node(n, node);
         if (!leaf) {
-            set_parent(get32(first.data()), left_number);
+            set_parent(first, left_number);
             set_parent(get32(e.data()), n);
         }
     }
@@ -258,7 +258,7 @@ void KeyFile::split(std::uint32_t n, KeyNode& node, int d, const Entry& e, std::
 
 void KeyFile::update_parent_key(std::uint32_t n, const KeyNode& node) {
     if (node.count() == 0) return;
-    Entry highest(node.key(node.count() - 1, entry_size_), node.key(node.count() - 1, entry_size_) + key_length_);
+    const std::uint8_t* highest = node.key(node.count() - 1, entry_size_);  // the caller's copy: it stays
     std::uint32_t child = n;
     std::uint32_t p = node.parent();
     std::uint32_t steps = 0;
@@ -266,7 +266,7 @@ void KeyFile::update_parent_key(std::uint32_t n, const KeyNode& node) {
         count_step(steps);
         KeyNode parent = read_node(p);
         const int j = child_index(parent, child, frame::error::kInvalidKeyFile, kAddKey);
-        std::memcpy(parent.entry(j, entry_size_) + 4, highest.data(), key_length_);
+        std::memcpy(parent.entry(j, entry_size_) + 4, highest, key_length_);
         write_node(p, parent);
         if (j != parent.count() - 1) break;
         child = p;

@@ -140,9 +140,9 @@ private:
     const KeyNode& neighbour(std::uint32_t from, std::uint32_t to, bool right);
     void count_step(std::uint32_t& steps);
 
-    // The leaf and index where an entry goes, and the leaf's bytes.
-    void locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
-                       bool& append, KeyNode& node);
+    // The leaf and index where an entry goes, and the leaf in view.
+    const KeyNode& locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
+                                 bool& append);
     // level: 1 for a leaf, one more for each level above; known: node n
     // as just read, when the caller has it.
     void append_entry(std::uint32_t n, const Entry& e, std::uint32_t level, const KeyNode* known = nullptr);

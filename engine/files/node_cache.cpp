@@ -13,6 +13,7 @@ void NodeCache::push_front(Segment segment, std::uint32_t s) {
     Slot& slot = slots_[s];
     List& list = lists_[segment];
     slot.segment = segment;
+    slot.moved = ++moves_;
     slot.prev = kNone;
     slot.next = list.front;
     if (list.front != kNone) slots_[list.front].prev = s;
@@ -44,7 +45,9 @@ void NodeCache::touch(std::uint32_t s, bool inner) {
     const Segment to = slot.inner ? kInnerList : kLeafList;
     if (slot.segment == kProbationList && lists_[kLeafList].size + lists_[kInnerList].size >= protected_limit_)
         evict_from(lists_[kLeafList].size == 0 ? kInnerList : kLeafList);
-    if (slot.segment == to && lists_[to].front == s) return;
+    // Moved to the front fewer times ago than half its list: it is in the
+    // front half, far from leaving, and stays where it is.
+    if (slot.segment == to && (lists_[to].front == s || moves_ - slot.moved < lists_[to].size / 2)) return;
     unlink(s);
     push_front(to, s);
 }
@@ -129,13 +132,16 @@ void NodeCache::patch(std::uint32_t n, int offset, const std::uint8_t* bytes, st
 }
 
 bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
-    if (const std::uint32_t s = slot_for(n); s != kNone) {
+    std::uint32_t s = slot_for(n);
+    if (s != kNone) {
         touch(s);
         nodes_[s] = node;
-    } else if (add(n, node) == nullptr) {
+    } else if (KeyNode* added = add(n, node); added != nullptr) {
+        s = static_cast<std::uint32_t>(added - nodes_.data());
+    } else {
         return false;
     }
-    Slot& slot = slots_[slot_for(n)];
+    Slot& slot = slots_[s];
     if (!slot.changed) ++changed_;
     slot.changed = true;
     return true;

@@ -12,7 +12,9 @@ namespace velmora::files {
 // The nodes of an open key file that the engine keeps on its own, below
 // CACHE: a segmented LRU. A node read once waits in a short probation list;
 // read again it moves to the protected list, where the upper levels, met on
-// every descent, stay. Inner nodes, named so by the descent, enter the
+// every descent, stay. A hit moves a node to its list's front unless it is
+// known to be in the front half already (an LRU order that costs no list
+// work for the nodes met on every descent). Inner nodes, named so by the descent, enter the
 // protected list at once and leave it only when no leaf is left there: a
 // leaf is met once per change, an inner node on many. Write-through while
 // the file is flushed after each change: the file gets every write, the
@@ -76,6 +78,7 @@ private:
     struct Slot {
         std::uint32_t n = 0;
         std::uint32_t prev = kNone, next = kNone;  // towards the front, the back
+        std::uint32_t moved = 0;                     // moves_ when last put at a front
         Segment segment = kProbationList;
         bool changed = false;
         bool inner = false;
@@ -105,6 +108,7 @@ private:
     List lists_[3];                        // most recent first; protected: leaves and inner nodes
     std::size_t held_count_ = 0;
     std::size_t changed_ = 0;
+    std::uint32_t moves_ = 0;  // puts at a list's front so far (wrapping)
     std::size_t charged_ = 0;
     std::size_t table_charged_ = 0;
 };
