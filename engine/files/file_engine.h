@@ -146,10 +146,11 @@ public:
     bool automatic_caches = true;
     // Slot and node reads come from read-only mappings of the data and key
     // files where the system can make them (FileSystem::map_reads), else from positioned
-    // reads; off, always positioned reads. Pages read at random stay mapped
-    // (and count as the process's memory) for a file of up to
-    // mapped_resident_bytes; a larger file is read through the mapping only
-    // in order. 0: the memory that sizes caches (the default budget unless
+    // reads; off, always positioned reads. Pages read stay mapped (and count
+    // as the process's memory) for a file of up to mapped_resident_bytes,
+    // whose read-ahead windows and batches come from the mapping as well; a
+    // larger file is read through the mapping only in order, slot by slot.
+    // 0: the memory that sizes caches (the default budget unless
     // the memory setting gives one), taken at OPEN.
     bool mapped_reads = true;
     std::uint64_t mapped_resident_bytes = 0;

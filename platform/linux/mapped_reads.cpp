@@ -113,8 +113,8 @@ bool MappedReads::in_order(std::uint64_t offset, std::size_t size) const {
 }
 
 bool MappedReads::read(std::uint64_t offset, void* buffer, std::size_t size) {
-    if (bytes_ == nullptr || size == 0 || size > kMostBytes || offset > mapped_ || size > mapped_ - offset)
-        return false;
+    if (bytes_ == nullptr || size == 0 || offset > mapped_ || size > mapped_ - offset) return false;
+    if (size > kMostBytes && !resident()) return false;
     const bool ordered = in_order(offset, size);
     last_begin_ = offset;
     last_end_ = offset + size;
@@ -165,6 +165,7 @@ void MappedReads::end_run() {
 }
 
 void MappedReads::pass(std::uint64_t offset, std::size_t size, bool ordered) {
+    if (resident()) return;
     const std::uint64_t low = page_floor(offset), high = page_ceil(offset + size);
     if (!ordered || run_high_ == 0) {
         run_low_ = low;

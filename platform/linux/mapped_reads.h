@@ -13,16 +13,19 @@ namespace velmora::platform {
 // counted as the process's memory, so random reads use the mapping only once
 // they are many for the file's size (where they come back to the same pages)
 // and only while the file is at most the resident limit: their pages stay
-// mapped. A run of reads in order lets go of the pages it has passed each
-// time it has gone a stretch further. A file cut shorter under
+// mapped. A run of reads in order through a larger file lets go of the
+// pages it has passed each time it has gone a stretch further; a file within
+// the limit keeps every page mapped. A file cut shorter under
 // the mapping (by another program) is caught by the mapping guard: the read
 // that found it, and every read after, is left to system calls.
 class MappedReads {
 public:
-    // Larger reads (the read-ahead window, BUFFER's and BUILD's batches) stay
-    // system calls: one call copying many slots costs no more than the
-    // faults and page-table work of the mapping, and keeps the pages out of
-    // the process's memory.
+    // Larger reads (the read-ahead window, BUFFER's and BUILD's batches) of a
+    // file beyond the resident limit stay system calls: one call copying
+    // many slots costs no more than the faults and page-table work of the
+    // mapping, and keeps the pages out of the process's memory. Within the
+    // limit they come from the mapping, whose pages stay: after the first
+    // pass they cost neither faults nor calls.
     static constexpr std::size_t kMostBytes = 4096;
 
     MappedReads() = default;
@@ -57,6 +60,9 @@ public:
 private:
     bool map();
     void unmap();
+    // Whether the whole file may stay mapped: its pages are kept, and reads
+    // of any size come from the mapping.
+    bool resident() const { return mapped_ <= resident_limit_; }
     // Whether a read continues the reads before it in either direction.
     bool in_order(std::uint64_t offset, std::size_t size) const;
     // Whether the mapped bytes [from, end) are all zero.

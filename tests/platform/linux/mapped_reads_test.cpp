@@ -100,7 +100,8 @@ TEST(MappedReads, ReadsGiveTheFileAsItIsAfterEveryChange) {
 // same with the program's crash handlers installed after the mappings.
 TEST(MappedReads, AFileCutUnderTheMappingsReadsShortAndTakesWrites) {
     for (const std::size_t cut : {8192, 10000})
-        for (const bool crash_handlers : {false, true}) {
+        for (const bool crash_handlers : {false, true})
+            for (const std::size_t across : {500, 40000}) {  // a record, a read-ahead window
             velmora::testing::TempDir dir;
             const auto path = dir / "C.DAT";
             PosixFileSystem fs(dir.string());
@@ -118,7 +119,7 @@ TEST(MappedReads, AFileCutUnderTheMappingsReadsShortAndTakesWrites) {
             if (crash_handlers) signals.emplace();
             ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(cut)), 0);
 
-            EXPECT_EQ(read_back(fs, h, cut - 10, 500), std::string(10, 'x')) << cut;
+            EXPECT_EQ(read_back(fs, h, cut - 10, across), std::string(10, 'x')) << cut;
             EXPECT_EQ(read_back(fs, h, 50000, 10), "");  // a touched page
             EXPECT_EQ(read_back(fs, h, 30000, 10), "");  // a page never touched
             EXPECT_EQ(fs.mapped_read_count(), before);
@@ -234,6 +235,34 @@ TEST(MappedReads, AFileReadAtRandomKeepsNoPagesOfItsShortRuns) {
     ASSERT_EQ(read_back(fs, h, 0, 120), file.substr(0, 120));  // at random: the last run ends
     EXPECT_LT(mapped_kilobytes("/R.DAT"), 512u);
     ASSERT_EQ(fs.close(h), 0);
+}
+
+// A file read in order, 64 KiB at a time as the read-ahead window reads it:
+// one that fits the resident limit is read from the mapping and keeps its
+// pages for the next scan; a larger one is read with system calls and keeps
+// none.
+TEST(MappedReads, OnlyAFileThatFitsTheResidentLimitIsReadInLargePiecesFromTheMapping) {
+    for (const bool fits : {true, false}) {
+        velmora::testing::TempDir dir;
+        PosixFileSystem fs(dir.string());
+        Handle h = kNoHandle;
+        ASSERT_EQ(fs.create("S.DAT", h), 0);
+        std::string file(8 << 20, 's');
+        for (std::size_t at = 0; at < file.size(); at += 1000) file[at] = static_cast<char>('a' + at % 26);
+        std::size_t n = 0;
+        ASSERT_EQ(fs.write_at(h, 0, file.data(), file.size(), n), 0);
+        fs.map_reads(h, fits ? std::uint64_t{16} << 20 : std::uint64_t{1} << 20);
+        constexpr std::size_t kWindow = 65520;
+        std::size_t whole = 0;  // windows inside the file (the last one reads short, by a call)
+        for (std::uint64_t at = 0; at < file.size(); at += kWindow) {
+            ASSERT_EQ(read_back(fs, h, at, kWindow), expected_at(file, at, kWindow)) << at;
+            if (at + kWindow <= file.size()) ++whole;
+        }
+        EXPECT_EQ(fs.mapped_read_count(), fits ? whole : 0u);
+        if (fits) EXPECT_GT(mapped_kilobytes("/S.DAT"), 7u << 10);
+        else EXPECT_LT(mapped_kilobytes("/S.DAT"), 512u);
+        ASSERT_EQ(fs.close(h), 0);
+    }
 }
 
 // Where no mapping can be made (the guard's table full, an empty file),
