@@ -285,9 +285,9 @@ private:
     int step(frame::SymbolId file);
     // A step on a file SET in key order, from the place old.
     int step_in_key_order(RecordFile& f, bool forward, std::uint32_t old, const char* context);
-    // A scan in key order has come to a leaf: the slots of its records are
-    // asked for ahead (read where they are not in memory).
-    void read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf);
+    // A scan in key order has come to a leaf: the slots of its records and
+    // the leaf it goes on to are asked for ahead (read where they are not in memory).
+    void read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf, bool forward);
     std::int32_t end_flag(frame::SymbolId file, std::uint8_t flag, const char* context);
 
     // changes (record_changes.cpp)

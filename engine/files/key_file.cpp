@@ -207,6 +207,13 @@ std::uint32_t KeyFile::ordinal_of(std::uint32_t record) {
     return 0;
 }
 
+void KeyFile::neighbour_soon(std::uint32_t n, bool right) {
+    if (n < 1 || n > header_.nodes) return;
+    const KeyNode& node = view_node(n);
+    if (const std::uint32_t next = right ? node.right() : node.left(); next >= 1 && next <= header_.nodes)
+        nodes_.read_soon(next);
+}
+
 std::size_t KeyFile::records_in(std::uint32_t n, std::uint32_t* out, std::size_t most) {
     if (n < 1 || n > header_.nodes) return 0;
     const KeyNode& node = view_node(n);

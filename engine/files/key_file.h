@@ -86,6 +86,9 @@ public:
     KeyPlace previous(std::uint32_t node, int index);
     KeyPlace by_ordinal(std::uint32_t n);
     std::uint32_t ordinal_of(std::uint32_t record);
+    // The neighbour of node n on the right (else the left) is to be read
+    // soon: the store may start reading it (NodeStore::read_soon).
+    void neighbour_soon(std::uint32_t n, bool right);
     // The record numbers of node n's entries (at most most of them) into
     // out; how many.
     std::size_t records_in(std::uint32_t n, std::uint32_t* out, std::size_t most);

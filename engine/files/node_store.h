@@ -66,6 +66,12 @@ public:
     // Node reads from a read-only mapping of the file where the system can
     // make one (platform::FileSystem::map_reads); writes stay system calls.
     void map_reads(std::uint64_t resident_limit) { io_.fs().map_reads(handle_, resident_limit); }
+    // Node n is to be read soon: where it is not in memory the system may
+    // start reading it, and the nodes around it, now (FileSystem::read_soon).
+    void read_soon(std::uint32_t n) {
+        const std::uint64_t offset = std::uint64_t{kKeyNodeBytes} * n;
+        io_.fs().read_soon(handle_, &offset, 1, kKeyNodeBytes);
+    }
     const std::string& path() const { return path_; }
     // The tree's header: the tree changes it, the settling writes it.
     KeyHeader& header() { return header_; }

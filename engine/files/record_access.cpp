@@ -196,11 +196,12 @@ void FileEngine::set_key_order(RecordFile& f, int key, const Argument& a, const 
 
 // --- NEXT and PREVIOUS
 
-void FileEngine::read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf) {
+void FileEngine::read_leaf_soon(RecordFile& f, KeyFile& kf, std::uint32_t leaf, bool forward) {
     if (!mapped_reads) return;
     std::array<std::uint32_t, 256> records;  // only the first n are set and read
     const std::size_t n = kf.records_in(leaf, records.data(), records.size());
     f.data.read_soon(records.data(), n);
+    kf.neighbour_soon(leaf, forward);
 }
 
 namespace {
@@ -284,7 +285,7 @@ int FileEngine::step_in_key_order(RecordFile& f, bool forward, std::uint32_t old
             c.clear_flags(kStartPending | kNextHere | kPreviousHere);
             place = forward ? kf->first() : kf->last();
             placed = place.code == Found::Exact;
-            if (placed) read_leaf_soon(f, *kf, place.node);
+            if (placed) read_leaf_soon(f, *kf, place.node, forward);
             pos = placed ? place.record : (forward ? past : 0);
         } else {
             refind(f, f.set_key);
@@ -296,7 +297,7 @@ int FileEngine::step_in_key_order(RecordFile& f, bool forward, std::uint32_t old
                 const int index = c.u8(fcb::kKeyEntryIndex);
                 place = forward ? kf->next(node, index) : kf->previous(node, index);
                 placed = place.code == Found::Exact;
-                if (placed && place.node != node) read_leaf_soon(f, *kf, place.node);
+                if (placed && place.node != node) read_leaf_soon(f, *kf, place.node, forward);
                 pos = placed ? place.record : (forward ? past : 0);
             }
         }
