@@ -123,7 +123,7 @@ DataFileHeader DataFile::read_header() {
 }
 
 void DataFile::write_header() {
-    const auto bytes = DataFileHeader::of_control_block(fcb_).encode();
+    const auto bytes = DataFileHeader::encode_control_block(fcb_);
     io_.write_at(handle_, 0, bytes.data(), bytes.size(), path_);
 }
 

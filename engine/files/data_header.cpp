@@ -65,27 +65,34 @@ DataFileHeader DataFileHeader::decode(const std::uint8_t* p) {
     return h;
 }
 
-DataFileHeader DataFileHeader::of_control_block(const std::uint8_t* c) {
-    DataFileHeader h;
-    h.attributes = get16(c + fcb::kAttributes);
-    h.key_count = c[fcb::kKeyCount];
-    h.record_count = get32(c + fcb::kRecordCount);
-    h.deleted_count = get32(c + fcb::kDeletedCount);
-    h.field_count = get16(c + fcb::kFieldCount);
-    h.picture_count = get16(c + fcb::kPictureCount);
-    h.array_count = get16(c + fcb::kArrayCount);
-    h.record_length = get16(c + fcb::kRecordLength);
-    h.data_offset = get32(c + fcb::kDataOffset);
-    h.last_live = get32(c + fcb::kLastLive);
-    h.first_live = get32(c + fcb::kFirstLive);
-    h.deleted_head = get32(c + fcb::kDeletedHead);
-    std::memcpy(h.names.data(), c + fcb::kRecordName, h.names.size());
-    std::memcpy(h.prefixes.data(), c + fcb::kPrefix, h.prefixes.size());
-    h.memo_length = get16(c + fcb::kMemoLength);
-    h.memo_info = get16(c + fcb::kMemoInfo);
-    h.change_time = get32(c + fcb::kChangeTime);
-    h.change_date = get32(c + fcb::kChangeDate);
-    return h;
+// The bytes of the header, copied straight from the block's fields: the
+// block holds them little-endian as the header does (ADD, PUT and DELETE
+// write this with every change).
+std::array<std::uint8_t, kHeaderBytes> DataFileHeader::encode_control_block(const std::uint8_t* c) {
+    std::array<std::uint8_t, kHeaderBytes> b{};
+    std::uint8_t* p = b.data();
+    const auto copy = [&](int at, int from, std::size_t size) { std::memcpy(p + at, c + from, size); };
+    p[0] = 'Q';
+    p[1] = '3';
+    copy(2, fcb::kAttributes, 2);
+    p[4] = c[fcb::kKeyCount];
+    copy(5, fcb::kRecordCount, 4);
+    copy(9, fcb::kDeletedCount, 4);
+    copy(13, fcb::kFieldCount, 2);
+    copy(15, fcb::kPictureCount, 2);
+    copy(17, fcb::kArrayCount, 2);
+    copy(19, fcb::kRecordLength, 2);
+    copy(21, fcb::kDataOffset, 4);
+    copy(25, fcb::kLastLive, 4);
+    copy(29, fcb::kFirstLive, 4);
+    copy(33, fcb::kDeletedHead, 4);
+    copy(37, fcb::kRecordName, 24);
+    copy(61, fcb::kPrefix, 6);
+    copy(67, fcb::kMemoLength, 2);
+    copy(69, fcb::kMemoInfo, 2);
+    copy(75, fcb::kChangeTime, 4);
+    copy(79, fcb::kChangeDate, 4);
+    return b;
 }
 
 void DataFileHeader::into_control_block(std::uint8_t* c) const {

@@ -33,9 +33,10 @@ struct DataFileHeader {
     bool signed_q3() const { return signature[0] == 'Q' && signature[1] == '3'; }
     std::array<std::uint8_t, kHeaderBytes> encode() const;
     static DataFileHeader decode(const std::uint8_t* bytes);
-    // The header a file control block describes (log marker and check 0),
-    // and the fields of the block that OPEN takes from a header.
-    static DataFileHeader of_control_block(const std::uint8_t* fcb);
+    // The bytes of the header a file control block describes (signed Q3,
+    // log marker and check 0), and the fields of the block that OPEN takes
+    // from a header.
+    static std::array<std::uint8_t, kHeaderBytes> encode_control_block(const std::uint8_t* fcb);
     void into_control_block(std::uint8_t* fcb) const;
 };
 

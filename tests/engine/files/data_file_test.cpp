@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "app/dictionary/dictionary.h"
+#include "engine/files/data_header.h"
 #include "engine/files/file_names.h"
 #include "tests/engine/files/file_fixture.h"
 
@@ -41,6 +42,32 @@ TEST(FileNames, KeyFileExtensionsCountInBaseThirtySix) {
     EXPECT_EQ(key_file_path("/d/INVENTOR.DAT", 10), "/d/INVENTOR.K0A");
     EXPECT_EQ(key_file_path("/d/INVENTOR.DAT", 36), "/d/INVENTOR.K10");
     EXPECT_EQ(with_extension("/d.x/A.DAT", "LOG"), "/d.x/A.LOG");
+}
+
+// The header written with every change comes from the control block's
+// fields and reads back as them: each field in its place and width, the
+// signature, log marker and check as a closed file has them.
+TEST(DataHeader, TheControlBlockEncodesAsTheHeaderThatDecodesToIt) {
+    std::array<std::uint8_t, fcb::kDescriptorTables> block{};
+    for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(7 + 13 * i);
+    const auto bytes = DataFileHeader::encode_control_block(block.data());
+    const DataFileHeader h = DataFileHeader::decode(bytes.data());
+    EXPECT_TRUE(h.signed_q3());
+    EXPECT_EQ(h.log_marker, 0u);
+    EXPECT_EQ(h.header_check, 0u);
+    EXPECT_EQ(h.attributes, frame::get16(block.data() + fcb::kAttributes));
+    EXPECT_EQ(h.encode(), bytes);
+    std::array<std::uint8_t, fcb::kDescriptorTables> back{};
+    h.into_control_block(back.data());
+    const std::pair<int, int> fields[] = {
+        {fcb::kKeyCount, 1},    {fcb::kRecordCount, 4}, {fcb::kDeletedCount, 4}, {fcb::kFieldCount, 2},
+        {fcb::kPictureCount, 2}, {fcb::kArrayCount, 2}, {fcb::kRecordLength, 2}, {fcb::kDataOffset, 4},
+        {fcb::kLastLive, 4},    {fcb::kFirstLive, 4},   {fcb::kDeletedHead, 4},  {fcb::kRecordName, 24},
+        {fcb::kPrefix, 6},      {fcb::kMemoLength, 2},  {fcb::kMemoInfo, 2},     {fcb::kChangeTime, 4},
+        {fcb::kChangeDate, 4},
+    };
+    for (const auto& [at, size] : fields)
+        for (int i = 0; i < size; ++i) EXPECT_EQ(back[at + i], block[at + i]) << at << "+" << i;
 }
 
 TEST(Create, NewInventoryFileIsHeaderAndDescriptorsAndItsKeyFileTwoBlocks) {
