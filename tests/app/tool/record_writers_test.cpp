@@ -79,6 +79,43 @@ TEST(RecordWriters, AppendedTextKeepsWhatWasThere) {
     }
 }
 
+// Whole rows as CSV and JSON write them: signs, places and leading zeros,
+// a date and none, a leading blank, commas and quotes (also past the first
+// eight bytes), a line-end byte, which is a symbol, and letters past ASCII.
+TEST(RecordWriters, RowsOfEveryKindOfValue) {
+    const auto& inv = app::household_files()[0];
+    const auto row = [&](const std::vector<const char*>& values) {
+        std::vector<std::uint8_t> record(inv.data_length, ' ');
+        for (std::size_t i = 0; i < values.size(); ++i)
+            EXPECT_EQ(field_from_text(inv.fields[i], values[i], record.data()), "") << values[i];
+        return record;
+    };
+    std::vector<std::uint8_t> first = row({"2026-12-20", " a,\"b\"", "Caf\u00e9", "", "SN1234567890", "-7", "", "0", "-0.05"});
+    std::memcpy(first.data() + inv.fields[3].offset, "x\x0Ay", 3);
+    const std::vector<std::uint8_t> second =
+        row({"1801-01-01", "Maker and \"Sons\"", "", "abcdefghijklmnopqrst,uvwxyz0123456", "0", "", "2099-12-31", "123", "99999.99"});
+    std::ostringstream csv, json;
+    const auto c = csv_writer(inv, csv), j = json_writer(inv, json);
+    for (RecordWriter* w : {c.get(), j.get()}) {
+        w->begin();
+        w->record(first.data());
+        w->record(second.data());
+        w->end();
+    }
+    EXPECT_EQ(csv.str(),
+              "INV:DATE_PURCH,INV:MANU_NAME,INV:MODEL_NO,INV:ITEM_DESC,INV:SERIAL_NO,INV:WARR,INV:EXTWARRDATE,"
+              "INV:EXTWARRANTY,INV:COST\r\n"
+              "2026-12-20,\" a,\"\"b\"\"\",Caf\u00e9,x\u25D9y,SN1234567890,-7,,0,-0.05\r\n"
+              "1801-01-01,\"Maker and \"\"Sons\"\"\",,\"abcdefghijklmnopqrst,uvwxyz0123456\",0,0,2099-12-31,123,99999.99\r\n");
+    EXPECT_EQ(json.str(),
+              "[\n  {\"INV:DATE_PURCH\": \"2026-12-20\", \"INV:MANU_NAME\": \" a,\\\"b\\\"\", \"INV:MODEL_NO\": \"Caf\u00e9\", "
+              "\"INV:ITEM_DESC\": \"x\u25D9y\", \"INV:SERIAL_NO\": \"SN1234567890\", \"INV:WARR\": -7, \"INV:EXTWARRDATE\": null, "
+              "\"INV:EXTWARRANTY\": 0, \"INV:COST\": -0.05},\n  {\"INV:DATE_PURCH\": \"1801-01-01\", "
+              "\"INV:MANU_NAME\": \"Maker and \\\"Sons\\\"\", \"INV:MODEL_NO\": \"\", "
+              "\"INV:ITEM_DESC\": \"abcdefghijklmnopqrst,uvwxyz0123456\", \"INV:SERIAL_NO\": \"0\", \"INV:WARR\": 0, "
+              "\"INV:EXTWARRDATE\": \"2099-12-31\", \"INV:EXTWARRANTY\": 123, \"INV:COST\": 99999.99}\n]\n");
+}
+
 // Bytes of every kind in every field of every file, the way export writes
 // them: the digest pins the CSV, JSON and vCard bytes as they stand, so
 // that a faster formatter cannot change a byte unseen.
