@@ -326,6 +326,14 @@ void untouched_field(const files::FieldDeclaration& f, std::uint8_t* record, con
     }
 }
 
+std::string_view text_bytes(const files::FieldDeclaration& f, const std::uint8_t* record) {
+    const std::uint8_t* p = record + f.offset;
+    std::size_t n = f.length;
+    while (n >= 8 && word_at(p + n - 8) == kEachByte * ' ') n -= 8;
+    while (n > 0 && p[n - 1] == ' ') --n;
+    return {reinterpret_cast<const char*>(p), n};
+}
+
 bool is_date_field(const files::FieldDeclaration& f) { return f.type == ft::kDecimal && f.digits == 9 && f.places == 0; }
 
 std::size_t field_text_room(const files::FieldDeclaration& f) {
@@ -335,10 +343,7 @@ std::size_t field_text_room(const files::FieldDeclaration& f) {
 namespace {
 
 char* put_text(const files::FieldDeclaration& f, const std::uint8_t* p, char* out) {
-    std::size_t n = f.length;
-    while (n >= 8 && word_at(p + n - 8) == kEachByte * ' ') n -= 8;
-    while (n > 0 && p[n - 1] == ' ') --n;
-    return put_utf8(p, n, out);
+    return put_utf8(p, text_bytes(f, p - f.offset).size(), out);
 }
 
 // A standard date as 2026-12-20, none as nothing, and a number that is no
@@ -360,13 +365,7 @@ char* put_date(const files::FieldDeclaration& f, const std::uint8_t* p, char* ou
 
 // Leading zeros dropped, the places kept.
 char* put_number(const files::FieldDeclaration& f, const std::uint8_t* p, char* out) {
-    char* const end = frame::put_decimal_text(p, shape_of(f), out);
-    char* const from = out + (*out == '-' ? 1 : 0);
-    char* first = from;
-    while (first + 1 < end && *first == '0' && first[1] != '.') ++first;
-    if (first == from) return end;
-    std::memmove(from, first, static_cast<std::size_t>(end - first));
-    return end - (first - from);
+    return frame::put_plain_decimal_text(p, shape_of(f), out);
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ void append_field_text(const files::FieldDeclaration& field, const std::uint8_t*
 // that room, and returns its end.
 std::size_t field_text_room(const files::FieldDeclaration& field);
 char* put_field_text(const files::FieldDeclaration& field, const std::uint8_t* record, char* out);
+// A text field's CP437 bytes without the trailing blanks.
+std::string_view text_bytes(const files::FieldDeclaration& field, const std::uint8_t* record);
 
 // The picture record of a pictured field (the descriptor's bytes after its
 // kind byte), built from the file's picture text; empty for other fields.

@@ -8,6 +8,7 @@
 
 #include "app/tool/byte_words.h"
 #include "app/tool/field_text.h"
+#include "engine/frame/packed_decimal.h"
 
 namespace velmora::app::tool {
 
@@ -82,6 +83,53 @@ private:
     std::size_t used_ = 0;
 };
 
+// Whether bytes are blank to tilde without a comma or quote, the first no
+// blank (the last is none, being trimmed): a CSV cell as they are.
+bool plain_ascii_cell(std::string_view bytes) {
+    if (!bytes.empty() && bytes.front() == ' ') return false;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        const std::uint64_t w = word_at(bytes.data() + i);
+        if (!all_printable_ascii(w) || has_byte(w, ',') || has_byte(w, '"')) return false;
+    }
+    for (; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c < 0x20 || c > 0x7E || c == ',' || c == '"') return false;
+    }
+    return true;
+}
+
+// Each decimal field's text as last written, with the bytes it came from:
+// in key order one date or amount often stands in many records in a row.
+class LastNumbers {
+public:
+    explicit LastNumbers(const files::FileDeclaration& file) : file_(file), last_(file.fields.size()) {}
+    // Field i's text at out, as put_field_text writes it.
+    char* put(std::size_t i, const std::uint8_t* record, char* out) {
+        const files::FieldDeclaration& field = file_.fields[i];
+        const std::string_view bytes(reinterpret_cast<const char*>(record + field.offset),
+                                     static_cast<std::size_t>(frame::DecimalShape{field.digits, field.places}.bytes()));
+        Last& last = last_[i];
+        if (last.known && bytes == last.bytes) {
+            std::memcpy(out, last.text.data(), last.text.size());
+            return out + last.text.size();
+        }
+        char* const end = put_field_text(field, record, out);
+        last.known = true;
+        last.bytes.assign(bytes);
+        last.text.assign(out, end);
+        return end;
+    }
+
+private:
+    struct Last {
+        bool known = false;
+        std::string bytes, text;
+    };
+    const files::FileDeclaration& file_;
+    std::vector<Last> last_;
+};
+
 // The most bytes a CSV cell of a field takes: its text, every byte a quote
 // doubled, two quotes and the comma before it.
 std::size_t csv_cell_room(const files::FieldDeclaration& field) { return 2 * field_text_room(field) + 3; }
@@ -95,7 +143,7 @@ std::size_t csv_row_room(const files::FileDeclaration& file) {
 class CsvWriter final : public RecordWriter {
 public:
     CsvWriter(const files::FileDeclaration& file, std::ostream& out)
-        : file_(file), out_(out), block_(out, csv_row_room(file)) {}
+        : file_(file), out_(out), block_(out, csv_row_room(file)), numbers_(file) {}
     void begin() override {
         std::string line;
         for (const auto& field : file_.fields) {
@@ -107,12 +155,16 @@ public:
     }
     void record(const std::uint8_t* data) override {
         char* out = block_.room();
-        bool first = true;
-        for (const auto& field : file_.fields) {
-            if (!first) *out++ = ',';
-            first = false;
+        for (std::size_t i = 0; i < file_.fields.size(); ++i) {
+            const auto& field = file_.fields[i];
+            if (i) *out++ = ',';
             if (field.type == files::field_type::kDecimal) {
-                out = put_field_text(field, data, out);  // digits, sign, point, dashes: never quoted
+                out = numbers_.put(i, data, out);  // digits, sign, point, dashes: never quoted
+                continue;
+            }
+            if (const std::string_view bytes = text_bytes(field, data); plain_ascii_cell(bytes)) {
+                std::memcpy(out, bytes.data(), bytes.size());  // its own UTF-8, and no cause for quotes
+                out += bytes.size();
                 continue;
             }
             // the text one byte on, where the cell's opening quote would go
@@ -132,6 +184,7 @@ private:
     const files::FileDeclaration& file_;
     std::ostream& out_;
     RowBlock block_;
+    LastNumbers numbers_;
 };
 
 std::size_t json_row_room(const files::FileDeclaration& file, const std::vector<std::string>& names) {
@@ -155,7 +208,11 @@ std::vector<std::string> json_names(const files::FileDeclaration& file) {
 class JsonWriter final : public RecordWriter {
 public:
     JsonWriter(const files::FileDeclaration& file, std::ostream& out)
-        : file_(file), out_(out), names_(json_names(file)), block_(out, json_row_room(file, names_)) {
+        : file_(file),
+          out_(out),
+          names_(json_names(file)),
+          block_(out, json_row_room(file, names_)),
+          numbers_(file) {
         std::size_t room = 0;
         for (const auto& field : file_.fields) room = std::max(room, field_text_room(field));
         cell_.resize(room);
@@ -174,9 +231,9 @@ public:
                 const char* const end = put_field_text(field, data, cell_.data());
                 out = put_json_string(cell_.data(), static_cast<std::size_t>(end - cell_.data()), out);
             } else if (!is_date_field(field)) {
-                out = put_field_text(field, data, out);  // a plain number is a JSON number
+                out = numbers_.put(i, data, out);  // a plain number is a JSON number
             } else {
-                const char* const end = put_field_text(field, data, out + 1);
+                const char* const end = numbers_.put(i, data, out + 1);
                 if (end == out + 1) {
                     out = put("null", out);
                 } else {  // a date's text needs no escape
@@ -205,6 +262,7 @@ private:
     std::ostream& out_;
     std::vector<std::string> names_;
     RowBlock block_;
+    LastNumbers numbers_;
     std::vector<char> cell_;
     bool first_ = true;
 };

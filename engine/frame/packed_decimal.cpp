@@ -110,7 +110,26 @@ char* put_digits(const std::uint8_t* p, int k, int count, char* out) {
     return out;
 }
 
+// Digit k's value (a half above 9 as its value less 10).
+int digit_at(const std::uint8_t* p, int k) {
+    if (k == 0) return kDigitCharPairs[p[0]][1] - '0';
+    return kDigitCharPairs[p[(k + 1) / 2]][k % 2 == 1 ? 0 : 1] - '0';
+}
+
 }  // namespace
+
+char* put_plain_decimal_text(const std::uint8_t* p, DecimalShape shape, char* out) {
+    if (p[0] & 0x80) *out++ = '-';
+    int first = 0;  // the first integer digit written: the last one at the latest
+    while (first + 1 < shape.digits && digit_at(p, first) == 0) ++first;
+    if (shape.digits == 0) *out++ = '0';
+    else out = put_digits(p, first, shape.digits - first, out);
+    if (shape.places > 0) {
+        *out++ = '.';
+        out = put_digits(p, shape.digits, shape.places, out);
+    }
+    return out;
+}
 
 char* put_decimal_text(const std::uint8_t* p, DecimalShape shape, char* out) {
     if (p[0] & 0x80) *out++ = '-';

@@ -22,6 +22,9 @@ void append_decimal_text(const std::uint8_t* p, DecimalShape shape, std::string&
 inline std::size_t decimal_text_room(DecimalShape shape) { return std::size_t{shape.digits} + shape.places + 3u; }
 // The same text written at out, which has decimal_text_room bytes; returns its end.
 char* put_decimal_text(const std::uint8_t* p, DecimalShape shape, char* out);
+// The same without the leading zeros of the integer digits but the last:
+// "-12.34", "0.50", "7", "0".
+char* put_plain_decimal_text(const std::uint8_t* p, DecimalShape shape, char* out);
 // The value as a real, read through its digit text.
 double decimal_to_real(const std::uint8_t* p, DecimalShape shape);
 // Stores a real: the exact value rounded to p places, halves away from zero;

@@ -111,3 +111,23 @@ TEST(PackedDecimal, RealIsTheNearestToTheDigitText) {
         }
     }
 }
+
+// The plain text is the digit text without the integer part's leading
+// zeros, for every byte in every place: signs, zeros, halves above 9.
+TEST(PackedDecimal, PlainTextDropsOnlyLeadingZeros) {
+    std::mt19937 twister(5);
+    for (const DecimalShape shape : {DecimalShape{0, 0}, DecimalShape{0, 2}, DecimalShape{1, 0}, DecimalShape{3, 0},
+                                     DecimalShape{7, 2}, DecimalShape{9, 0}, DecimalShape{4, 3}}) {
+        for (int n = 0; n < 3000; ++n) {
+            std::array<std::uint8_t, 8> p{};
+            for (auto& b : p) b = static_cast<std::uint8_t>(n < 16 ? (n % 2 ? 0x80 : 0) : twister());
+            for (int i = 0; i < n % 4; ++i) p[static_cast<std::size_t>(i)] &= i == 0 ? 0x80 : 0;  // leading zeros
+            std::string text = decimal_text(p.data(), shape);
+            const std::size_t from = text[0] == '-' ? 1 : 0;
+            while (text.size() > from + 1 && text[from] == '0' && text[from + 1] != '.') text.erase(from, 1);
+            char out[32];
+            char* const end = velmora::frame::put_plain_decimal_text(p.data(), shape, out);
+            EXPECT_EQ(std::string(out, end), text) << int(shape.digits) << "." << int(shape.places);
+        }
+    }
+}
