@@ -39,11 +39,16 @@ const KeyNode* NodeCache::find(std::uint32_t n, bool inner) {
     return &nodes_[s];
 }
 
-void NodeCache::touch(std::uint32_t s, bool inner) {
+void NodeCache::touch(std::uint32_t s, bool inner, bool read) {
     Slot& slot = slots_[s];
     if (inner) slot.inner = true;
-    const Segment to = slot.inner ? kInnerList : kLeafList;
-    if (slot.segment == kProbationList && lists_[kLeafList].size + lists_[kInnerList].size >= protected_limit_)
+    Segment to = slot.inner ? kInnerList : kLeafList;
+    const bool full = lists_[kLeafList].size + lists_[kInnerList].size >= protected_limit_;
+    // A leaf changed after the read that took it in is still at its first
+    // use: with the protected list full it stays on probation, to be written
+    // back from there while its bytes are still in the processor's caches.
+    if (slot.segment == kProbationList && full && !read && !slot.inner) to = kProbationList;
+    if (slot.segment == kProbationList && to != kProbationList && full)
         evict_from(lists_[kLeafList].size == 0 ? kInnerList : kLeafList);
     // Moved to the front fewer times ago than half its list: it is in the
     // front half, far from leaving, and stays where it is.
@@ -134,7 +139,7 @@ void NodeCache::patch(std::uint32_t n, int offset, const std::uint8_t* bytes, st
 bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
     std::uint32_t s = slot_for(n);
     if (s != kNone) {
-        touch(s);
+        touch(s, false, false);
         nodes_[s] = node;
     } else if (KeyNode* added = add(n, node); added != nullptr) {
         s = static_cast<std::uint32_t>(added - nodes_.data());

@@ -11,8 +11,10 @@ namespace velmora::files {
 
 // The nodes of an open key file that the engine keeps on its own, below
 // CACHE: a segmented LRU. A node read once waits in a short probation list;
-// read again it moves to the protected list, where the upper levels, met on
-// every descent, stay. A hit moves a node to its list's front unless it is
+// read again (or changed, while the protected list has room) it moves to the
+// protected list, where the upper levels, met on every descent, stay. A leaf
+// changed right after its first read, with the protected list full, stays
+// on probation and is written back from there. A hit moves a node to its list's front unless it is
 // known to be in the front half already (an LRU order that costs no list
 // work for the nodes met on every descent). Inner nodes, named so by the descent, enter the
 // protected list at once and leave it only when no leaf is left there: a
@@ -93,8 +95,10 @@ private:
     void unlink(std::uint32_t s);
     void evict_from(Segment segment);
     // A second use (or an inner node): from probation to the protected
-    // list, or to its front.
-    void touch(std::uint32_t s, bool inner = false);
+    // list, or to its front; a change (not read) of a leaf on probation
+    // moves it there only while the protected list has room.
+    // read: a read of it (not a change after the read that took it in).
+    void touch(std::uint32_t s, bool inner = false, bool read = true);
     KeyNode* add(std::uint32_t n, const KeyNode& node);
     bool room_for(std::uint32_t n);
 

@@ -16,7 +16,8 @@ TEST(NodeCacheTest, KeepsInnerNodesAheadOfLeaves) {
     for (std::uint32_t n = 1; n <= 3; ++n) cache.insert(n, KeyNode{}, true);
     for (std::uint32_t n = 10; n < 20; ++n) {
         cache.insert(n, KeyNode{});
-        ASSERT_TRUE(cache.hold(n, KeyNode{}));  // the second use protects it
+        ASSERT_TRUE(cache.hold(n, KeyNode{}));
+        ASSERT_NE(cache.find(n), nullptr);  // the second read protects it
     }
     for (std::uint32_t n = 1; n <= 3; ++n) EXPECT_NE(cache.peek(n), nullptr) << n;
     EXPECT_NE(cache.peek(19), nullptr);
@@ -29,6 +30,30 @@ TEST(NodeCacheTest, KeepsInnerNodesAheadOfLeaves) {
     EXPECT_EQ(cache.peek(1), nullptr);
     EXPECT_NE(cache.peek(19), nullptr);
     EXPECT_NE(cache.peek(4), nullptr);
+}
+
+// A leaf changed after the read that took it in stays on probation while
+// the protected list is full: it leaves with the probation list's turn,
+// changed, and the protected nodes stay.
+TEST(NodeCacheTest, ALeafChangedAfterItsFirstReadStaysOnProbationWhileTheRestAreProtected) {
+    store::MemoryManager memory;
+    std::vector<std::uint32_t> written;
+    NodeCache cache(memory, [&](std::uint32_t n, const KeyNode&) { written.push_back(n); }, 4);
+    for (std::uint32_t n = 1; n <= 4; ++n) cache.insert(n, KeyNode{}, true);
+    const std::uint32_t leaves = NodeCache::kProbation + 3;
+    for (std::uint32_t n = 100; n < 100 + leaves; ++n) {
+        cache.insert(n, KeyNode{});
+        ASSERT_TRUE(cache.hold(n, KeyNode{}));
+    }
+    for (std::uint32_t n = 1; n <= 4; ++n) EXPECT_NE(cache.peek(n), nullptr) << n;
+    EXPECT_EQ(written, (std::vector<std::uint32_t>{100, 101, 102}));
+    EXPECT_EQ(cache.size(), 4 + NodeCache::kProbation);
+    // With room in the protected list the change after the read protects it.
+    NodeCache roomy(memory, {}, 64);
+    roomy.insert(7, KeyNode{});
+    ASSERT_TRUE(roomy.hold(7, KeyNode{}));
+    for (std::uint32_t n = 200; n < 200 + NodeCache::kProbation; ++n) roomy.insert(n, KeyNode{});
+    EXPECT_NE(roomy.peek(7), nullptr);
 }
 
 }  // namespace
