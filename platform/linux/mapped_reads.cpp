@@ -26,6 +26,11 @@ constexpr std::uint64_t kFaultSpan = 64 * 1024;
 // lines of this many bytes (or fewer: the line holding the last byte is asked for too).
 constexpr std::uint64_t kFetchedBytes = 256;
 constexpr std::uint64_t kLineBytes = 64;
+// What read_soon asks the system to read around each read it finds out of
+// memory, at the most: from the span of a fault on, twice as much each time
+// it finds one. A long scan of a file out of memory soon has large reads
+// under way; a look at a few records reads little more than their spans.
+constexpr std::uint64_t kMostColdSpan = 2 * 1024 * 1024;
 // read_soon calls that look at nothing, at the most, while the file stays in memory.
 constexpr std::uint32_t kMostSkipped = 63;
 // Growth past the mapping before it is made again: a page, or an eighth.
@@ -54,6 +59,7 @@ MappedReads& MappedReads::operator=(MappedReads&& other) noexcept {
     tried_to_ = other.tried_to_;
     skipped_ = other.skipped_;
     backoff_ = other.backoff_;
+    cold_span_ = other.cold_span_;
     last_begin_ = other.last_begin_;
     last_end_ = other.last_end_;
     run_low_ = other.run_low_;
@@ -74,6 +80,7 @@ void MappedReads::release() {
     given_up_ = false;
     known_end_ = random_reads_ = tried_to_ = last_begin_ = last_end_ = run_low_ = run_high_ = 0;
     skipped_ = backoff_ = 0;
+    cold_span_ = kFaultSpan;
 }
 
 bool MappedReads::map() {
@@ -211,11 +218,13 @@ void MappedReads::read_soon(const std::uint64_t* offsets, std::size_t count, std
         return;
     }
     backoff_ = 0;
+    const std::uint64_t span = cold_span_;
+    cold_span_ = std::min(cold_span_ * 2, kMostColdSpan);
     const std::uint64_t end = page_ceil(mapped_);
     for (std::size_t i = 0; i < count; ++i) {
         if (offsets[i] >= mapped_) continue;
-        const std::uint64_t low = offsets[i] & ~(kFaultSpan - 1);
-        ::madvise(base + low, static_cast<std::size_t>(std::min(low + kFaultSpan, end) - low), MADV_WILLNEED);
+        const std::uint64_t low = offsets[i] & ~(span - 1);
+        ::madvise(base + low, static_cast<std::size_t>(std::min(low + span, end) - low), MADV_WILLNEED);
     }
 }
 

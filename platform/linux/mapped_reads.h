@@ -45,10 +45,11 @@ public:
     bool read(std::uint64_t offset, void* buffer, std::size_t size);
     // Reads of size bytes at these offsets are to come: where random reads
     // come from the mapping, the processor is asked to fetch them (the first
-    // lines of long ones); where the first one's page is not in memory, the
-    // spans a fault would map around each are asked for at once. After a
-    // look that found the page in memory the next few calls look at nothing
-    // (more of them the longer the file stays in memory).
+    // lines of long ones); where the first one's page is not in memory, a
+    // span around each is asked for at once (the span of a fault at first,
+    // twice as much at each look that finds a page out of memory). After a look that
+    // found the page in memory the next few calls look at nothing (more of
+    // them the longer the file stays in memory).
     void read_soon(const std::uint64_t* offsets, std::size_t count, std::size_t size);
     // A system call read up to end: a file that has grown well past the
     // mapping is mapped again.
@@ -86,6 +87,7 @@ private:
     std::uint64_t tried_to_ = 0;      // the end known when mapping again was last tried
     std::uint32_t skipped_ = 0;       // read_soon calls left before the next look
     std::uint32_t backoff_ = 0;
+    std::uint64_t cold_span_ = 64 * 1024;  // read around each read out of memory next (kFaultSpan on)
     std::uint64_t last_begin_ = 0;
     std::uint64_t last_end_ = 0;
     // The pages of the current run of reads in order still mapped.
