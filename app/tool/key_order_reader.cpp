@@ -1,5 +1,8 @@
 #include "app/tool/key_order_reader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/tool/key_encoder.h"
@@ -14,6 +17,23 @@ namespace {
 constexpr int kRecordNotAvailable = 33;
 bool is_normal_end(int code) { return code == frame::error::kEndOfFile || code == kRecordNotAvailable; }
 
+// Record numbers, a bit each.
+class RecordSet {
+public:
+    bool has(std::uint32_t n) const { return n / 64 < words_.size() && (words_[n / 64] >> (n % 64) & 1) != 0; }
+    void add(std::uint32_t n) {
+        if (n / 64 >= words_.size()) words_.resize(std::max<std::size_t>(n / 64 + 1, 2 * words_.size()), 0);
+        words_[n / 64] |= std::uint64_t{1} << (n % 64);
+    }
+    // Asks for the memory of n's bit to be fetched, for a has() soon after.
+    void fetch_soon(std::uint32_t n) const {
+        if (n / 64 < words_.size()) __builtin_prefetch(&words_[n / 64]);
+    }
+
+private:
+    std::vector<std::uint64_t> words_;
+};
+
 }  // namespace
 
 RecordsRead read_records(ToolSession& s, const files::FileDeclaration& f, bool record_order,
@@ -27,7 +47,7 @@ RecordsRead read_records(ToolSession& s, const files::FileDeclaration& f, bool r
     int end = 0;
     // Key order: the records given, so that the pass in record order finds
     // those the key file lacks (or names twice).
-    std::vector<bool> given;
+    RecordSet given;
     std::string error;
     const bool ran = s.run(f, [&] {
         auto& files = s.engine().files;
@@ -41,25 +61,43 @@ RecordsRead read_records(ToolSession& s, const files::FileDeclaration& f, bool r
             end = s.engine().rt.error_code;
             return;
         }
-        files.SET(sym.key);
-        while (files.NEXT(sym.file) == 0) {
-            const std::uint32_t n = current();
-            if (n >= given.size()) given.resize(std::size_t{n} + 1, false);
-            if (given[n]) {
+        // Each record is held back over the next NEXT, so that its bit in
+        // `given`, fetched meanwhile, is at hand when it is looked at.
+        std::vector<std::uint8_t> held(f.data_length);
+        std::uint32_t held_number = 0;
+        bool holding = false;
+        const auto give_held = [&] {
+            if (!std::exchange(holding, false)) return;
+            if (given.has(held_number)) {
                 ++read.twice;
-                continue;
+                return;
             }
-            given[n] = true;
-            each(record, true);
+            given.add(held_number);
+            each(held.data(), true);
+        };
+        files.SET(sym.key);
+        try {
+            while (files.NEXT(sym.file) == 0) {
+                const std::uint32_t n = current();
+                given.fetch_soon(n);
+                give_held();
+                std::memcpy(held.data(), record, held.size());
+                held_number = n;
+                holding = true;
+            }
+        } catch (...) {
+            give_held();  // read before the run ended
+            throw;
         }
         end = s.engine().rt.error_code;
+        give_held();
         if (!is_normal_end(end)) return;
         // The records without a key entry, in record order; a record with a
         // key that the key file lacks follows too, and is counted.
         files.SET(sym.file);
         while (files.NEXT(sym.file) == 0) {
             const std::uint32_t n = current();
-            if (n < given.size() && given[n]) continue;
+            if (given.has(n)) continue;
             if (has_key(record, key.data()) && read.missing++ == 0) read.first_missing = n;
             each(record, false);
         }

@@ -99,5 +99,34 @@ TEST_F(Tool, AKeyOrderExportNeverLeavesOutARecordTheKeyFileLacks) {
     EXPECT_EQ(lines(printed.out), static_cast<std::size_t>(kRows) + 1);
 }
 
+// A key entry that names another record than its own (missed by OPEN's
+// samples): that record is exported once, the one left unnamed after the
+// others, and the export says both.
+TEST_F(Tool, AKeyOrderExportGivesARecordNamedTwiceOnce) {
+    constexpr int kRows = 100050;
+    std::string csv = "PHO:PHO_LNAME,PHO:PHO_FNAME\r\n";
+    for (int i = 1; i <= kRows; ++i) csv += "n" + std::to_string(i) + ",f\r\n";
+    import("PHONE", csv);
+    // The entry of record 50001 made to name record 50002.
+    const std::string key_file = bytes(dir / "PHONE.K01");
+    const auto number = [](std::uint32_t n) {  // little-endian, as the file holds it
+        return std::string{static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(n >> 16),
+                           static_cast<char>(n >> 24)};
+    };
+    const std::size_t at = key_file.find(number(50001) + "N50001 ");
+    ASSERT_NE(at, std::string::npos);
+    patch(dir / "PHONE.K01", at, number(50002));
+
+    EXPECT_EQ(tool({"export", "PHONE"}), 1);
+    EXPECT_EQ(lines(printed.out), static_cast<std::size_t>(kRows) + 1);
+    const std::size_t first = printed.out.find("\nn50002,f,");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(printed.out.find("\nn50002,f,", first + 1), std::string::npos);  // once
+    EXPECT_NE(printed.out.rfind("\nn50001,f,"), std::string::npos);
+    EXPECT_GT(printed.out.rfind("\nn50001,f,"), printed.out.rfind("\nn100050,f,"));  // after the others
+    EXPECT_TRUE(has(printed.err, "the key file lacks 1 of the live records (the first: record 50001)")) << printed.err;
+    EXPECT_TRUE(has(printed.err, "names records more than once (1 entries too many)")) << printed.err;
+}
+
 }  // namespace
 }  // namespace velmora::app::tool::testing
