@@ -18,6 +18,10 @@ constexpr const char* kAddKey = "ERROR IN ADDKEY ";
 const KeyNode& KeyFile::locate_insert(const std::uint8_t* value, std::uint32_t record, std::uint32_t& n, int& index,
                                       bool& append) {
     append = false;
+    // The hint is the leaf exact_lookup ended in; every entry left of it is
+    // below the value. A removal since (PUT takes the old entry out between
+    // the two) keeps that true: it moves no entry between leaves, and a leaf
+    // it empties is zero-filled, its number never reused, so it fails here.
     const bool hinted = insertion_hint_ != 0 && insertion_hint_ != header_.root &&
                         insertion_hint_ <= header_.nodes && view_node(insertion_hint_).count() > 0;
     n = hinted ? insertion_hint_ : header_.root;
