@@ -19,7 +19,11 @@ CompiledKey::CompiledKey(const KeyShape& key, std::uint16_t record_length, const
         const std::size_t width = fixed ? static_cast<std::size_t>(fixed) : c.length;
         if (at + width > key.length) break;
         if (c.offset + width > record_length) general_ = true;
-        parts_.push_back(Part{c.encoding, c.offset, static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(width)});
+        const bool as_word = c.encoding == KeyEncoding::Decimal && width >= 1 && width <= 8 &&
+                             c.offset + 8u <= record_length && at + 8 <= key.length;
+        const std::uint64_t mask = width >= 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * width)) - 1;
+        parts_.push_back(Part{c.encoding, c.offset, static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(width),
+                              as_word, mask});
         at += width;
     }
     end_ = static_cast<std::uint16_t>(at);
@@ -74,12 +78,26 @@ bool CompiledKey::encode(const std::uint8_t* record, std::uint8_t* out) const {
                 break;
             }
             case KeyEncoding::Decimal: {
+                if (p.as_word) {
+                    // The bytes in memory order, the first the lowest.
+                    std::uint64_t w;
+                    std::memcpy(&w, in, 8);
+                    w &= p.mask;
+                    words_differ |= w;
+                    if (w & 0x80) w ^= p.mask;
+                    else w |= 0x80;
+                    std::memcpy(o, &w, 8);
+                    continue;
+                }
                 if (width == 0) break;
                 // A negative number's bytes inverted; a positive one's sign bit set.
                 const std::uint8_t flip = (in[0] & 0x80) != 0 ? 0xFF : 0x00;
-                for (std::size_t i = 0; i < width; ++i) o[i] = static_cast<std::uint8_t>(in[i] ^ flip);
+                for (std::size_t i = 0; i < width; ++i) {
+                    differs |= in[i];
+                    o[i] = static_cast<std::uint8_t>(in[i] ^ flip);
+                }
                 if (flip == 0) o[0] |= 0x80;
-                break;
+                continue;
             }
         }
         for (std::size_t i = 0; i < width; ++i) differs |= in[i];

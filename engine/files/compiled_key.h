@@ -24,6 +24,11 @@ private:
         std::uint16_t offset;  // in the record
         std::uint16_t at;      // in the value
         std::uint16_t width;
+        // A number of at most eight bytes read and written as one word: the
+        // record holds eight bytes from its offset and the value from its place
+        // (the bytes past its width belong to later parts or are cleared).
+        bool as_word;
+        std::uint64_t mask;  // the word's bytes of the number
     };
     std::vector<Part> parts_;
     std::array<std::uint8_t, 256> text_{};  // a string byte's key byte

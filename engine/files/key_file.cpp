@@ -15,7 +15,25 @@ KeyFile::KeyFile(frame::Runtime& rt, FileIo& io, std::string path, std::uint16_t
     : rt_(rt), nodes_(rt, io, std::move(path), key_length), header_(nodes_.header()), key_length_(key_length),
       entry_size_(key_length + 4) {}
 
-int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const { return std::memcmp(a, b, key_length_); }
+// Eight bytes at a time as big-endian numbers, whose order is the bytes'
+// order: most values differ in their first eight, without a library call.
+int KeyFile::compare(const std::uint8_t* a, const std::uint8_t* b) const {
+    const auto words = [](const std::uint8_t* p, const std::uint8_t* q, std::size_t at) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p + at, 8);
+        std::memcpy(&y, q + at, 8);
+        return x == y ? 0 : __builtin_bswap64(x) < __builtin_bswap64(y) ? -1 : 1;
+    };
+    std::size_t at = 0;
+    if (key_length_ >= 8) {
+        if (const int c = words(a, b, 0)) return c;
+        for (at = 8; at + 8 <= key_length_; at += 8)
+            if (const int c = words(a, b, at)) return c;
+    }
+    for (; at < key_length_; ++at)
+        if (a[at] != b[at]) return a[at] < b[at] ? -1 : 1;
+    return 0;
+}
 
 namespace {
 // Entries are in order of value, then record number: the first entry for
