@@ -13,6 +13,10 @@ CompiledKey::CompiledKey(const KeyShape& key, std::uint16_t record_length, const
         const std::uint8_t ch = upper ? national_upper(national, static_cast<std::uint8_t>(c)) : static_cast<std::uint8_t>(c);
         text_[c] = national.collate(ch);
     }
+    ascii_upper_ = upper;
+    ascii_plain_ = true;
+    for (int c = 0; c < 128; ++c)
+        ascii_plain_ = ascii_plain_ && text_[c] == (upper && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
     std::size_t at = 0;
     for (const auto& c : key.components) {
         const int fixed = fixed_width(c.encoding);
@@ -40,6 +44,9 @@ bool CompiledKey::encode(const std::uint8_t* record, std::uint8_t* out) const {
     const std::uint8_t* const text = text_.data();
     const unsigned blank = blank_text_;
     const std::uint64_t blanks = 0x0101010101010101ull * blank;
+    const bool ascii_plain = ascii_plain_;
+    const std::uint64_t ones = 0x0101010101010101ull, highs = 0x8080808080808080ull;
+    const std::uint64_t lower_case = ascii_upper_ ? highs : 0;
     unsigned differs = 0;
     std::uint64_t words_differ = 0;
     for (const Part& p : parts_) {
@@ -51,6 +58,20 @@ bool CompiledKey::encode(const std::uint8_t* record, std::uint8_t* out) const {
                 // Eight bytes at a time, the blank test one comparison for them.
                 std::size_t i = 0;
                 for (; i + 8 <= width; i += 8) {
+                    if (ascii_plain) {
+                        std::uint64_t w;
+                        std::memcpy(&w, in + i, 8);
+                        if ((w & highs) == 0) {
+                            // The top bit of each byte from 'a' up and of each past 'z' (no
+                            // carries: every byte is below 0x80); a small letter loses 0x20.
+                            const std::uint64_t from_a = w + ones * (0x80 - 'a');
+                            const std::uint64_t past_z = w + ones * (0x80 - 'z' - 1);
+                            w ^= ((from_a & ~past_z & lower_case) >> 2);
+                            std::memcpy(o + i, &w, 8);
+                            words_differ |= w ^ blanks;
+                            continue;
+                        }
+                    }
                     std::uint8_t t[8];
                     for (int b = 0; b < 8; ++b) t[b] = text[in[i + b]];
                     std::memcpy(o + i, t, 8);

@@ -33,6 +33,10 @@ private:
     std::vector<Part> parts_;
     std::array<std::uint8_t, 256> text_{};  // a string byte's key byte
     std::uint8_t blank_text_;               // a blank's key byte
+    // Every ASCII byte's key byte is itself, or on an upper-cased key its
+    // capital: eight such bytes are mapped at once.
+    bool ascii_plain_ = false;
+    bool ascii_upper_ = false;
     std::uint16_t length_;
     std::uint16_t end_ = 0;                 // the value's bytes past the components are zero
     // A component reaching past the record: the general builder does it all.

@@ -13,7 +13,7 @@ using files::KeyEncoding;
 // The prepared builder gives the general builder's bytes and blank verdict
 // for random keys of every encoding, with and without upper-casing, under
 // the built-in national table and a reordered one, including components
-// that reach past the record and records that are blank.
+// that reach past the record, records that are blank and records of text.
 TEST(CompiledKey, MatchesTheGeneralBuilder) {
     std::mt19937 random(5);
     frame::NationalTexts reordered;
@@ -42,9 +42,15 @@ TEST(CompiledKey, MatchesTheGeneralBuilder) {
         const files::CompiledKey compiled(shape, record_length, national);
         for (int r = 0; r < 40; ++r) {
             std::vector<std::uint8_t> record(record_length);
-            const int style = r % 4;
+            // blank, zero, a few bytes, any bytes, printable ASCII (letters of both cases and
+            // the bytes next to them)
+            const int style = r % 5;
             for (auto& b : record)
-                b = style == 0 ? ' ' : style == 1 ? 0 : static_cast<std::uint8_t>(style == 2 ? random() % 4 * 0x60 : random());
+                b = style == 0   ? ' '
+                    : style == 1 ? 0
+                    : static_cast<std::uint8_t>(style == 2   ? random() % 4 * 0x60
+                                                : style == 3 ? random()
+                                                             : 0x20 + random() % 0x5F);
             std::vector<std::uint8_t> want(shape.length), got(shape.length, 0xEE);
             files::build_key_value(shape, record.data(), record_length, national, want.data());
             const bool want_present = !files::key_value_is_blank(shape, want.data(), national);
