@@ -82,6 +82,7 @@ struct RecordFile {
     std::array<std::uint8_t, kKeyNodeBytes> node_buffer{};
     std::vector<std::vector<std::uint8_t>> new_values;  // ADD's and PUT's key values, one per key
     std::vector<bool> key_changed;                      // which of them differ from the saved ones
+    std::vector<bool> new_indexed;                      // which of them are entered (not a blank left out)
     // The record's data as last read; its keys' saved values are built from
     // it when a change first needs them (a scan that changes nothing never does).
     std::vector<std::uint8_t> read_data;
@@ -257,9 +258,10 @@ private:
     // the next call for that key.
     const std::vector<std::uint8_t>& key_value(RecordFile& f, int key);
     // The key value of the record in memory into out (resized to the key).
-    void build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out);
+    // False when the value is blank.
+    bool build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out);
     // The key value of record data of the file's data length into out.
-    void encode_key(RecordFile& f, int key, const std::uint8_t* data, std::uint8_t* out);
+    bool encode_key(RecordFile& f, int key, const std::uint8_t* data, std::uint8_t* out);
     // Builds the saved key values of the record last read, if still pending.
     void settle_saved_keys(RecordFile& f);
     bool indexed(const KeyState& k, const std::vector<std::uint8_t>& value) const;

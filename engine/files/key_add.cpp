@@ -85,25 +85,31 @@ void KeyFile::append_entry(std::uint32_t n, const Entry& e, std::uint32_t level,
     // parent links go round.
     if (level > header_.depth) damaged(frame::error::kInvalidKeyFile, kAddKey);
     const bool leaf = level == 1;
-    KeyNode node = known != nullptr ? *known : read_node(n);
+    const KeyNode& seen = known != nullptr ? *known : view_node(n);
     const std::uint8_t* value = e.data() + 4;
-    if (node.count() < header_.capacity) {
-        std::memcpy(node.entry(node.count(), entry_size_), e.data(), e.size());
-        node.set_count(node.count() + 1);
-        write_node(n, node);
+    if (seen.count() < header_.capacity) {
+        std::uint32_t p = 0;
+        change_node(n, seen, [&](KeyNode& node) {
+            std::memcpy(node.entry(node.count(), entry_size_), e.data(), e.size());
+            node.set_count(node.count() + 1);
+            p = node.parent();
+        });
         if (!leaf) set_parent(get32(e.data()), n);
         // Every ancestor's last entry now leads to the new highest value.
         std::uint32_t steps = 0;
-        for (std::uint32_t p = node.parent(); p != 0;) {
+        while (p != 0) {
             count_step(steps);
-            KeyNode parent = read_node(p);
+            const KeyNode& parent = view_node(p);
             if (parent.count() == 0) damaged(frame::error::kInvalidKeyFile, kAddKey);
-            std::memcpy(parent.entry(parent.count() - 1, entry_size_) + 4, value, key_length_);
-            write_node(p, parent);
-            p = parent.parent();
+            const std::uint32_t at = p;
+            change_node(at, parent, [&](KeyNode& node) {
+                std::memcpy(node.entry(node.count() - 1, entry_size_) + 4, value, key_length_);
+                p = node.parent();
+            });
         }
         return;
     }
+    const KeyNode node = seen;
     // Full: a new right neighbour with the one entry.
     const std::uint32_t m = ++header_.nodes;
     KeyNode fresh;
@@ -155,13 +161,13 @@ void KeyFile::grow_root(std::uint32_t r, std::uint32_t left, const std::uint8_t*
 void KeyFile::insert_entry(std::uint32_t n, int d, const Entry& e, std::uint32_t level, const KeyNode* known) {
     if (level > header_.depth) damaged(frame::error::kInvalidKeyFile, kAddKey);
     const bool leaf = level == 1;
-    KeyNode node = known != nullptr ? *known : read_node(n);
-    if (node.count() < header_.capacity) {
-        put_at(node, d, e.data(), entry_size_);
-        write_node(n, node);
+    const KeyNode& seen = known != nullptr ? *known : view_node(n);
+    if (seen.count() < header_.capacity) {
+        change_node(n, seen, [&](KeyNode& node) { put_at(node, d, e.data(), entry_size_); });
         if (!leaf) set_parent(get32(e.data()), n);
         return;
     }
+    KeyNode node = seen;
     if (rotate_left(n, node, d, e, leaf)) return;
     split(n, node, d, e, level);
 }
@@ -170,25 +176,30 @@ bool KeyFile::rotate_left(std::uint32_t n, KeyNode& node, int d, const Entry& e,
     const int es = entry_size_;
     const std::uint32_t left_number = node.left();
     if (left_number == 0) return false;
-    KeyNode left = read_node(left_number);
-    if (left.count() >= header_.capacity) return false;
+    const KeyNode& seen = view_node(left_number);
+    if (seen.count() >= header_.capacity) return false;
+    // The left node's new last entry, and what update_parent_key needs of it
+    // kept apart from the node: a held copy may move once other nodes are read.
+    const std::uint8_t* moved = d == 0 ? e.data() : node.entry(0, es);
+    std::uint32_t left_parent = 0;
+    highest_.assign(moved + 4, moved + es);
+    change_node(left_number, seen, [&](KeyNode& left) {
+        put_at(left, left.count(), moved, es);
+        left_parent = left.parent();
+    });
     if (d == 0) {
-        put_at(left, left.count(), e.data(), es);
-        write_node(left_number, left);
         if (!leaf) set_parent(get32(e.data()), left_number);
     } else {
         const std::uint32_t first = node.number(0, es);
-        put_at(left, left.count(), node.entry(0, es), es);
         std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
         std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
-        write_node(left_number, left);
         write_node(n, node);
         if (!leaf) {
             set_parent(first, left_number);
             set_parent(get32(e.data()), n);
         }
     }
-    update_parent_key(left_number, left);
+    update_parent_key(left_number, left_parent, highest_.data());
     return true;
 }
 
@@ -260,21 +271,22 @@ void KeyFile::split(std::uint32_t n, KeyNode& node, int d, const Entry& e, std::
     }
 }
 
-void KeyFile::update_parent_key(std::uint32_t n, const KeyNode& node) {
-    if (node.count() == 0) return;
-    const std::uint8_t* highest = node.key(node.count() - 1, entry_size_);  // the caller's copy: it stays
+void KeyFile::update_parent_key(std::uint32_t n, std::uint32_t parent, const std::uint8_t* highest) {
     std::uint32_t child = n;
-    std::uint32_t p = node.parent();
+    std::uint32_t p = parent;
     std::uint32_t steps = 0;
     while (p != 0) {
         count_step(steps);
-        KeyNode parent = read_node(p);
-        const int j = child_index(parent, child, frame::error::kInvalidKeyFile, kAddKey);
-        std::memcpy(parent.entry(j, entry_size_) + 4, highest, key_length_);
-        write_node(p, parent);
-        if (j != parent.count() - 1) break;
-        child = p;
-        p = parent.parent();
+        const KeyNode& seen = view_node(p);
+        const int j = child_index(seen, child, frame::error::kInvalidKeyFile, kAddKey);
+        const bool last = j == seen.count() - 1;
+        const std::uint32_t at = p;
+        change_node(at, seen, [&](KeyNode& node) {
+            std::memcpy(node.entry(j, entry_size_) + 4, highest, key_length_);
+            p = node.parent();
+        });
+        if (!last) break;
+        child = at;
     }
 }
 

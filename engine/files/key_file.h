@@ -130,6 +130,19 @@ private:
         nodes_.write(n, node);
     }
     void write_zeros(std::uint32_t n) { write_node(n, KeyNode{}); }
+    // Changes node n, whose bytes seen holds, by change: in the store's held
+    // copy where a write would only be held there, else on a copy then written.
+    template <class Change>
+    void change_node(std::uint32_t n, const KeyNode& seen, Change&& change) {
+        if (KeyNode* held = nodes_.held_for_change(n)) {
+            if (n == watched_) watched_written_ = true;
+            change(*held);
+            return;
+        }
+        KeyNode node = seen;
+        change(node);
+        write_node(n, node);
+    }
     void set_parent(std::uint32_t child, std::uint32_t parent) {
         nodes_.write_link(child, node_link::kParent, parent);
     }
@@ -164,7 +177,9 @@ private:
     // upper node the first entry at or above the value leads down, none
     // leads right. False when the value is above every entry.
     bool descend(const std::uint8_t* value, int level, std::uint32_t& n, const KeyNode*& node, std::uint32_t& steps);
-    void update_parent_key(std::uint32_t n, const KeyNode& node);
+    // The ancestors' entries for node n (whose parent is given) lead to its
+    // new highest value: bytes that stay while nodes are read and written.
+    void update_parent_key(std::uint32_t n, std::uint32_t parent, const std::uint8_t* highest);
     void remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor* cursor);
 
     frame::Runtime& rt_;
@@ -173,6 +188,7 @@ private:
     std::uint16_t key_length_;
     int entry_size_;
     std::vector<std::uint8_t> added_;  // the entry add() inserts
+    std::vector<std::uint8_t> highest_;  // a rotation's new highest value in the left node
     std::uint32_t insertion_hint_ = 0;
     std::uint32_t watched_ = 0;
     bool watched_written_ = false;

@@ -128,7 +128,7 @@ void KeyFile::remove_from(std::uint32_t n, int i, std::uint32_t level, KeyCursor
         }
         cursor->moved = true;
     }
-    if (i == count - 1) update_parent_key(n, node);
+    if (i == count - 1 && node.count() > 0) update_parent_key(n, node.parent(), node.key(node.count() - 1, es));
 }
 
 }  // namespace velmora::files

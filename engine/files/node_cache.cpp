@@ -137,19 +137,26 @@ void NodeCache::patch(std::uint32_t n, int offset, const std::uint8_t* bytes, st
 }
 
 bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
-    std::uint32_t s = slot_for(n);
-    if (s != kNone) {
-        touch(s, false, false);
-        nodes_[s] = node;
-    } else if (KeyNode* added = add(n, node); added != nullptr) {
-        s = static_cast<std::uint32_t>(added - nodes_.data());
-    } else {
-        return false;
+    if (KeyNode* held = change(n)) {
+        *held = node;
+        return true;
     }
+    KeyNode* added = add(n, node);
+    if (added == nullptr) return false;
+    Slot& slot = slots_[static_cast<std::size_t>(added - nodes_.data())];
+    slot.changed = true;
+    ++changed_;
+    return true;
+}
+
+KeyNode* NodeCache::change(std::uint32_t n) {
+    const std::uint32_t s = slot_for(n);
+    if (s == kNone) return nullptr;
+    touch(s, false, false);
     Slot& slot = slots_[s];
     if (!slot.changed) ++changed_;
     slot.changed = true;
-    return true;
+    return &nodes_[s];
 }
 
 bool NodeCache::mark_changed(std::uint32_t n) {

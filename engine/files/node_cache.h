@@ -56,6 +56,10 @@ public:
     // A change held instead of written, the node taken in when it is not
     // held yet; false when there is no memory for it, and the caller writes it.
     bool hold(std::uint32_t n, const KeyNode& node);
+    // The held copy, for a change made in it and held as hold() holds one
+    // (moved up, marked changed); nullptr when not held. Valid until the
+    // next node is taken in or moved up.
+    KeyNode* change(std::uint32_t n);
     // A held node changed in place (after patch); false when not held.
     bool mark_changed(std::uint32_t n);
     // The changed nodes in node order, and their copies.

@@ -90,6 +90,12 @@ public:
     // The node as it stands, unchecked and uncounted: a held copy, else the file's.
     KeyNode current(std::uint32_t n);
     void write(std::uint32_t n, const KeyNode& node);
+    // Node n's held copy, to change in place where a write would only be
+    // held (not flushed after each change, neither the root nor one of
+    // CACHE's nodes, held by the recent nodes): held as a written node is.
+    // nullptr otherwise: the caller writes a changed copy. Valid until the
+    // next node is read or written.
+    KeyNode* held_for_change(std::uint32_t n);
     // One link field (node_link) of node n.
     void write_link(std::uint32_t n, int link, std::uint32_t value);
     void write_header();

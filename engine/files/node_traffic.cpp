@@ -58,6 +58,13 @@ void NodeStore::write(std::uint32_t n, const KeyNode& node) {
     io_.write_at(handle_, std::uint64_t{kKeyNodeBytes} * n, node.bytes.data(), kKeyNodeBytes, path_);
 }
 
+KeyNode* NodeStore::held_for_change(std::uint32_t n) {
+    forget_view();
+    check_node_number(n, kPutNodeContext);
+    if (flush_ || !recent_ || n == header_.root || cache_.find(n) != nullptr) return nullptr;
+    return recent_->change(n);
+}
+
 void NodeStore::write_link(std::uint32_t n, int link, std::uint32_t value) {
     forget_view();
     check_node_number(n, kPutNodeContext);

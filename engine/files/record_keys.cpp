@@ -97,19 +97,19 @@ const std::vector<std::uint8_t>& FileEngine::key_value(RecordFile& f, int key) {
     return v;
 }
 
-void FileEngine::build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out) {
+bool FileEngine::build_key(RecordFile& f, int key, std::vector<std::uint8_t>& out) {
     out.resize(f.keys[static_cast<std::size_t>(key)].shape.length);
-    encode_key(f, key, record_memory(f), out.data());
+    return encode_key(f, key, record_memory(f), out.data());
 }
 
-void FileEngine::encode_key(RecordFile& f, int key, const std::uint8_t* data, std::uint8_t* out) {
+bool FileEngine::encode_key(RecordFile& f, int key, const std::uint8_t* data, std::uint8_t* out) {
     KeyState& k = f.keys[static_cast<std::size_t>(key)];
     const std::uint16_t length = data_length(f);
     if (!k.encoder || k.encoder_length != length) {
         k.encoder = std::make_unique<CompiledKey>(k.shape, length, rt_.national);
         k.encoder_length = length;
     }
-    k.encoder->encode(data, out);
+    return k.encoder->encode(data, out);
 }
 
 void FileEngine::settle_saved_keys(RecordFile& f) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace velmora::files {
@@ -54,6 +55,28 @@ TEST(NodeCacheTest, ALeafChangedAfterItsFirstReadStaysOnProbationWhileTheRestAre
     ASSERT_TRUE(roomy.hold(7, KeyNode{}));
     for (std::uint32_t n = 200; n < 200 + NodeCache::kProbation; ++n) roomy.insert(n, KeyNode{});
     EXPECT_NE(roomy.peek(7), nullptr);
+}
+
+// A change made in the held copy is held like a written one: listed as
+// changed and written back with its bytes as the node leaves.
+TEST(NodeCacheTest, AChangeInTheHeldCopyIsWrittenBackAsItLeaves) {
+    store::MemoryManager memory;
+    std::vector<std::pair<std::uint32_t, int>> written;
+    NodeCache cache(memory, [&](std::uint32_t n, const KeyNode& node) { written.emplace_back(n, node.count()); }, 4);
+    EXPECT_EQ(cache.change(5), nullptr);  // not held
+    cache.insert(5, KeyNode{});
+    KeyNode* held = cache.change(5);
+    ASSERT_NE(held, nullptr);
+    held->set_count(3);
+    EXPECT_EQ(cache.changed(), (std::vector<std::uint32_t>{5}));
+    EXPECT_EQ(cache.peek(5)->count(), 3);
+    for (std::uint32_t n = 100; n < 105; ++n) {  // read twice: protected, pushing out the oldest
+        cache.insert(n, KeyNode{});
+        cache.find(n);
+    }
+    EXPECT_EQ(cache.peek(5), nullptr);
+    EXPECT_EQ(written, (std::vector<std::pair<std::uint32_t, int>>{{5, 3}}));
+    EXPECT_TRUE(cache.changed().empty());
 }
 
 }  // namespace
