@@ -61,6 +61,7 @@ struct KeyState {
     std::vector<std::uint8_t> entry_value;  // entry buffer: value and record at the sequence position
     std::vector<std::uint8_t> sought;       // the value a statement looks for (key_value)
     std::uint32_t entry_record = 0;
+    bool new_entered = false;  // whether ADD's or PUT's new value (new_values) goes into the key file
     // The value builder prepared for the file's record length, made when first needed.
     std::unique_ptr<CompiledKey> encoder;
     std::uint16_t encoder_length = 0;
@@ -82,7 +83,6 @@ struct RecordFile {
     std::array<std::uint8_t, kKeyNodeBytes> node_buffer{};
     std::vector<std::vector<std::uint8_t>> new_values;  // ADD's and PUT's key values, one per key
     std::vector<bool> key_changed;                      // which of them differ from the saved ones
-    std::vector<bool> new_indexed;                      // which of them are entered (not a blank left out)
     // The record's data as last read; its keys' saved values are built from
     // it when a change first needs them (a scan that changes nothing never does).
     std::vector<std::uint8_t> read_data;

@@ -191,9 +191,11 @@ bool KeyFile::rotate_left(std::uint32_t n, KeyNode& node, int d, const Entry& e,
         if (!leaf) set_parent(get32(e.data()), left_number);
     } else {
         const std::uint32_t first = node.number(0, es);
-        std::memmove(node.entry(0, es), node.entry(1, es), static_cast<std::size_t>((d - 1) * es));
-        std::memcpy(node.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
-        write_node(n, node);
+        // node: n's bytes as they stand, the caller's copy.
+        change_node(n, node, [&](KeyNode& changed) {
+            std::memmove(changed.entry(0, es), changed.entry(1, es), static_cast<std::size_t>((d - 1) * es));
+            std::memcpy(changed.entry(d - 1, es), e.data(), static_cast<std::size_t>(es));
+        });
         if (!leaf) {
             set_parent(first, left_number);
             set_parent(get32(e.data()), n);

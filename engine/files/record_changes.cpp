@@ -69,15 +69,14 @@ void FileEngine::update_ends(RecordFile& f) {
 bool FileEngine::new_key_values(RecordFile& f, bool new_record, const char* context) {
     f.new_values.resize(f.keys.size());
     f.key_changed.assign(f.keys.size(), false);
-    f.new_indexed.assign(f.keys.size(), false);
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         KeyState& k = f.keys[i];
         if (k.index) continue;
         std::vector<std::uint8_t>& value = f.new_values[i];
         const bool blank = !build_key(f, static_cast<int>(i), value);
-        f.new_indexed[i] = !blank || (k.shape.flags & key_flag::kIndexBlanks) != 0;
+        k.new_entered = !blank || (k.shape.flags & key_flag::kIndexBlanks) != 0;
         f.key_changed[i] = new_record || value != k.saved;
-        if (f.key_changed[i] && (k.shape.flags & key_flag::kDuplicates) == 0 && f.new_indexed[i] &&
+        if (f.key_changed[i] && (k.shape.flags & key_flag::kDuplicates) == 0 && k.new_entered &&
             key_file(f, static_cast<int>(i), context).exact_lookup(value.data())) {
             rt_.error_code = err::kDuplicateKey;
             return false;
@@ -104,7 +103,7 @@ void FileEngine::move_key_entries(RecordFile& f, std::uint32_t n, bool new_recor
             key_file(f, key, context).remove(k.saved.data(), n, cur);
             if (cur != nullptr) apply_cursor(f, key, *cur);
         }
-        const bool entered = f.new_indexed[i];
+        const bool entered = k.new_entered;
         if (entered) {
             KeyCursor* cur = cursor_for(f, key, cursor);
             key_file(f, key, context).add(value.data(), n, cur);
