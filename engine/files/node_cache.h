@@ -13,19 +13,19 @@ namespace velmora::files {
 // CACHE: a segmented LRU. A node read once waits in a short probation list;
 // read again (or changed, while the protected list has room) it moves to the
 // protected list, where the upper levels, met on every descent, stay. A leaf
-// changed right after its first read, with the protected list full, stays
-// on probation and is written back from there. A hit moves a node to its list's front unless it is
-// known to be in the front half already (an LRU order that costs no list
-// work for the nodes met on every descent). Inner nodes, named so by the descent, enter the
-// protected list at once and leave it only when no leaf is left there: a
-// leaf is met once per change, an inner node on many. Write-through while
-// the file is flushed after each change: the file gets every write, the
-// copy follows. Otherwise a change
-// may be held here instead (marked changed) and goes to the file when the
-// node leaves the cache or when the owner writes the changed nodes back.
-// Its memory is charged to the memory manager and given back when it runs
-// short. Held nodes are found by node number in a flat table and kept in
-// lists linked through their slots, so a hit costs no hashing or allocation.
+// changed right after its first read, with the protected list full, stays on
+// probation and is written back from there. A hit moves a node to its list's
+// front unless it is known to be in the front half already (an LRU order that
+// costs no list work for the nodes met on every descent). Inner nodes, named
+// so by the descent, enter the protected list at once and leave it only when
+// no leaf is left there: a leaf is met once per change, an inner node on
+// many. Write-through while the file is flushed after each change: the file
+// gets every write, the copy follows. Otherwise a change may be held here
+// instead (marked changed) and goes to the file when the node leaves the
+// cache or when the owner writes the changed nodes back. Its memory is
+// charged to the memory manager and given back when it runs short. Held nodes
+// are found by node number in a flat table and kept in lists linked through
+// their slots, so a hit costs no hashing or allocation.
 class NodeCache {
 public:
     static constexpr std::size_t kProbation = 32;
