@@ -4,9 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <ostream>
-#include <unistd.h>
 
 #include "app/dictionary/household_files.h"
 #include "app/tool/file_labels.h"
@@ -17,12 +15,11 @@
 #include "app/tool/tool_session.h"
 #include "engine/files/file_check.h"
 #include "engine/frame/national_texts.h"
+#include "platform/linux/directories.h"
 
 namespace velmora::app::tool {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kBackupPrefix = "velmora-";
 
@@ -48,13 +45,11 @@ std::string make_backup_directory(const std::string& dir, std::string& problem) 
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     for (int n = 1; n < 100; ++n) {
         const std::string name = kBackupPrefix + std::string(stamp) + (n == 1 ? "" : "-" + std::to_string(n));
-        std::error_code ec;
-        if (fs::create_directory(dir + name, ec)) {
-            fs::permissions(dir + name, fs::perms::owner_all, ec);
-            return with_slash(dir + name);
-        }
-        if (ec) {
-            problem = "cannot make " + dir + name + ": " + ec.message();
+        std::string why;
+        const platform::Made made = platform::make_private_directory(dir + name, why);
+        if (made == platform::Made::Made) return with_slash(dir + name);
+        if (made == platform::Made::Failed) {
+            problem = "cannot make " + dir + name + ": " + why;
             return "";
         }
     }
@@ -75,12 +70,8 @@ std::string settle_copy(const std::string& dir, const files::FileDeclaration& f)
 
 // The backups in dir, oldest first.
 std::vector<std::string> backups_in(const std::string& dir) {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-        const std::string name = e.path().filename().string();
-        if (is_backup_name(name) && e.symlink_status().type() == fs::file_type::directory) names.push_back(name);
-    }
+    std::vector<std::string> names = platform::subdirectories(dir);
+    std::erase_if(names, [](const std::string& name) { return !is_backup_name(name); });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -114,11 +105,10 @@ int backup_files(const Invocation& call) {
         call.complain("backup needs the directory to put the backup in");
         return kExitUsage;
     }
-    std::error_code ec;
-    fs::create_directories(target, ec);
-    const std::string dir = with_slash(fs::absolute(target).lexically_normal().string());
-    if (ec || !fs::is_directory(dir)) {
-        call.complain("cannot make the directory " + target + (ec ? ": " + ec.message() : ""));
+    const std::string why = platform::make_directories(target);
+    const std::string dir = platform::absolute_directory(target);
+    if (!why.empty() || !platform::is_directory(dir)) {
+        call.complain("cannot make the directory " + target + (why.empty() ? "" : ": " + why));
         return kExitFailed;
     }
     std::string problem;
@@ -140,7 +130,7 @@ int backup_files(const Invocation& call) {
             problem = settle_copy(backup, f);
         }
         if (!problem.empty()) {
-            fs::remove_all(fs::path(backup.substr(0, backup.size() - 1)), ec);
+            platform::remove_tree(backup);
             call.complain(f.label + ": " + problem + "; no backup was made");
             return kExitFailed;
         }
@@ -156,8 +146,8 @@ int backup_files(const Invocation& call) {
     if (keep > 0) {
         const auto names = backups_in(dir);
         for (std::size_t i = 0; i + keep < names.size(); ++i) {
-            fs::remove_all(fs::path(dir + names[i]), ec);
-            call.io.out << (ec ? "Could not remove " : "Removed the older backup ") << dir << names[i] << "\n";
+            const bool removed = platform::remove_tree(dir + names[i]);
+            call.io.out << (!removed ? "Could not remove " : "Removed the older backup ") << dir << names[i] << "\n";
         }
     }
     return kExitOk;
@@ -170,19 +160,18 @@ int restore_files(const Invocation& call) {
         call.complain("restore needs the backup directory to restore from");
         return kExitUsage;
     }
-    const std::string source = with_slash(fs::absolute(from).lexically_normal().string());
-    std::error_code ec;
-    if (!fs::is_directory(source)) {
+    const std::string source = platform::absolute_directory(from);
+    if (!platform::is_directory(source)) {
         call.complain(from + " is not a directory");
         return kExitFailed;
     }
-    if (fs::equivalent(source, call.directory, ec)) {
+    if (platform::same_file(source, call.directory)) {
         call.complain(from + " is the directory to restore into");
         return kExitFailed;
     }
     std::vector<const files::FileDeclaration*> restored;
     for (const auto& f : household_files())
-        if (fs::exists(source + f.disk_name)) restored.push_back(&f);
+        if (platform::path_exists(source + f.disk_name)) restored.push_back(&f);
     if (restored.empty()) {
         call.complain(source + " holds none of the record files (INVENTOR.DAT ... SPECIAL.DAT)");
         return kExitFailed;
@@ -225,13 +214,14 @@ int restore_files(const Invocation& call) {
         return kExitFailed;
     }
     // Copied beside the files first, then renamed over them.
-    const std::string staging = call.directory + ".velmora-restore-" + std::to_string(::getpid()) + "/";
-    if (!fs::create_directory(staging.substr(0, staging.size() - 1), ec)) {
+    const std::string staging = call.directory + ".velmora-restore-" + std::to_string(platform::process_id()) + "/";
+    std::string why;
+    if (platform::make_private_directory(staging.substr(0, staging.size() - 1), why) != platform::Made::Made) {
         release();
-        call.complain("cannot make " + staging + (ec ? ": " + ec.message() : " (it is there already)"));
+        call.complain("cannot make " + staging + (why.empty() ? " (it is there already)" : ": " + why));
         return kExitFailed;
     }
-    auto remove_staging = [&] { fs::remove_all(fs::path(staging.substr(0, staging.size() - 1)), ec); };
+    auto remove_staging = [&] { platform::remove_tree(staging); };
     platform::PosixFileSystem backup(source);
     for (const auto* f : restored) {
         CopiedFile copy;

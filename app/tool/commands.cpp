@@ -1,6 +1,5 @@
 #include "app/tool/commands.h"
 
-#include <filesystem>
 #include <ostream>
 
 #include "app/dictionary/household_files.h"
@@ -10,22 +9,9 @@
 #include "app/tool/help_texts.h"
 #include "app/tool/tool_commands.h"
 #include "app/version.h"
+#include "platform/linux/directories.h"
 
 namespace velmora::app::tool {
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// The directory as an absolute path ending in '/', so that the engine and
-// the file layer, which join names to it, both see the directory named.
-std::string absolute_directory(const std::string& dir) {
-    std::string out = fs::absolute(dir).lexically_normal().string();
-    if (out.empty() || out.back() != '/') out += '/';
-    return out;
-}
-
-}  // namespace
 
 void Invocation::complain(const std::string& text) const { io.err << "velmora-tool: " << text << "\n"; }
 
@@ -99,12 +85,13 @@ int run_tool(const std::vector<std::string>& arguments, Streams& io, const std::
 
     // -C wins over VELMORA_DIR, which wins over the current directory.
     const std::string dir = line.options.value("directory", default_directory.empty() ? "." : default_directory);
-    std::error_code ec;
-    if (!fs::is_directory(dir, ec)) {
+    if (!platform::is_directory(dir)) {
         io.err << "velmora-tool: " << dir << " is not a directory\n";
         return kExitFailed;
     }
-    const Invocation call{absolute_directory(dir), line.operands, line.options, io};
+    // Absolute, so that the engine and the file layer, which join names to
+    // it, both see the directory named.
+    const Invocation call{platform::absolute_directory(dir), line.operands, line.options, io};
     const int code = command->run(call);
     if (code == kExitUsage) io.err << command_synopsis(command->name);
     return code;

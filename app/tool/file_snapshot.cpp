@@ -1,16 +1,13 @@
 #include "app/tool/file_snapshot.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <vector>
 
 #include "app/tool/file_labels.h"
+#include "platform/linux/directories.h"
 
 namespace velmora::app::tool {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr std::size_t kCopyBytes = 1u << 20;
 constexpr std::uint64_t kChangingMarkOffset = 24;  // of a key file's header
@@ -86,16 +83,14 @@ std::string copy_record_file(platform::PosixFileSystem& files, const std::string
 
 Snapshot::~Snapshot() {
     if (copies_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(fs::path(copies_.substr(0, copies_.size() - 1)), ec);
+    platform::remove_tree(copies_);
 }
 
 std::string Snapshot::take(const files::FileDeclaration& file, CopiedFile& out) {
     if (copies_.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmora-read-XXXXXX";
-        if (!mkdtemp(pattern.data())) return "cannot make a directory for the copies in " + pattern.substr(0, pattern.rfind('/'));
-        copies_ = pattern + "/";
+        std::string why;
+        copies_ = platform::make_temporary_directory("velmora-read-", why);
+        if (copies_.empty()) return "cannot make a directory for the copies in " + why;
     }
     return copy_record_file(files_, directory_, file, copies_, out);
 }

@@ -1,7 +1,4 @@
 // report: the household inventory for an insurer, as text, CSV or PDF.
-#include <unistd.h>
-
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <ostream>
@@ -10,6 +7,7 @@
 #include "app/tool/key_order_reader.h"
 #include "app/tool/tool_commands.h"
 #include "app/tool/tool_session.h"
+#include "platform/linux/directories.h"
 #include "platform/linux/paper_size.h"
 #include "platform/linux/pdf_pages.h"
 
@@ -58,7 +56,7 @@ int report_inventory(const Invocation& call) {
             call.complain("no PDF: " + problem);
             return kExitFailed;
         }
-        if (o.output.empty() && &call.io.out == &std::cout && ::isatty(STDOUT_FILENO)) {
+        if (o.output.empty() && &call.io.out == &std::cout && platform::standard_output_is_terminal()) {
             call.complain("a PDF is not for the terminal: give -o FILE, or send it on (| lp)");
             return kExitFailed;
         }
@@ -92,13 +90,11 @@ int report_inventory(const Invocation& call) {
     std::ofstream file(part, std::ios::binary | std::ios::trunc);
     std::string failure = file ? write_report(report, o.format, file) : "cannot be written";
     file.close();
-    std::error_code ec;
-    if (failure.empty()) {
-        std::filesystem::rename(part, o.output, ec);
-        if (ec) failure = "cannot be written: " + ec.message();
-    }
+    if (failure.empty())
+        if (const std::string why = platform::rename_path(part, o.output); !why.empty())
+            failure = "cannot be written: " + why;
     if (!failure.empty()) {
-        std::filesystem::remove(part, ec);
+        platform::remove_path(part);
         call.complain(o.output + ": " + failure);
         return kExitFailed;
     }
