@@ -757,14 +757,32 @@ int tool_only(const char* dir, const char* command, const char* file) {
     return 0;
 }
 
-double child_peak_mib(const std::string& command, int& flag) {
-    std::FILE* child = popen(command.c_str(), "r");
-    double mib = 0;
+// Runs this program again with args (no shell between, so any directory
+// name will do) and reads the "MiB flag" line it prints.
+double child_peak_mib(const std::vector<std::string>& args, int& flag) {
     flag = 0;
-    if (child) {
-        if (std::fscanf(child, "%lf %d", &mib, &flag) != 2) mib = 0;
-        pclose(child);
+    int out[2];
+    if (::pipe(out) != 0) return 0;
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
     }
+    ::close(out[1]);
+    double mib = 0;
+    if (std::FILE* from = ::fdopen(out[0], "r")) {
+        if (std::fscanf(from, "%lf %d", &mib, &flag) != 2) mib = 0;
+        std::fclose(from);
+    } else {
+        ::close(out[0]);
+    }
+    if (child > 0) ::waitpid(child, nullptr, 0);
     return mib;
 }
 
@@ -893,17 +911,17 @@ int main(int argc, char** argv) {
             // A file of that size made and built at default settings, as today's.
             Times unused;
             engine_run(dir / "engine", items, 0, 0, build_only_rows, unused);
-            const std::string self = std::string(argv[0]);
-            const std::string at = " '" + (dir / "engine").string() + "'";
-            const std::string commands[] = {" --build-only" + at + " 0",
-                                            " --build-only" + at + " " + std::to_string(SIZE_MAX / 4),
-                                            " --tool-only" + at + " check INVENTOR",
-                                            " --tool-only" + at + " export INVENTOR",
-                                            " --tool-only" + at + " rebuild INVENTOR"};
+            const std::string self = argv[0], at = (dir / "engine").string();
+            const std::vector<std::string> commands[] = {
+                {self, "--build-only", at, "0"},
+                {self, "--build-only", at, std::to_string(SIZE_MAX / 4)},
+                {self, "--tool-only", at, "check", "INVENTOR"},
+                {self, "--tool-only", at, "export", "INVENTOR"},
+                {self, "--tool-only", at, "rebuild", "INVENTOR"}};
             for (std::size_t i = 0; i < std::size(kPeakRows); ++i) {
                 if (!want.wants(kPeakRows[i])) continue;
                 int flag = 0;
-                const double mib = child_peak_mib(self + commands[i], flag);
+                const double mib = child_peak_mib(commands[i], flag);
                 const bool build_row = i < 2;
                 std::printf("%-36s %10.1f MiB", kPeakRows[i], mib);
                 if (build_row) std::printf("%s\n", flag ? " (spilled)" : "");
