@@ -141,6 +141,7 @@ void DataFile::take_header(const DataFileHeader& header) {
     std::memset(fcb_ + fcb::kHoldTimeout, 0, fcb::kDescriptorTables - fcb::kHoldTimeout);
     c.set8(fcb::kPositionFlags, position::kFlushAfterChange);
     c.set16(fcb::kHandle, static_cast<std::uint16_t>(handle_));
+    keep_taken();
     read_ahead_.forget();
     whole_file_.forget();
 }

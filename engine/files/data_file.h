@@ -168,6 +168,12 @@ public:
         std::memcpy(fcb_ + fcb::kPrefixBuffer, slot, kRecordPrefixBytes);
         return slot;
     }
+    // The live slot read_slot returned last that the record file took as
+    // its record: its bytes as read (the key values a change starts from)
+    // stay at taken() until another is taken. Where they lie in what is held,
+    // they are copied aside only before that is about to change or go.
+    void take(const std::uint8_t* slot) { taken_ = slot; }
+    const std::uint8_t* taken() const { return taken_; }
     // count slots from first on, straight from the file; the bytes read.
     std::size_t read_slots(std::uint32_t first, std::uint32_t count, std::uint8_t* out);
     // The status byte of slot n, from the file.
@@ -237,6 +243,8 @@ private:
     // After enough reads about a small file, its slots are held whole.
     const std::uint8_t* whole_file_slot(std::uint32_t n);
     void write_through(std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size);
+    // The taken slot's bytes into kept_, before anything held changes or goes.
+    void keep_taken();
     // BUFFER's and CACHE's descriptors in the control block.
     void describe_held();
     void sync();
@@ -254,6 +262,8 @@ private:
     HeldSlots whole_file_;
     // A slot read from the file, or the one ADD or PUT writes.
     std::vector<std::uint8_t> slot_bytes_;
+    const std::uint8_t* taken_ = nullptr;  // a held slot, slot_bytes_ or kept_
+    std::vector<std::uint8_t> kept_;
     std::uint64_t slot_reads_ = 0;
 };
 

@@ -31,6 +31,7 @@ void DataFile::mend_slot_count() {
     // Slots the header counts but the file never got: a change that did not
     // reach the disk. The scan that follows puts the rest in order.
     c.set32(fcb::kRecordCount, static_cast<std::uint32_t>(whole));
+    keep_taken();
     read_ahead_.forget();
     whole_file_.forget();
     if (c.last_live() > whole) c.set32(fcb::kLastLive, 0);

@@ -83,9 +83,9 @@ struct RecordFile {
     std::array<std::uint8_t, kKeyNodeBytes> node_buffer{};
     std::vector<std::vector<std::uint8_t>> new_values;  // ADD's and PUT's key values, one per key
     std::vector<bool> key_changed;                      // which of them differ from the saved ones
-    // The record's data as last read; its keys' saved values are built from
-    // it when a change first needs them (a scan that changes nothing never does).
-    std::vector<std::uint8_t> read_data;
+    // Whether the keys' saved values are still to be built from the record
+    // as last read (DataFile::taken): when a change first needs them (a scan
+    // that changes nothing never does).
     bool saved_pending = false;
     bool keys_deferred = false;  // ADD leaves the key entries to BUILD (defer_keys)
 };

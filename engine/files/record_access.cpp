@@ -16,32 +16,14 @@ using set_mode::kRecordOrder;
 
 namespace {
 constexpr std::uint8_t kStatusDeleted = slot_bit::kDeleted;
-
-// n bytes to two places (a record is read into its memory and kept as
-// read): 64 at a time, the last 64 overlapping the ones before.
-void copy_twice(std::uint8_t* a, std::uint8_t* b, const std::uint8_t* from, std::size_t n) {
-    constexpr std::size_t kBlock = 64;
-    if (n < kBlock) {
-        std::memcpy(a, from, n);
-        std::memcpy(b, from, n);
-        return;
-    }
-    for (std::size_t at = 0; at + kBlock < n; at += kBlock) {
-        std::memcpy(a + at, from + at, kBlock);
-        std::memcpy(b + at, from + at, kBlock);
-    }
-    std::memcpy(a + n - kBlock, from + n - kBlock, kBlock);
-    std::memcpy(b + n - kBlock, from + n - kBlock, kBlock);
-}
 }  // namespace
 
 // --- slots
 
 inline bool FileEngine::take_record(RecordFile& f, const std::uint8_t* slot) {
     if (slot[0] & kStatusDeleted) return false;
-    const std::size_t length = data_length(f);
-    if (f.read_data.size() != length) f.read_data.resize(length);
-    copy_twice(record_memory(f), f.read_data.data(), slot + kRecordPrefixBytes, length);
+    std::memcpy(record_memory(f), slot + kRecordPrefixBytes, data_length(f));
+    f.data.take(slot);
     f.saved_pending = true;
     return true;
 }

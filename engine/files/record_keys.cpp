@@ -119,7 +119,7 @@ void FileEngine::settle_saved_keys(RecordFile& f) {
         KeyState& k = f.keys[i];
         if (k.index) continue;
         k.saved.resize(k.shape.length);
-        encode_key(f, static_cast<int>(i), f.read_data.data(), k.saved.data());
+        encode_key(f, static_cast<int>(i), f.data.taken() + kRecordPrefixBytes, k.saved.data());
     }
 }
 

@@ -10,6 +10,7 @@ namespace velmora::files {
 namespace err = frame::error;
 
 std::uint32_t DataFile::add(const std::uint8_t* data) {
+    keep_taken();  // slot_bytes_ is rewritten
     Fcb c{fcb_};
     std::uint32_t n = 0;
     const std::uint32_t head = c.u32(fcb::kDeletedHead);
@@ -49,6 +50,7 @@ std::uint32_t DataFile::add(const std::uint8_t* data) {
 }
 
 void DataFile::rewrite(std::uint32_t n, const std::uint8_t* data) {
+    keep_taken();  // slot_bytes_ is rewritten
     Fcb c{fcb_};
     std::vector<std::uint8_t>& slot = slot_bytes_;
     slot.assign(c.record_length(), 0);

@@ -16,6 +16,7 @@ std::uint64_t DataFile::slot_offset(std::uint32_t n) const {
 }
 
 const std::uint8_t* DataFile::fetch_slot(std::uint32_t n, Scan scan) {
+    keep_taken();  // a refill, or a slot read into slot_bytes_
     const std::uint16_t length = Fcb{fcb_}.record_length();
     std::size_t got = length;
     const std::uint8_t* slot = held_slot(n, scan);
@@ -61,10 +62,17 @@ void DataFile::write_slot(std::uint32_t n, std::uint32_t offset, const std::uint
 }
 
 void DataFile::write_through(std::uint32_t n, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size) {
+    keep_taken();
     read_ahead_.write_through(n, offset, bytes, size);
     whole_file_.write_through(n, offset, bytes, size);
     if (buffer_) buffer_->write_through(n, offset, bytes, size);
     if (cache_) cache_->write_through(n, offset, bytes, size);
+}
+
+void DataFile::keep_taken() {
+    if (taken_ == nullptr || taken_ == kept_.data()) return;
+    kept_.assign(taken_, taken_ + Fcb{fcb_}.record_length());
+    taken_ = kept_.data();
 }
 
 }  // namespace velmora::files

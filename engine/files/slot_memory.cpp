@@ -25,6 +25,7 @@ void DataFile::describe_held() {
 }
 
 void DataFile::reserve_buffer(std::uint32_t n) {
+    keep_taken();
     buffer_.reset();
     if (n > 0) {
         buffer_ = std::make_unique<SlotBlock>(rt_.movable, Fcb{fcb_}.record_length());
@@ -35,6 +36,7 @@ void DataFile::reserve_buffer(std::uint32_t n) {
 }
 
 bool DataFile::load_cache(std::uint32_t n) {
+    keep_taken();
     cache_.reset();
     if (n > 0) {
         cache_ = std::make_unique<SlotBlock>(rt_.movable, Fcb{fcb_}.record_length());
@@ -53,12 +55,14 @@ bool DataFile::load_cache(std::uint32_t n) {
 }
 
 void DataFile::drop_buffer_or_cache() {
+    keep_taken();
     if (buffer_) buffer_.reset();
     else cache_.reset();
     describe_held();
 }
 
 void DataFile::release_held() {
+    keep_taken();
     buffer_.reset();
     cache_.reset();
     read_ahead_.release();
@@ -68,6 +72,7 @@ void DataFile::release_held() {
 
 bool DataFile::release_buffer() {
     if (!buffer_) return false;
+    keep_taken();
     buffer_.reset();
     describe_held();
     return true;
@@ -75,6 +80,7 @@ bool DataFile::release_buffer() {
 
 bool DataFile::release_cache() {
     if (!cache_) return false;
+    keep_taken();
     cache_.reset();
     describe_held();
     return true;
@@ -82,12 +88,14 @@ bool DataFile::release_cache() {
 
 bool DataFile::release_read_ahead() {
     if (!read_ahead_.active()) return false;
+    keep_taken();
     read_ahead_.release();
     return true;
 }
 
 bool DataFile::release_whole_file() {
     if (!whole_file_.active()) return false;
+    keep_taken();
     whole_file_.release();
     return true;
 }

@@ -238,6 +238,51 @@ TEST_F(Items, PutWithoutKeyChangeLeavesTheKeyFileUntouched) {
     EXPECT_EQ(h.get_number(0, 2), 7.5);
 }
 
+// PUT and DELETE after NEXT find the key entries of the record as NEXT read
+// it, whatever became of the slots held in memory in between.
+TEST(RecordChanges, StartFromTheRecordAsReadWhateverIsHeldSince) {
+    const struct {
+        const char* what;
+        void (*between)(Harness& h, SymbolId file);
+    } cases[] = {
+        {"nothing", [](Harness&, SymbolId) {}},
+        {"a buffer reserved", [](Harness& h, SymbolId file) { h.fe.buffer_records(file, 8); }},
+        {"the file cached", [](Harness& h, SymbolId file) { h.fe.cache_records(file, 1.0); }},
+        {"a buffer flushed", [](Harness& h, SymbolId file) {
+             h.fe.buffer_records(file, 8);
+             h.fe.FLUSH(file);
+         }},
+        {"everything held taken back", [](Harness& h, SymbolId) {
+             h.rt.memory.set_budget(h.rt.memory.used());
+             EXPECT_FALSE(h.rt.memory.charge(std::size_t{1} << 30));
+         }},
+    };
+    for (const auto& c : cases) {
+        Harness h({items()});
+        const SymbolId file = h.at(0).file;
+        ASSERT_EQ(h.fe.CREATE(file), 0);
+        for (int i = 0; i < 40; ++i) {
+            h.set_text(0, 1, "R" + std::to_string(10 + i));
+            ASSERT_EQ(h.fe.ADD(file), 0);
+        }
+        h.fe.SET(file);
+        for (int i = 0; i < 5; ++i) ASSERT_EQ(h.fe.NEXT(file), 0);
+        c.between(h, file);
+        h.set_text(0, 1, "X");
+        ASSERT_EQ(h.fe.PUT(file), 0) << c.what;
+        ASSERT_EQ(h.fe.NEXT(file), 0);
+        c.between(h, file);
+        ASSERT_EQ(h.fe.DELETE(file), 0) << c.what;
+        std::string names;
+        h.fe.SET(h.at(0).key);
+        while (h.fe.NEXT(file) == 0) names += h.get_text(0, 1) + ",";
+        std::string want;
+        for (int i = 0; i < 40; ++i)
+            if (i != 4 && i != 5) want += "R" + std::to_string(10 + i) + ",";
+        EXPECT_EQ(names, want + "X,") << c.what;
+    }
+}
+
 TEST_F(Items, SkipMovesWithoutReading) {
     for (const char* n : {"A", "B", "C", "D"}) add(n);
     ASSERT_EQ(h.fe.GET(file(), h.number(3)), 0);
