@@ -162,8 +162,14 @@ public:
     // prefix, or before its data for a live slot. Inline for a slot held
     // already (a scan's next slot, most of the time).
     const std::uint8_t* read_slot(std::uint32_t n, Scan scan) {
+        const std::uint8_t* slot = read_held(n);
+        return slot != nullptr ? slot : fetch_slot(n, scan);
+    }
+    // Slot n as read_slot reads it where it is held already; nullptr where
+    // read_slot would take more (and nothing is read).
+    const std::uint8_t* read_held(std::uint32_t n) {
         const std::uint8_t* slot = held_already(n);
-        if (slot == nullptr) return fetch_slot(n, scan);
+        if (slot == nullptr) return nullptr;
         read_ahead_.note_read(n);
         std::memcpy(fcb_ + fcb::kPrefixBuffer, slot, kRecordPrefixBytes);
         return slot;

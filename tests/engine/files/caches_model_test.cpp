@@ -20,8 +20,26 @@ files::FileDeclaration model_file() {
     return testing::make_file("MODEL", "MOD", {testing::text("NAME", 24), testing::text("NOTE", 6)}, {1});
 }
 
+// The control block's run-time state (flags, prefix, current record,
+// position, counts, SET mode, key place), which no cache may change; the
+// flush after each change left out.
+std::vector<std::uint8_t> run_state(Harness& h) {
+    const std::uint8_t* c = h.fe.record_file(h.at(0).file, "").fcb;
+    std::vector<std::uint8_t> state(c + fcb::kOpenState, c + fcb::kRecordBuffer);
+    state[fcb::kPositionFlags - fcb::kOpenState] &= static_cast<std::uint8_t>(~position::kFlushAfterChange);
+    return state;
+}
+
+// What a step of a scan leaves: the name read and that state.
+std::string after_step(Harness& h) {
+    const auto state = run_state(h);
+    return h.get_text(0, 1) + std::string(state.begin(), state.end());
+}
+
 // One random step: ADD, GET then PUT or DELETE, or a short scan in record
-// order or in key order from a value. The error code and the names read.
+// order or in key order from a value, every other one followed by steps
+// back past where it started. The error code and what each step of a scan
+// left.
 struct Step {
     unsigned op = 0;
     std::string name;
@@ -51,7 +69,9 @@ std::pair<int, std::string> apply(Harness& h, const Step& s, std::uint32_t slots
             h.set_text(0, 1, s.name);
             h.fe.SET(h.at(0).key, h.at(0).key);
         }
-        for (int n = 0; n < 12 && h.fe.NEXT(file) == 0; ++n) reads += h.get_text(0, 1) + ",";
+        for (int n = 0; n < 12 && h.fe.NEXT(file) == 0; ++n) reads += after_step(h);
+        if (s.record % 2 == 0)
+            for (int n = 0; n < 16 && h.fe.PREVIOUS(file) == 0; ++n) reads += after_step(h);
     }
     return {code, reads};
 }
@@ -83,6 +103,7 @@ TEST(EngineCaches, RandomChangesLeaveTheSameBytesWithAndWithoutThem) {
         const auto want = apply(plain, s, slots_of(plain));
         for (Harness* h : others) {
             ASSERT_EQ(apply(*h, s, slots_of(*h)), want) << step;
+            ASSERT_EQ(run_state(*h), run_state(plain)) << step;
             for (const char* f : {"MODEL.DAT", "MODEL.K01"})
                 ASSERT_EQ(testing::file_bytes(plain.path(f)), testing::file_bytes(h->path(f))) << step << " " << f;
         }
