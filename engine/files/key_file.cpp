@@ -104,12 +104,13 @@ bool KeyFile::descend(const std::uint8_t* value, int level, std::uint32_t& n, co
         if (i < node->count()) {
             n = node->number(i, entry_size_);
             ++level;
+            node = &view_child(*node, i, n, level < header_.depth);
         } else if (node->right() != 0) {
             n = node->right();
+            node = &view_node(n, level < header_.depth);
         } else {
             return false;
         }
-        node = &view_node(n, level < header_.depth);
     }
     return true;
 }

@@ -124,6 +124,9 @@ private:
 
     [[noreturn]] void damaged(int code, const std::string& context) { nodes_.damaged(code, context); }
     const KeyNode& view_node(std::uint32_t n, bool inner = false) { return nodes_.view(n, inner); }
+    const KeyNode& view_child(const KeyNode& parent, int index, std::uint32_t n, bool inner) {
+        return nodes_.view_child(parent, index, n, inner);
+    }
     // Writes through the store, noting a write of the watched cursor's leaf.
     void write_node(std::uint32_t n, const KeyNode& node) {
         if (n == watched_) watched_written_ = true;

@@ -35,8 +35,42 @@ void NodeCache::unlink(std::uint32_t s) {
 const KeyNode* NodeCache::find(std::uint32_t n, bool inner) {
     const std::uint32_t s = slot_for(n);
     if (s == kNone) return nullptr;
+    fetch(s);
     touch(s, inner);
-    return &nodes_[s];
+    return &nodes_[s].node;
+}
+
+void NodeCache::fetch(std::uint32_t s) const {
+    const auto* at = reinterpret_cast<const char*>(&nodes_[s]);
+    for (std::size_t line = 0; line < sizeof(Held); line += 64) __builtin_prefetch(at + line);
+}
+
+std::uint32_t NodeCache::slot_of_copy(const KeyNode& node) const {
+    const auto at = reinterpret_cast<std::uintptr_t>(&node);
+    const auto first = reinterpret_cast<std::uintptr_t>(nodes_.data());
+    if (at < first || at >= first + nodes_.size() * sizeof(Held)) return kNone;
+    const auto s = static_cast<std::uint32_t>((at - first) / sizeof(Held));
+    return &nodes_[s].node == &node ? s : kNone;
+}
+
+const KeyNode* NodeCache::find_child(const KeyNode& parent, int index, std::uint32_t n, bool inner) {
+    std::uint32_t s = kNone;
+    const std::uint32_t p = index >= 0 && index < kChildHints ? slot_of_copy(parent) : kNone;
+    if (p != kNone) {
+        const std::uint32_t guess = nodes_[p].child[static_cast<std::size_t>(index)];
+        if (guess != 0 && guess <= nodes_.size()) {
+            fetch(guess - 1);
+            if (nodes_[guess - 1].n == n) s = guess - 1;
+        }
+    }
+    if (s == kNone) {
+        s = slot_for(n);
+        if (s == kNone) return nullptr;
+        fetch(s);
+        if (p != kNone) nodes_[p].child[static_cast<std::size_t>(index)] = s + 1;
+    }
+    touch(s, inner);
+    return &nodes_[s].node;
 }
 
 void NodeCache::touch(std::uint32_t s, bool inner, bool read) {
@@ -62,12 +96,13 @@ void NodeCache::evict_from(Segment segment) {
     if (s == kNone) return;
     Slot& slot = slots_[s];
     if (slot.changed) {
-        write_back_(slot.n, nodes_[s]);
+        write_back_(slot.n, nodes_[s].node);
         --changed_;
     }
     unlink(s);
     slot.changed = false;
     slot_of_[slot.n] = 0;
+    nodes_[s].n = 0;
     free_.push_back(s);
     --held_count_;
 }
@@ -107,33 +142,41 @@ KeyNode* NodeCache::add(std::uint32_t n, const KeyNode& node) {
         nodes_.emplace_back();
     }
     Slot& slot = slots_[s];
-    nodes_[s] = node;
+    nodes_[s].node = node;
+    nodes_[s].n = n;
+    nodes_[s].child = {};
     slot.n = n;
     slot.changed = false;
     slot.inner = false;
     push_front(kProbationList, s);
     slot_of_[n] = s + 1;
     ++held_count_;
-    return &nodes_[s];
+    return &nodes_[s].node;
 }
 
-void NodeCache::insert(std::uint32_t n, const KeyNode& node, bool inner) {
+void NodeCache::insert(std::uint32_t n, const KeyNode& node, bool inner, const KeyNode* parent, int index) {
     if (slot_for(n) != kNone) {
         update(n, node);
         return;
     }
-    if (add(n, node) != nullptr && inner) touch(slot_for(n), true);
+    // The parent's slot is found before the new node may push it out.
+    const std::uint32_t p = parent != nullptr && index >= 0 && index < kChildHints ? slot_of_copy(*parent) : kNone;
+    const std::uint32_t parent_n = p != kNone ? nodes_[p].n : 0;
+    if (add(n, node) == nullptr) return;
+    const std::uint32_t s = slot_for(n);
+    if (p != kNone && p != s && nodes_[p].n == parent_n) nodes_[p].child[static_cast<std::size_t>(index)] = s + 1;
+    if (inner) touch(s, true);
 }
 
 void NodeCache::update(std::uint32_t n, const KeyNode& node) {
     const std::uint32_t s = slot_for(n);
     if (s == kNone) return;
-    nodes_[s] = node;
+    nodes_[s].node = node;
     touch(s);
 }
 
 void NodeCache::patch(std::uint32_t n, int offset, const std::uint8_t* bytes, std::size_t size) {
-    if (const std::uint32_t s = slot_for(n); s != kNone) std::memcpy(nodes_[s].bytes.data() + offset, bytes, size);
+    if (const std::uint32_t s = slot_for(n); s != kNone) std::memcpy(nodes_[s].node.bytes.data() + offset, bytes, size);
 }
 
 bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
@@ -143,7 +186,7 @@ bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
     }
     KeyNode* added = add(n, node);
     if (added == nullptr) return false;
-    Slot& slot = slots_[static_cast<std::size_t>(added - nodes_.data())];
+    Slot& slot = slots_[slot_for(n)];
     slot.changed = true;
     ++changed_;
     return true;
@@ -156,7 +199,7 @@ KeyNode* NodeCache::change(std::uint32_t n) {
     Slot& slot = slots_[s];
     if (!slot.changed) ++changed_;
     slot.changed = true;
-    return &nodes_[s];
+    return &nodes_[s].node;
 }
 
 bool NodeCache::mark_changed(std::uint32_t n) {
@@ -179,7 +222,7 @@ std::vector<std::uint32_t> NodeCache::changed() const {
 
 const KeyNode* NodeCache::peek(std::uint32_t n) const {
     const std::uint32_t s = slot_for(n);
-    return s == kNone ? nullptr : &nodes_[s];
+    return s == kNone ? nullptr : &nodes_[s].node;
 }
 
 void NodeCache::mark_clean() {
@@ -198,7 +241,7 @@ void NodeCache::set_protected_limit(std::size_t limit) {
 void NodeCache::clear() {
     for (const Slot& slot : slots_) slot_of_[slot.n] = 0;
     std::vector<Slot>().swap(slots_);
-    std::vector<KeyNode>().swap(nodes_);
+    std::vector<Held>().swap(nodes_);
     std::vector<std::uint32_t>().swap(free_);
     for (List& list : lists_) list = {};
     held_count_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -25,7 +26,11 @@ namespace velmora::files {
 // cache or when the owner writes the changed nodes back. Its memory is
 // charged to the memory manager and given back when it runs short. Held nodes
 // are found by node number in a flat table and kept in lists linked through
-// their slots, so a hit costs no hashing or allocation.
+// their slots, so a hit costs no hashing or allocation. A held node also
+// remembers where its first children were found in the cache, so a descent
+// from a held parent goes straight to a held child: the guess is checked
+// against the child's number, kept beside its bytes, and looked up in the
+// table only where it fails.
 class NodeCache {
 public:
     static constexpr std::size_t kProbation = 32;
@@ -48,8 +53,12 @@ public:
     // The held copy (moved up on a hit, as is a node written while held);
     // nullptr when not held. inner: the node lies above the leaves.
     const KeyNode* find(std::uint32_t n, bool inner = false);
-    // A node just read from the file.
-    void insert(std::uint32_t n, const KeyNode& node, bool inner = false);
+    // The same for node n, found at entry index of parent (any node, held
+    // here or not): a parent held here remembers where the child was found.
+    const KeyNode* find_child(const KeyNode& parent, int index, std::uint32_t n, bool inner);
+    // A node just read from the file; parent and index as for find_child.
+    void insert(std::uint32_t n, const KeyNode& node, bool inner = false, const KeyNode* parent = nullptr,
+                int index = 0);
     // A write of the whole node, or of bytes at an offset, reaching the file.
     void update(std::uint32_t n, const KeyNode& node);
     void patch(std::uint32_t n, int offset, const std::uint8_t* bytes, std::size_t size);
@@ -78,6 +87,16 @@ public:
 
 private:
     static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+    // The children whose places a held node remembers (its first ones).
+    static constexpr int kChildHints = 15;
+    // A held node's bytes, its number (0 while the slot is free) and the
+    // slot + 1 where each of its first children was found last (0: none),
+    // together in the lines a read of the node fetches.
+    struct alignas(64) Held {
+        KeyNode node;
+        std::uint32_t n = 0;
+        std::array<std::uint32_t, kChildHints> child{};
+    };
     enum Segment : std::uint8_t { kProbationList, kLeafList, kInnerList };
     // A held node's place in the lists, apart from its bytes so that moving
     // it touches a few small records only.
@@ -104,13 +123,17 @@ private:
     // read: a read of it (not a change after the read that took it in).
     void touch(std::uint32_t s, bool inner = false, bool read = true);
     KeyNode* add(std::uint32_t n, const KeyNode& node);
+    // Asks the processor for every line of slot s's node, number and hints at once.
+    void fetch(std::uint32_t s) const;
+    // The slot holding node, when it is one of the held copies; else kNone.
+    std::uint32_t slot_of_copy(const KeyNode& node) const;
     bool room_for(std::uint32_t n);
 
     store::MemoryManager& memory_;
     WriteBack write_back_;
     std::size_t protected_limit_;
     std::vector<Slot> slots_;
-    std::vector<KeyNode> nodes_;           // by slot; never grows past its first reserve: held copies stay put
+    std::vector<Held> nodes_;              // by slot; never grows past its first reserve: held copies stay put
     std::vector<std::uint32_t> free_;      // slots given back
     std::vector<std::uint32_t> slot_of_;   // by node number: slot + 1, 0 when not held
     List lists_[3];                        // most recent first; protected: leaves and inner nodes

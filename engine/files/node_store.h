@@ -86,7 +86,13 @@ public:
     // The same node without a copy: valid until the next node is read or
     // written. The node viewed last is kept in view until anything is
     // written or a cache changes, so a walk along a leaf looks nothing up.
-    const KeyNode& view(std::uint32_t n, bool inner = false);
+    const KeyNode& view(std::uint32_t n, bool inner = false) { return view(n, inner, nullptr, 0); }
+    // The same for node n named by entry index of parent, a node just viewed
+    // (a descent's next step): a parent the recent nodes hold leads to the
+    // child without a lookup.
+    const KeyNode& view_child(const KeyNode& parent, int index, std::uint32_t n, bool inner) {
+        return view(n, inner, &parent, index);
+    }
     // The node as it stands, unchecked and uncounted: a held copy, else the file's.
     KeyNode current(std::uint32_t n);
     void write(std::uint32_t n, const KeyNode& node);
@@ -126,6 +132,7 @@ public:
     std::uint64_t node_reads() const { return node_reads_; }
 
 private:
+    const KeyNode& view(std::uint32_t n, bool inner, const KeyNode* parent, int index);
     bool usable(std::uint8_t declared_flags);
     std::size_t recent_limit() const;
     void forget_view() { viewed_ = 0; }

@@ -23,7 +23,7 @@ KeyNode NodeStore::current(std::uint32_t n) {
     return node;
 }
 
-const KeyNode& NodeStore::view(std::uint32_t n, bool inner) {
+const KeyNode& NodeStore::view(std::uint32_t n, bool inner, const KeyNode* parent, int index) {
     if (n == viewed_ && n != 0) return *viewed_node_;
     check_node_number(n, kGetNodeContext);
     if (!is_open()) rt_.fatal(frame::error::kFileNotOpen, path_);
@@ -33,13 +33,14 @@ const KeyNode& NodeStore::view(std::uint32_t n, bool inner) {
     } else if (const KeyNode* held = cache_.find(n)) {
         node = held;
         node->fetch_ahead();
-    } else if (const KeyNode* recent = recent_ ? recent_->find(n, inner) : nullptr) {
+    } else if (const KeyNode* recent = !recent_         ? nullptr
+                                      : parent != nullptr ? recent_->find_child(*parent, index, n, inner)
+                                                          : recent_->find(n, inner)) {
         node = recent;
-        node->fetch_ahead();
     } else {
         ++node_reads_;
         read_from_disk(n, view_);
-        if (recent_) recent_->insert(n, view_, inner);
+        if (recent_) recent_->insert(n, view_, inner, parent, index);
         node = &view_;
     }
     if (node->count() > header_.capacity) damaged(frame::error::kInvalidKeyFile, kGetNodeContext);

@@ -79,5 +79,42 @@ TEST(NodeCacheTest, AChangeInTheHeldCopyIsWrittenBackAsItLeaves) {
     EXPECT_TRUE(cache.changed().empty());
 }
 
+// A child found from a held parent is found again through the parent's note
+// of its slot; a note that has gone stale (the child left and its slot holds
+// another node, or the parent's entry names another child) finds the node
+// the entry names, or nothing.
+TEST(NodeCacheTest, AChildIsFoundThroughItsParentOnlyWhileTheNoteHolds) {
+    store::MemoryManager memory;
+    NodeCache cache(memory, {}, 8);
+    KeyNode parent_bytes;
+    parent_bytes.set_count(2);
+    cache.insert(1, parent_bytes, true);
+    const KeyNode& parent = *cache.find(1, true);
+    KeyNode child;
+    child.set_count(7);
+    cache.insert(2, child, true, &parent, 0);
+    ASSERT_NE(cache.find_child(parent, 0, 2, true), nullptr);
+    EXPECT_EQ(cache.find_child(parent, 0, 2, true)->count(), 7);
+    // Entry 0 now names node 3, held elsewhere; node 2 is still found by number.
+    KeyNode other;
+    other.set_count(5);
+    cache.insert(3, other, true);
+    ASSERT_NE(cache.find_child(parent, 0, 3, true), nullptr);
+    EXPECT_EQ(cache.find_child(parent, 0, 3, true)->count(), 5);
+    EXPECT_EQ(cache.find_child(parent, 0, 2, true)->count(), 7);
+    // Leaves pushed through probation take the slots of those that left: a
+    // note naming such a slot finds nothing for a child no longer held.
+    cache.insert(10, KeyNode{}, false, &parent, 1);
+    ASSERT_NE(cache.peek(10), nullptr);
+    for (std::uint32_t n = 100; n < 100 + NodeCache::kProbation; ++n) cache.insert(n, KeyNode{});
+    EXPECT_EQ(cache.peek(10), nullptr);
+    EXPECT_EQ(cache.find_child(parent, 1, 10, false), nullptr);
+    EXPECT_NE(cache.find_child(parent, 1, 100 + NodeCache::kProbation - 1, false), nullptr);
+    // A parent not held here (a copy of its bytes) leads by number alone.
+    const KeyNode copy = parent;
+    EXPECT_EQ(cache.find_child(copy, 0, 3, true)->count(), 5);
+    EXPECT_EQ(cache.find_child(copy, 0, 99, true), nullptr);
+}
+
 }  // namespace
 }  // namespace velmora::files
