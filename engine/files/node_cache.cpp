@@ -6,7 +6,17 @@
 namespace velmora::files {
 
 std::uint32_t NodeCache::slot_for(std::uint32_t n) const {
-    return n < slot_of_.size() && slot_of_[n] != 0 ? slot_of_[n] - 1 : kNone;
+    // The bit first: a node not held is told by a table small enough to
+    // stay in the processor's caches.
+    if (n >= slot_of_.size() || (held_bits_[n / 64] >> (n % 64) & 1) == 0) return kNone;
+    return slot_of_[n] - 1;
+}
+
+void NodeCache::set_held(std::uint32_t n, std::uint32_t slot_plus_one) {
+    slot_of_[n] = slot_plus_one;
+    const std::uint64_t bit = std::uint64_t{1} << (n % 64);
+    if (slot_plus_one != 0) held_bits_[n / 64] |= bit;
+    else held_bits_[n / 64] &= ~bit;
 }
 
 void NodeCache::push_front(Segment segment, std::uint32_t s) {
@@ -101,21 +111,22 @@ void NodeCache::evict_from(Segment segment) {
     }
     unlink(s);
     slot.changed = false;
-    slot_of_[slot.n] = 0;
+    set_held(slot.n, 0);
     nodes_[s].n = 0;
     free_.push_back(s);
     --held_count_;
 }
 
 // The table by node number grows with the file, charged like the nodes; it
-// is kept when the nodes are given back (4 bytes a node).
+// is kept when the nodes are given back (4 bytes and a bit a node).
 bool NodeCache::room_for(std::uint32_t n) {
     if (n < slot_of_.size()) return true;
     const std::size_t size = std::max<std::size_t>(std::size_t{n} + 1, slot_of_.size() * 2);
-    const std::size_t bytes = size * sizeof(std::uint32_t);
+    const std::size_t bytes = size * sizeof(std::uint32_t) + (size + 63) / 64 * sizeof(std::uint64_t);
     if (!memory_.charge(bytes - table_charged_)) return false;
     table_charged_ = bytes;
     slot_of_.resize(size, 0);
+    held_bits_.resize((size + 63) / 64, 0);
     return true;
 }
 
@@ -149,7 +160,7 @@ KeyNode* NodeCache::add(std::uint32_t n, const KeyNode& node) {
     slot.changed = false;
     slot.inner = false;
     push_front(kProbationList, s);
-    slot_of_[n] = s + 1;
+    set_held(n, s + 1);
     ++held_count_;
     return &nodes_[s].node;
 }
@@ -239,7 +250,7 @@ void NodeCache::set_protected_limit(std::size_t limit) {
 }
 
 void NodeCache::clear() {
-    for (const Slot& slot : slots_) slot_of_[slot.n] = 0;
+    for (const Slot& slot : slots_) set_held(slot.n, 0);
     std::vector<Slot>().swap(slots_);
     std::vector<Held>().swap(nodes_);
     std::vector<std::uint32_t>().swap(free_);

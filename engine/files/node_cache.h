@@ -114,6 +114,8 @@ private:
     };
     // The slot holding node n, or kNone.
     std::uint32_t slot_for(std::uint32_t n) const;
+    // Node n now held in slot_plus_one - 1, or (0) no longer held.
+    void set_held(std::uint32_t n, std::uint32_t slot_plus_one);
     void push_front(Segment segment, std::uint32_t s);
     void unlink(std::uint32_t s);
     void evict_from(Segment segment);
@@ -136,6 +138,7 @@ private:
     std::vector<Held> nodes_;              // by slot; never grows past its first reserve: held copies stay put
     std::vector<std::uint32_t> free_;      // slots given back
     std::vector<std::uint32_t> slot_of_;   // by node number: slot + 1, 0 when not held
+    std::vector<std::uint64_t> held_bits_; // by node number: whether slot_of_ names a slot
     List lists_[3];                        // most recent first; protected: leaves and inner nodes
     std::size_t held_count_ = 0;
     std::size_t changed_ = 0;
