@@ -13,10 +13,14 @@ std::uint32_t NodeCache::slot_for(std::uint32_t n) const {
 }
 
 void NodeCache::set_held(std::uint32_t n, std::uint32_t slot_plus_one) {
-    slot_of_[n] = slot_plus_one;
+    // A node let go keeps its stale entry in the table: its bit says enough.
     const std::uint64_t bit = std::uint64_t{1} << (n % 64);
-    if (slot_plus_one != 0) held_bits_[n / 64] |= bit;
-    else held_bits_[n / 64] &= ~bit;
+    if (slot_plus_one != 0) {
+        slot_of_[n] = slot_plus_one;
+        held_bits_[n / 64] |= bit;
+    } else {
+        held_bits_[n / 64] &= ~bit;
+    }
 }
 
 void NodeCache::push_front(Segment segment, std::uint32_t s) {
@@ -130,15 +134,15 @@ bool NodeCache::room_for(std::uint32_t n) {
     return true;
 }
 
-KeyNode* NodeCache::add(std::uint32_t n, const KeyNode& node) {
+std::uint32_t NodeCache::add(std::uint32_t n, const KeyNode& node) {
     if (lists_[kProbationList].size >= kProbation) evict_from(kProbationList);
     if ((held_count_ + 1) * kChargePerNode > charged_) {
         // Growing: only while the memory manager has room (its handler may
         // clear this cache on the way).
-        if (!memory_.charge(kChargePerNode)) return nullptr;
+        if (!memory_.charge(kChargePerNode)) return kNone;
         charged_ += kChargePerNode;
     }
-    if (!room_for(n)) return nullptr;
+    if (!room_for(n)) return kNone;
     std::uint32_t s = 0;
     if (!free_.empty()) {
         s = free_.back();
@@ -162,7 +166,7 @@ KeyNode* NodeCache::add(std::uint32_t n, const KeyNode& node) {
     push_front(kProbationList, s);
     set_held(n, s + 1);
     ++held_count_;
-    return &nodes_[s].node;
+    return s;
 }
 
 void NodeCache::insert(std::uint32_t n, const KeyNode& node, bool inner, const KeyNode* parent, int index) {
@@ -173,8 +177,8 @@ void NodeCache::insert(std::uint32_t n, const KeyNode& node, bool inner, const K
     // The parent's slot is found before the new node may push it out.
     const std::uint32_t p = parent != nullptr && index >= 0 && index < kChildHints ? slot_of_copy(*parent) : kNone;
     const std::uint32_t parent_n = p != kNone ? nodes_[p].n : 0;
-    if (add(n, node) == nullptr) return;
-    const std::uint32_t s = slot_for(n);
+    const std::uint32_t s = add(n, node);
+    if (s == kNone) return;
     if (p != kNone && p != s && nodes_[p].n == parent_n) nodes_[p].child[static_cast<std::size_t>(index)] = s + 1;
     if (inner) touch(s, true);
 }
@@ -195,10 +199,9 @@ bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
         *held = node;
         return true;
     }
-    KeyNode* added = add(n, node);
-    if (added == nullptr) return false;
-    Slot& slot = slots_[slot_for(n)];
-    slot.changed = true;
+    const std::uint32_t s = add(n, node);
+    if (s == kNone) return false;
+    slots_[s].changed = true;
     ++changed_;
     return true;
 }

@@ -124,7 +124,8 @@ private:
     // moves it there only while the protected list has room.
     // read: a read of it (not a change after the read that took it in).
     void touch(std::uint32_t s, bool inner = false, bool read = true);
-    KeyNode* add(std::uint32_t n, const KeyNode& node);
+    // Takes in node n; its slot, kNone when there is no memory for it.
+    std::uint32_t add(std::uint32_t n, const KeyNode& node);
     // Asks the processor for every line of slot s's node, number and hints at once.
     void fetch(std::uint32_t s) const;
     // The slot holding node, when it is one of the held copies; else kNone.
@@ -137,8 +138,8 @@ private:
     std::vector<Slot> slots_;
     std::vector<Held> nodes_;              // by slot; never grows past its first reserve: held copies stay put
     std::vector<std::uint32_t> free_;      // slots given back
-    std::vector<std::uint32_t> slot_of_;   // by node number: slot + 1, 0 when not held
-    std::vector<std::uint64_t> held_bits_; // by node number: whether slot_of_ names a slot
+    std::vector<std::uint32_t> slot_of_;   // by node number: slot + 1 while its bit is set
+    std::vector<std::uint64_t> held_bits_; // by node number: whether slot_of_ names its slot
     List lists_[3];                        // most recent first; protected: leaves and inner nodes
     std::size_t held_count_ = 0;
     std::size_t changed_ = 0;
