@@ -196,7 +196,7 @@ public:
     // The engine's view of a FILE symbol (for tests and the tools). Inline:
     // statements come in runs on the file named last.
     RecordFile& record_file(frame::SymbolId file, const char* context) {
-        if (last_.file && file == last_.id && last_.key < 0 && last_.table == rt_.table_for(file)) return *last_.file;
+        if (RecordFile* f = named_last(file)) return *f;
         return find_record_file(file, context);
     }
     FileIo& io() { return io_; }
@@ -282,7 +282,15 @@ private:
     // SET in each order, from its resolved arguments.
     void set_record_order(RecordFile& f, const Argument& a, const std::uint32_t* tie);
     void set_key_order(RecordFile& f, int key, const Argument& a, const std::uint32_t* tie);
-    // NEXT (kForward) and PREVIOUS.
+    // The file named by the statement before, when file names it again.
+    RecordFile* named_last(frame::SymbolId file) const {
+        return last_.file && file == last_.id && last_.key < 0 && last_.table == rt_.table_for(file) ? last_.file
+                                                                                                    : nullptr;
+    }
+    // NEXT (kForward) and PREVIOUS: most steps of a scan in record order
+    // (step_held, -1 where it does not apply and nothing has changed), else step.
+    template <bool kForward>
+    int step_held(frame::SymbolId file);
     template <bool kForward>
     int step(frame::SymbolId file);
     // A step on a file SET in key order, from the place old.

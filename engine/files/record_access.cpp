@@ -220,32 +220,15 @@ int FileEngine::step(SymbolId id) {
         return rt_.error_code = kRecordNotAvailable;
     }
     const std::uint32_t old = c.position();
-    const std::uint32_t count = c.record_count();
-    const bool key_order = c.u8(fcb::kSetMode) == kKeyOrder && f.set_key >= 0;
-    constexpr std::uint8_t kHere = kForward ? kNextHere : kPreviousHere;
-    // Most steps of a scan in record order: on to the next slot, held
-    // already and live; the flags as the steps below leave them.
-    const std::uint8_t flags = c.u8(fcb::kPositionFlags);
-    if (!key_order && (flags & (kStartPending | kHere)) == 0 && (kForward ? old < count : old > 1 && old - 1 <= count)) {
-        const std::uint32_t pos = kForward ? old + 1 : old - 1;
-        const std::uint8_t* slot = f.data.read_held(pos);
-        if (slot != nullptr && take_record(f, slot)) {
-            std::uint8_t now = (flags & ~(kAtStart | kAtEnd | kNextHere | kPreviousHere)) | kCurrentValid;
-            if (pos == (kForward ? c.last_live() : c.first_live())) now |= kForward ? kAtEnd : kAtStart;
-            c.set8(fcb::kPositionFlags, now);
-            c.clear_second(second_flag::kSetPositioned);
-            c.set_position(pos);
-            c.set32(fcb::kCurrentRecord, pos);
-            return 0;
-        }
-    }
     c.clear_flags(kAtStart | kAtEnd | kCurrentValid | (kForward ? kPreviousHere : kNextHere));
-    if (key_order) return step_in_key_order(f, kForward, old, context);
+    if (c.u8(fcb::kSetMode) == kKeyOrder && f.set_key >= 0) return step_in_key_order(f, kForward, old, context);
 
     // A scan in record order refills BUFFER's slots as it goes (on a file
     // SET in record order: a key named by SET leaves the buffer as it is).
     using Scan = DataFile::Scan;
     const Scan scan = f.set_key != -1 ? Scan::None : kForward ? Scan::Forward : Scan::Backward;
+    constexpr std::uint8_t kHere = kForward ? kNextHere : kPreviousHere;
+    const std::uint32_t count = c.record_count();
     std::uint32_t pos = old;
     if (c.has(kStartPending)) {
         c.clear_flags(kStartPending | kNextHere | kPreviousHere);
@@ -266,8 +249,43 @@ int FileEngine::step(SymbolId id) {
     return 0;
 }
 
-int FileEngine::NEXT(SymbolId file) { return step<true>(file); }
-int FileEngine::PREVIOUS(SymbolId file) { return step<false>(file); }
+// On from the record before, to a slot held already and live: what step
+// would do, with the flags as it leaves them.
+template <bool kForward>
+inline int FileEngine::step_held(SymbolId id) {
+    RecordFile* file = named_last(id);
+    if (file == nullptr) return -1;
+    RecordFile& f = *file;
+    Fcb c{f.fcb};
+    constexpr std::uint8_t kHere = kForward ? kNextHere : kPreviousHere;
+    const std::uint8_t flags = c.u8(fcb::kPositionFlags);
+    const std::uint32_t old = c.position();
+    const std::uint32_t count = c.record_count();
+    if (!is_open(f) || (c.u8(fcb::kSetMode) == kKeyOrder && f.set_key >= 0) || (flags & (kStartPending | kHere)) ||
+        !(kForward ? old < count : old > 1 && old - 1 <= count))
+        return -1;
+    const std::uint32_t pos = kForward ? old + 1 : old - 1;
+    const std::uint8_t* slot = f.data.read_held(pos);  // read again by step where it is not live
+    if (slot == nullptr || !take_record(f, slot)) return -1;
+    rt_.error_code = 0;
+    c.set8(fcb::kLastOperation, kForward ? operation::kNext : operation::kPrevious);
+    std::uint8_t now = (flags & ~(kAtStart | kAtEnd | kNextHere | kPreviousHere)) | kCurrentValid;
+    if (pos == (kForward ? c.last_live() : c.first_live())) now |= kForward ? kAtEnd : kAtStart;
+    c.set8(fcb::kPositionFlags, now);
+    c.clear_second(second_flag::kSetPositioned);
+    c.set_position(pos);
+    c.set32(fcb::kCurrentRecord, pos);
+    return 0;
+}
+
+int FileEngine::NEXT(SymbolId file) {
+    const int held = step_held<true>(file);
+    return held >= 0 ? held : step<true>(file);
+}
+int FileEngine::PREVIOUS(SymbolId file) {
+    const int held = step_held<false>(file);
+    return held >= 0 ? held : step<false>(file);
+}
 
 int FileEngine::step_in_key_order(RecordFile& f, bool forward, std::uint32_t old, const char* context) {
     Fcb c{f.fcb};
