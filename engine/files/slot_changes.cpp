@@ -27,7 +27,8 @@ std::uint32_t DataFile::add(const std::uint8_t* data) {
         n = c.record_count() + 1;
     }
     std::vector<std::uint8_t>& slot = slot_bytes_;
-    slot.assign(c.record_length(), 0);
+    slot.resize(c.record_length());
+    std::memset(slot.data(), 0, kRecordPrefixBytes);
     slot[0] = slot_bit::kAdded;
     std::memcpy(slot.data() + kRecordPrefixBytes, data, c.record_length() - kRecordPrefixBytes);
     if (n > c.record_count()) c.set32(fcb::kRecordCount, n);
