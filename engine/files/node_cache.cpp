@@ -50,7 +50,7 @@ const KeyNode* NodeCache::find(std::uint32_t n, bool inner) {
     const std::uint32_t s = slot_for(n);
     if (s == kNone) return nullptr;
     fetch(s);
-    touch(s, inner);
+    if (!stays(s, inner)) touch(s, inner);
     return &nodes_[s].node;
 }
 
@@ -83,7 +83,7 @@ const KeyNode* NodeCache::find_child(const KeyNode& parent, int index, std::uint
         fetch(s);
         if (p != kNone) nodes_[p].child[static_cast<std::size_t>(index)] = s + 1;
     }
-    touch(s, inner);
+    if (!stays(s, inner)) touch(s, inner);
     return &nodes_[s].node;
 }
 
@@ -209,7 +209,7 @@ bool NodeCache::hold(std::uint32_t n, const KeyNode& node) {
 KeyNode* NodeCache::change(std::uint32_t n) {
     const std::uint32_t s = slot_for(n);
     if (s == kNone) return nullptr;
-    touch(s, false, false);
+    if (!stays(s, false)) touch(s, false, false);
     Slot& slot = slots_[s];
     if (!slot.changed) ++changed_;
     slot.changed = true;

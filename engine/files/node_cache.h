@@ -124,6 +124,15 @@ private:
     // moves it there only while the protected list has room.
     // read: a read of it (not a change after the read that took it in).
     void touch(std::uint32_t s, bool inner = false, bool read = true);
+    // Whether touch() would leave slot s where it is: a protected node in
+    // its own list (an inner node's, once known as one) moved to the front
+    // fewer times ago than half that list. Nodes on probation go to touch().
+    bool stays(std::uint32_t s, bool inner) const {
+        const Slot& slot = slots_[s];
+        if (slot.segment == kProbationList || (inner && slot.segment != kInnerList)) return false;
+        const List& list = lists_[slot.segment];
+        return list.front == s || moves_ - slot.moved < list.size / 2;
+    }
     // Takes in node n; its slot, kNone when there is no memory for it.
     std::uint32_t add(std::uint32_t n, const KeyNode& node);
     // Asks the processor for every line of slot s's node, number and hints at once.
