@@ -5,11 +5,14 @@
 
 namespace velmora::files {
 
+bool NodeCache::held(std::uint32_t n) const {
+    return n < slot_of_.size() && (held_bits_[n / 64] >> (n % 64) & 1) != 0;
+}
+
 std::uint32_t NodeCache::slot_for(std::uint32_t n) const {
     // The bit first: a node not held is told by a table small enough to
     // stay in the processor's caches.
-    if (n >= slot_of_.size() || (held_bits_[n / 64] >> (n % 64) & 1) == 0) return kNone;
-    return slot_of_[n] - 1;
+    return held(n) ? slot_of_[n] - 1 : kNone;
 }
 
 void NodeCache::set_held(std::uint32_t n, std::uint32_t slot_plus_one) {
@@ -68,6 +71,8 @@ std::uint32_t NodeCache::slot_of_copy(const KeyNode& node) const {
 }
 
 const KeyNode* NodeCache::find_child(const KeyNode& parent, int index, std::uint32_t n, bool inner) {
+    // A child not held (most leaves) is told before any note is looked at.
+    if (!held(n)) return nullptr;
     std::uint32_t s = kNone;
     const std::uint32_t p = index >= 0 && index < kChildHints ? slot_of_copy(parent) : kNone;
     if (p != kNone) {
@@ -78,8 +83,7 @@ const KeyNode* NodeCache::find_child(const KeyNode& parent, int index, std::uint
         }
     }
     if (s == kNone) {
-        s = slot_for(n);
-        if (s == kNone) return nullptr;
+        s = slot_of_[n] - 1;
         fetch(s);
         if (p != kNone) nodes_[p].child[static_cast<std::size_t>(index)] = s + 1;
     }

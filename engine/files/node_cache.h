@@ -114,6 +114,7 @@ private:
     };
     // The slot holding node n, or kNone.
     std::uint32_t slot_for(std::uint32_t n) const;
+    bool held(std::uint32_t n) const;
     // Node n now held in slot_plus_one - 1, or (0) no longer held.
     void set_held(std::uint32_t n, std::uint32_t slot_plus_one);
     void push_front(Segment segment, std::uint32_t s);
