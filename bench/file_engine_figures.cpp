@@ -745,6 +745,54 @@ int add_only(const char* dir, std::size_t n, bool flush) {
     return error.empty() ? 0 : 1;
 }
 
+// "--add-reps DIR N REPS": the unsynced-ADD row's engine run (the first
+// 2,000 records untimed, the rest and a FLUSH timed) REPS times in this
+// process, each on a new file; prints the least and the median time. For
+// comparing two builds with less noise than a whole table gives.
+int add_reps(const char* dir, std::size_t n, int reps) {
+    const std::size_t untimed = std::min<std::size_t>(2000, n);
+    const auto items = make_items(n, 42);
+    const auto& inv = app::household_files()[0];
+    const auto images = record_images(inv, items);
+    std::vector<double> t;
+    for (int r = 0; r < reps; ++r) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        app::tool::ToolSession s(dir);
+        auto& e = s.engine();
+        const auto& sym = s.household().dict.file("INVENTOR");
+        std::uint8_t* record = e.rt.global_table().data_at(sym.record_offset);
+        std::string error;
+        s.run([&] {
+            e.files.CREATE(sym.file);
+            e.files.set_flush_after_change(sym.file, false);
+            for (std::size_t i = 0; i < untimed; ++i) {
+                std::memcpy(record, images[i].data(), images[i].size());
+                e.files.ADD(sym.file);
+            }
+            e.files.FLUSH(sym.file);
+        }, error);
+        t.push_back(seconds_of([&] {
+            s.run([&] {
+                for (std::size_t i = untimed; i < n; ++i) {
+                    std::memcpy(record, images[i].data(), images[i].size());
+                    e.files.ADD(sym.file);
+                }
+                e.files.FLUSH(sym.file);
+            }, error);
+        }));
+        e.files.close_all();
+        if (!error.empty()) {
+            std::fprintf(stderr, "engine: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    std::sort(t.begin(), t.end());
+    std::printf("%zu ADDs and a FLUSH: least %.3f ms, median %.3f ms of %d\n", n - untimed, t[0] * 1e3,
+                t[t.size() / 2] * 1e3, reps);
+    return 0;
+}
+
 // "--tool-only DIR COMMAND FILE": a data tool command, its output dropped;
 // prints the peak resident size.
 int tool_only(const char* dir, const char* command, const char* file) {
@@ -791,6 +839,8 @@ double child_peak_mib(const std::vector<std::string>& args, int& flag) {
 int main(int argc, char** argv) {
     if ((argc == 4 || argc == 5) && std::string(argv[1]) == "--build-only")
         return build_only(argv[2], std::strtoull(argv[3], nullptr, 10), argc == 5 ? std::strtoull(argv[4], nullptr, 10) : 0);
+    if (argc == 5 && std::string(argv[1]) == "--add-reps")
+        return add_reps(argv[2], std::stoul(argv[3]), std::max(1, std::stoi(argv[4])));
     if (argc == 5 && std::string(argv[1]) == "--add-only")
         return add_only(argv[2], std::strtoull(argv[3], nullptr, 10), std::string(argv[4]) == "1");
     if (argc == 5 && std::string(argv[1]) == "--tool-only") return tool_only(argv[2], argv[3], argv[4]);
