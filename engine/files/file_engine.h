@@ -62,6 +62,7 @@ struct KeyState {
     std::vector<std::uint8_t> sought;       // the value a statement looks for (key_value)
     std::uint32_t entry_record = 0;
     bool new_entered = false;  // whether ADD's or PUT's new value (new_values) goes into the key file
+    bool new_differs = false;  // whether that value differs from the saved one (always for ADD)
     // The value builder prepared for the file's record length, made when first needed.
     std::unique_ptr<CompiledKey> encoder;
     std::uint16_t encoder_length = 0;
@@ -82,7 +83,6 @@ struct RecordFile {
     int set_key = -1;  // key order on this key, -1 record order
     std::array<std::uint8_t, kKeyNodeBytes> node_buffer{};
     std::vector<std::vector<std::uint8_t>> new_values;  // ADD's and PUT's key values, one per key
-    std::vector<bool> key_changed;                      // which of them differ from the saved ones
     // Whether the keys' saved values are still to be built from the record
     // as last read (DataFile::taken): when a change first needs them (a scan
     // that changes nothing never does).

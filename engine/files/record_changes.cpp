@@ -68,15 +68,15 @@ void FileEngine::update_ends(RecordFile& f) {
 
 bool FileEngine::new_key_values(RecordFile& f, bool new_record, const char* context) {
     f.new_values.resize(f.keys.size());
-    f.key_changed.assign(f.keys.size(), false);
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         KeyState& k = f.keys[i];
+        k.new_differs = false;
         if (k.index) continue;
         std::vector<std::uint8_t>& value = f.new_values[i];
         const bool blank = !build_key(f, static_cast<int>(i), value);
         k.new_entered = !blank || (k.shape.flags & key_flag::kIndexBlanks) != 0;
-        f.key_changed[i] = new_record || value != k.saved;
-        if (f.key_changed[i] && (k.shape.flags & key_flag::kDuplicates) == 0 && k.new_entered &&
+        k.new_differs = new_record || value != k.saved;
+        if (k.new_differs && (k.shape.flags & key_flag::kDuplicates) == 0 && k.new_entered &&
             key_file(f, static_cast<int>(i), context).exact_lookup(value.data())) {
             rt_.error_code = err::kDuplicateKey;
             return false;
@@ -88,7 +88,7 @@ bool FileEngine::new_key_values(RecordFile& f, bool new_record, const char* cont
 void FileEngine::move_key_entries(RecordFile& f, std::uint32_t n, bool new_record, const char* context) {
     for (std::size_t i = 0; i < f.keys.size(); ++i) {
         KeyState& k = f.keys[i];
-        if (k.index || !f.key_changed[i]) continue;
+        if (k.index || !k.new_differs) continue;
         const int key = static_cast<int>(i);
         std::vector<std::uint8_t>& value = f.new_values[i];
         if (new_record && f.keys_deferred) {
@@ -162,7 +162,7 @@ int FileEngine::PUT(SymbolId file) {
     refuse_read_only(rt_, f);
     const ChangeGuard guard(f.data);
     for (std::size_t i = 0; i < f.keys.size(); ++i)
-        if (f.key_changed[i] && f.keys[i].file) f.keys[i].file->begin_change();
+        if (f.keys[i].new_differs && f.keys[i].file) f.keys[i].file->begin_change();
     f.data.rewrite(n, record_memory(f));
 
     move_key_entries(f, n, false, kContext);
