@@ -130,6 +130,19 @@ public:
         (void)count;
         (void)size;
     }
+    // Where the bytes of an open file from offset on lie in memory, for the
+    // processor to fetch ahead of the reads in order that come next: while a
+    // mapping keeps the whole file's pages (map_reads, a file within its
+    // resident limit), the address and the bytes mapped from there on; else
+    // nullptr and 0. Only ever fetched ahead (a prefetch never faults), never
+    // read through: a page the system no longer maps (a file cut shorter,
+    // a mapping made again after growth) is simply not fetched.
+    virtual const std::uint8_t* fetch_address(Handle h, std::uint64_t offset, std::uint64_t& bytes) {
+        (void)h;
+        (void)offset;
+        bytes = 0;
+        return nullptr;
+    }
     virtual int close(Handle h) = 0;
     // Make every written byte durable.
     virtual int flush(Handle h) = 0;

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -65,9 +67,11 @@ private:
 };
 
 // Slots read in record order, 64 KiB at a time: a scan finds its next slot
-// here already. Random reads stay exact (a general block cache is slower
-// for scans in key order). Write-through, like the buffers; its memory is
-// charged to the memory manager.
+// here already, and where the file's bytes lie in memory (a mapping that
+// keeps its pages) the reads of this window fetch the next one's ahead.
+// Random reads stay exact (a general block cache is slower for scans in
+// key order). Write-through, like the buffers; its memory is charged to
+// the memory manager.
 class ReadAhead {
 public:
     static constexpr std::size_t kBytes = 64 * 1024;
@@ -80,7 +84,22 @@ public:
     bool active() const { return !bytes_.empty(); }
     // Whether reading slot n goes on from the slot read last.
     bool follows(std::uint32_t n) const { return last_ != 0 && n == last_ + 1; }
-    void note_read(std::uint32_t n) { last_ = n; }
+    // Each read asks the processor for the next two lines of the bytes
+    // fetch_next named, so that the next window is in the caches when it is filled.
+    void note_read(std::uint32_t n) {
+        last_ = n;
+        if (ahead_ == ahead_end_) return;
+        const std::ptrdiff_t left = ahead_end_ - ahead_;
+        __builtin_prefetch(ahead_);
+        if (left > kLine) __builtin_prefetch(ahead_ + kLine);
+        ahead_ = left > 2 * kLine ? ahead_ + 2 * kLine : ahead_end_;
+    }
+    // After a fill: where the bytes of the slots past the window lie in
+    // memory (FileSystem::fetch_address), or nullptr.
+    void fetch_next(const std::uint8_t* at, std::uint64_t bytes) {
+        ahead_ = at;
+        ahead_end_ = at == nullptr ? nullptr : at + std::min<std::uint64_t>(bytes, kBytes);
+    }
     // The held slot of a record; nullptr when not held.
     const std::uint8_t* slot(std::uint32_t record) const {
         if (record - first_ >= count_) return nullptr;  // one below first_ wraps past count_
@@ -96,11 +115,17 @@ public:
         count_ = count;
     }
     void write_through(std::uint32_t record, std::uint32_t offset, const std::uint8_t* bytes, std::uint32_t size);
-    void forget() { first_ = count_ = last_ = 0; }
+    void forget() {
+        first_ = count_ = last_ = 0;
+        ahead_ = ahead_end_ = nullptr;
+    }
     void release();
 
 private:
+    static constexpr std::ptrdiff_t kLine = 64;
     store::MemoryManager* memory_ = nullptr;
+    const std::uint8_t* ahead_ = nullptr;
+    const std::uint8_t* ahead_end_ = nullptr;
     std::vector<std::uint8_t> bytes_;
     std::uint32_t slot_length_ = 0;
     std::uint32_t first_ = 0;

@@ -134,6 +134,9 @@ const std::uint8_t* DataFile::read_ahead_slot(std::uint32_t n) {
     ++slot_reads_;
     const std::size_t got = read_slots(n, count, read_ahead_.window());
     read_ahead_.hold(n, static_cast<std::uint32_t>(got / length));
+    std::uint64_t mapped = 0;
+    const std::uint8_t* next = io_.fs().fetch_address(handle_, slot_offset(n) + got, mapped);
+    read_ahead_.fetch_next(next, mapped);
     return read_ahead_.slot(n);
 }
 

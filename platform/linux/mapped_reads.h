@@ -51,6 +51,13 @@ public:
     // found the page in memory the next few calls look at nothing (more of
     // them the longer the file stays in memory).
     void read_soon(const std::uint64_t* offsets, std::size_t count, std::size_t size);
+    // The mapped bytes from offset on while the whole file stays mapped (its
+    // pages kept), for fetching ahead only; nullptr otherwise.
+    const std::uint8_t* fetch_address(std::uint64_t offset, std::uint64_t& bytes) const {
+        if (bytes_ == nullptr || !resident() || offset >= mapped_) return nullptr;
+        bytes = mapped_ - offset;
+        return bytes_ + offset;
+    }
     // A system call read up to end: a file that has grown well past the
     // mapping is mapped again.
     void read_to(std::uint64_t end);

@@ -337,6 +337,12 @@ void PosixFileSystem::read_soon(Handle h, const std::uint64_t* offsets, std::siz
         read_maps_[static_cast<std::size_t>(h)].read_soon(offsets, count, size);
 }
 
+const std::uint8_t* PosixFileSystem::fetch_address(Handle h, std::uint64_t offset, std::uint64_t& bytes) {
+    bytes = 0;
+    if (h < 0 || static_cast<std::size_t>(h) >= read_maps_.size()) return nullptr;
+    return read_maps_[static_cast<std::size_t>(h)].fetch_address(offset, bytes);
+}
+
 bool PosixFileSystem::reads_mapped(Handle h) const {
     return h >= 0 && static_cast<std::size_t>(h) < read_maps_.size() &&
            read_maps_[static_cast<std::size_t>(h)].mapped();

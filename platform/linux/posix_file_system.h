@@ -42,6 +42,7 @@ public:
                  std::size_t& written) override;
     void map_reads(Handle h, std::uint64_t resident_limit) override;
     void read_soon(Handle h, const std::uint64_t* offsets, std::size_t count, std::size_t size) override;
+    const std::uint8_t* fetch_address(Handle h, std::uint64_t offset, std::uint64_t& bytes) override;
     void read_through_writes(Handle h, bool on) override;
     int close(Handle h) override;
     int flush(Handle h) override;

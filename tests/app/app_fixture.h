@@ -67,6 +67,9 @@ public:
     int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
     void map_reads(platform::Handle h, std::uint64_t resident_limit) override { inner_.map_reads(h, resident_limit); }
     void read_through_writes(platform::Handle h, bool on) override { inner_.read_through_writes(h, on); }
+    const std::uint8_t* fetch_address(platform::Handle h, std::uint64_t offset, std::uint64_t& bytes) override {
+        return inner_.fetch_address(h, offset, bytes);
+    }
     int close(platform::Handle h) override { return inner_.close(h); }
     int flush(platform::Handle h) override { return inner_.flush(h); }
     int size(platform::Handle h, std::uint64_t& bytes) override { return inner_.size(h, bytes); }

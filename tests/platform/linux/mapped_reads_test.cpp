@@ -124,6 +124,9 @@ TEST(MappedReads, AFileCutUnderTheMappingsReadsShortAndTakesWrites) {
             EXPECT_EQ(read_back(fs, h, 30000, 10), "");  // a page never touched
             EXPECT_EQ(fs.mapped_read_count(), before);
             EXPECT_FALSE(fs.reads_mapped(h));
+            std::uint64_t fetchable = 1;
+            EXPECT_EQ(fs.fetch_address(h, 0, fetchable), nullptr);
+            EXPECT_EQ(fetchable, 0u);
 
             ASSERT_EQ(fs.write_at(h, 20000, "after", 5, n), 0);  // inside the write mapping, past the cut
             EXPECT_EQ(n, 5u);
@@ -239,8 +242,8 @@ TEST(MappedReads, AFileReadAtRandomKeepsNoPagesOfItsShortRuns) {
 
 // A file read in order, 64 KiB at a time as the read-ahead window reads it:
 // one that fits the resident limit is read from the mapping and keeps its
-// pages for the next scan; a larger one is read with system calls and keeps
-// none.
+// pages for the next scan, and its bytes can be fetched ahead; a larger one
+// is read with system calls and keeps none.
 TEST(MappedReads, OnlyAFileThatFitsTheResidentLimitIsReadInLargePiecesFromTheMapping) {
     for (const bool fits : {true, false}) {
         velmora::testing::TempDir dir;
@@ -261,6 +264,16 @@ TEST(MappedReads, OnlyAFileThatFitsTheResidentLimitIsReadInLargePiecesFromTheMap
         EXPECT_EQ(fs.mapped_read_count(), fits ? whole : 0u);
         if (fits) EXPECT_GT(mapped_kilobytes("/S.DAT"), 7u << 10);
         else EXPECT_LT(mapped_kilobytes("/S.DAT"), 512u);
+        for (const std::uint64_t at : {std::uint64_t{0}, std::uint64_t{5000}, file.size() - 1, file.size()}) {
+            std::uint64_t bytes = 1;
+            const std::uint8_t* p = fs.fetch_address(h, at, bytes);
+            const bool inside = fits && at < file.size();
+            EXPECT_EQ(p != nullptr, inside) << at;
+            EXPECT_EQ(bytes, inside ? file.size() - at : 0u) << at;
+            if (p != nullptr) {
+                EXPECT_EQ(static_cast<char>(*p), file[at]) << at;
+            }
+        }
         ASSERT_EQ(fs.close(h), 0);
     }
 }
