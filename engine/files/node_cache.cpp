@@ -139,6 +139,7 @@ bool NodeCache::room_for(std::uint32_t n) {
 }
 
 std::uint32_t NodeCache::add(std::uint32_t n, const KeyNode& node) {
+    static_assert(sizeof(Held) + sizeof(Slot) <= kChargePerNode);
     if (lists_[kProbationList].size >= kProbation) evict_from(kProbationList);
     if ((held_count_ + 1) * kChargePerNode > charged_) {
         // Growing: only while the memory manager has room (its handler may

@@ -34,8 +34,9 @@ namespace velmora::files {
 class NodeCache {
 public:
     static constexpr std::size_t kProbation = 32;
-    static constexpr std::size_t kProtected = 8192;  // 4 MiB of nodes
-    static constexpr std::size_t kChargePerNode = kKeyNodeBytes + 64;
+    static constexpr std::size_t kProtected = 8192;  // 5 MiB of nodes
+    // A held copy with its number and child notes, and its place in the lists.
+    static constexpr std::size_t kChargePerNode = kKeyNodeBytes + 128;
 
     // Writes a changed node to the file as it leaves the cache.
     using WriteBack = std::function<void(std::uint32_t n, const KeyNode& node)>;
