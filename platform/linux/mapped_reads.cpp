@@ -22,6 +22,9 @@ constexpr std::uint64_t kPassBytes = 256 * 1024;
 // What one fault maps of a file read at random: the page and those around it
 // (Linux maps 64 KiB by default), all counted as the process's memory.
 constexpr std::uint64_t kFaultSpan = 64 * 1024;
+// Where the file's pages lie in large page-cache folios (a file written or
+// read ahead in large pieces), one fault maps the whole folio, up to this.
+constexpr std::uint64_t kLargestFolio = 2 * 1024 * 1024;
 // What read_soon asks the processor to fetch of each read, at the most, in
 // lines of this many bytes (or fewer: the line holding the last byte is asked for too).
 constexpr std::uint64_t kFetchedBytes = 256;
@@ -162,10 +165,11 @@ bool MappedReads::reaches(std::uint64_t end) const {
 
 void MappedReads::end_run() {
     // A file read at random keeps no pages: those the run's faults mapped,
-    // as far as the spans around its ends, are let go of.
+    // as far as the largest folio around its ends, are let go of.
     if (run_high_ > run_low_ && mapped_ > resident_limit_) {
-        const std::uint64_t low = run_low_ & ~(kFaultSpan - 1);
-        const std::uint64_t high = std::min((run_high_ + kFaultSpan - 1) & ~(kFaultSpan - 1), page_ceil(mapped_));
+        const std::uint64_t low = run_low_ & ~(kLargestFolio - 1);
+        const std::uint64_t high =
+            std::min((run_high_ + kLargestFolio - 1) & ~(kLargestFolio - 1), page_ceil(mapped_));
         ::madvise(const_cast<std::uint8_t*>(bytes_) + low, static_cast<std::size_t>(high - low), MADV_DONTNEED);
     }
     run_low_ = run_high_ = 0;

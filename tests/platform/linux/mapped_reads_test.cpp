@@ -216,28 +216,35 @@ std::uint64_t mapped_kilobytes(const std::string& name) {
 // and then one close after the last (a short run in order, which comes from
 // the mapping). Each run's pages are let go of when it ends, so the mapping
 // holds next to nothing of the file however long the scan.
+// Written in one piece or in pieces of 256 KiB and 1 MiB, as a copy writes
+// it: the page cache holds it in folios of those sizes, which one fault maps
+// whole.
 TEST(MappedReads, AFileReadAtRandomKeepsNoPagesOfItsShortRuns) {
-    velmora::testing::TempDir dir;
-    PosixFileSystem fs(dir.string());
-    Handle h = kNoHandle;
-    ASSERT_EQ(fs.create("R.DAT", h), 0);
-    const std::string file(8 << 20, 'r');
-    std::size_t n = 0;
-    ASSERT_EQ(fs.write_at(h, 0, file.data(), file.size(), n), 0);
-    ASSERT_EQ(fs.close(h), 0);
-    ASSERT_EQ(fs.open("R.DAT", OpenMode::ReadOnly, h), 0);
-    fs.map_reads(h, 1 << 20);
-    ASSERT_TRUE(fs.reads_mapped(h));
-    std::mt19937 random(5);
-    for (int i = 0; i < 2000; ++i) {
-        const std::uint64_t at = random() % (file.size() - 300);
-        ASSERT_EQ(read_back(fs, h, at, 120), file.substr(0, 120));
-        ASSERT_EQ(read_back(fs, h, at + 120, 120), file.substr(0, 120));  // in order
+    for (const std::size_t piece : {std::size_t{8} << 20, std::size_t{1} << 20, std::size_t{256} << 10}) {
+        SCOPED_TRACE(piece);
+        velmora::testing::TempDir dir;
+        PosixFileSystem fs(dir.string());
+        Handle h = kNoHandle;
+        ASSERT_EQ(fs.create("R.DAT", h), 0);
+        const std::string file(8 << 20, 'r');
+        std::size_t n = 0;
+        for (std::size_t at = 0; at < file.size(); at += piece)
+            ASSERT_EQ(fs.write_at(h, at, file.data() + at, piece, n), 0);
+        ASSERT_EQ(fs.close(h), 0);
+        ASSERT_EQ(fs.open("R.DAT", OpenMode::ReadOnly, h), 0);
+        fs.map_reads(h, 1 << 20);
+        ASSERT_TRUE(fs.reads_mapped(h));
+        std::mt19937 random(5);
+        for (int i = 0; i < 2000; ++i) {
+            const std::uint64_t at = random() % (file.size() - 300);
+            ASSERT_EQ(read_back(fs, h, at, 120), file.substr(0, 120));
+            ASSERT_EQ(read_back(fs, h, at + 120, 120), file.substr(0, 120));  // in order
+        }
+        EXPECT_GT(fs.mapped_read_count(), 1000u);
+        ASSERT_EQ(read_back(fs, h, 0, 120), file.substr(0, 120));  // at random: the last run ends
+        EXPECT_LT(mapped_kilobytes("/R.DAT"), 512u);
+        ASSERT_EQ(fs.close(h), 0);
     }
-    EXPECT_GT(fs.mapped_read_count(), 1000u);
-    ASSERT_EQ(read_back(fs, h, 0, 120), file.substr(0, 120));  // at random: the last run ends
-    EXPECT_LT(mapped_kilobytes("/R.DAT"), 512u);
-    ASSERT_EQ(fs.close(h), 0);
 }
 
 // A file read in order, 64 KiB at a time as the read-ahead window reads it:
