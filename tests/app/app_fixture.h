@@ -67,6 +67,9 @@ public:
     int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
     void map_reads(platform::Handle h, std::uint64_t resident_limit) override { inner_.map_reads(h, resident_limit); }
     void read_through_writes(platform::Handle h, bool on) override { inner_.read_through_writes(h, on); }
+    void read_soon(platform::Handle h, const std::uint64_t* offsets, std::size_t count, std::size_t size) override {
+        inner_.read_soon(h, offsets, count, size);
+    }
     const std::uint8_t* fetch_address(platform::Handle h, std::uint64_t offset, std::uint64_t& bytes) override {
         return inner_.fetch_address(h, offset, bytes);
     }
